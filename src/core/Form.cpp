@@ -1,0 +1,197 @@
+#include "core/Form.h"
+
+#include "platform/units.h"
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QPainter>
+
+#include <map>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcForms, "dq.core.forms")
+
+namespace {
+
+struct Entry {
+    std::type_index type;
+    QPointer<Form> form;
+};
+
+std::vector<Entry> &registry()
+{
+    static std::vector<Entry> r;
+    return r;
+}
+
+int keyShift(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+} // namespace
+
+Form::Form(QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    qApp->installEventFilter(this);
+}
+
+Form::~Form()
+{
+    forms::detail::forget(this);
+}
+
+double Form::Left() const { return units::pixelsToTwips(x()); }
+double Form::Top() const { return units::pixelsToTwips(y()); }
+double Form::Width() const { return units::pixelsToTwips(width()); }
+double Form::Height() const { return units::pixelsToTwips(height()); }
+
+void Form::setLeft(double twips) { Move(twips, Top()); }
+void Form::setTop(double twips) { Move(Left(), twips); }
+void Form::setWidth(double twips) { Move(Left(), Top(), twips, Height()); }
+void Form::setHeight(double twips) { Move(Left(), Top(), Width(), twips); }
+
+void Form::Move(double left, double top, double w, double h)
+{
+    const QPoint pos(units::twipsToPixels(left), units::twipsToPixels(top));
+    if (pos != this->pos())
+        QWidget::move(pos);
+    if (w >= 0 || h >= 0) {
+        const QSize size(w >= 0 ? units::twipsToPixels(w) : width(), h >= 0 ? units::twipsToPixels(h) : height());
+        if (size != this->size())
+            resize(size);
+    }
+}
+
+void Form::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+}
+
+void Form::setPicture(const QImage &picture, bool colourKeyed)
+{
+    m_picture = picture;
+    if (!picture.isNull()) {
+        resize(picture.size());
+        if (colourKeyed)
+            window::applyColourKey(this, picture);
+    }
+    update();
+}
+
+void Form::paintEvent(QPaintEvent *event)
+{
+    if (m_picture.isNull()) {
+        QWidget::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, m_picture);
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    // A close from the window manager is an unload request from the control menu.
+    event->ignore();
+    if (!m_unloading)
+        forms::unload(this, FormControlMenu);
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!KeyPreview || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this || !w->isWindow() && !isActiveWindow())
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    if (ke->isAutoRepeat() && event->type() == QEvent::KeyRelease)
+        return false;
+    // Only the receiving widget's first delivery counts (Qt propagates to parents).
+    if (w != QApplication::focusWidget() && w != this)
+        return false;
+    int key = ke->key();
+    if (event->type() == QEvent::KeyPress)
+        Form_KeyDown(key, keyShift(ke->modifiers()));
+    else
+        Form_KeyUp(key, keyShift(ke->modifiers()));
+    return key == 0; // a handler that sets the key to 0 swallows it
+}
+
+namespace forms {
+
+namespace detail {
+
+Form *find(std::type_index type)
+{
+    for (const Entry &e : registry())
+        if (e.type == type && e.form)
+            return e.form.data();
+    return nullptr;
+}
+
+void add(std::type_index type, Form *form)
+{
+    auto &r = registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const Entry &e) { return e.type == type || !e.form; }), r.end());
+    r.push_back(Entry{type, form});
+}
+
+void forget(Form *form)
+{
+    auto &r = registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [&](const Entry &e) { return e.form == form || !e.form; }), r.end());
+}
+
+void load(Form *form)
+{
+    form->m_loading = true;
+    try {
+        form->Form_Load();
+    } catch (const std::exception &e) {
+        qCWarning(lcForms) << "Form_Load failed:" << form->metaObject()->className() << e.what();
+    } catch (...) {
+        qCWarning(lcForms) << "Form_Load failed:" << form->metaObject()->className();
+    }
+    form->m_loading = false;
+}
+
+} // namespace detail
+
+bool unload(Form *form, int unloadMode)
+{
+    if (!form || form->m_unloading)
+        return true;
+    bool cancel = false;
+    form->Form_QueryUnload(cancel, unloadMode);
+    if (cancel)
+        return false;
+    form->Form_Unload(cancel);
+    if (cancel)
+        return false;
+    form->m_unloading = true;
+    detail::forget(form);
+    form->hide();
+    form->deleteLater();
+    return true;
+}
+
+QList<Form *> all()
+{
+    QList<Form *> out;
+    for (const Entry &e : registry())
+        if (e.form)
+            out.append(e.form.data());
+    return out;
+}
+
+} // namespace forms

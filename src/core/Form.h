@@ -1,0 +1,132 @@
+#pragma once
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <typeindex>
+
+class Form;
+namespace forms {
+bool unload(Form *form, int unloadMode);
+namespace detail { void load(Form *form); }
+}
+
+// Base of every window. A window is created hidden on first touch through
+// forms::get<T>(), which runs its Form_Load once; unloading destroys it and
+// the next touch creates it afresh. Geometry is in twips (15 to a pixel).
+class Form : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form(QWidget *parent = nullptr);
+    ~Form() override;
+
+    // Unload modes as the forms toolkit passes them to Form_QueryUnload.
+    enum UnloadMode { FormControlMenu = 0, FormCode = 1, AppWindows = 2, TaskManager = 3 };
+
+    // Window events; a window overrides what it handles.
+    virtual void Form_Load() {}
+    virtual void Form_QueryUnload(bool &cancel, int unloadMode) { Q_UNUSED(cancel) Q_UNUSED(unloadMode) }
+    virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel) }
+    // With KeyPreview on, key events of every control of the window reach
+    // these first. shift: 1 Shift, 2 Ctrl, 4 Alt. Auto-repeat releases are dropped.
+    virtual void Form_KeyDown(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
+    virtual void Form_KeyUp(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
+
+    bool KeyPreview = false;
+
+    // Twips geometry of the window.
+    double Left() const;
+    double Top() const;
+    double Width() const;
+    double Height() const;
+    void setLeft(double twips);
+    void setTop(double twips);
+    void setWidth(double twips);
+    void setHeight(double twips);
+    void Move(double left, double top, double width = -1, double height = -1);
+
+    // Window caption (the toolkit's Caption).
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &text) { setWindowTitle(text); }
+
+    bool Visible() const { return isVisible(); }
+    void setVisible(bool visible) override;
+    bool Enabled() const { return isEnabled(); }
+    void setEnabledState(bool enabled) { setEnabled(enabled); }
+
+    // The skin picture painted as the window background; with a colour key,
+    // pixels of 0xC7C7C7 are see-through and click-through.
+    void setPicture(const QImage &picture, bool colourKeyed = true);
+    const QImage &picture() const { return m_picture; }
+
+    // True while Form_Load runs.
+    bool isLoading() const { return m_loading; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend bool forms::unload(Form *, int);
+    friend void forms::detail::load(Form *);
+    QImage m_picture;
+    bool m_loading = false;
+    bool m_unloading = false;
+};
+
+namespace forms {
+
+namespace detail {
+Form *find(std::type_index type);
+void add(std::type_index type, Form *form);
+void forget(Form *form);
+void load(Form *form);
+} // namespace detail
+
+// The window of type T, created hidden (with its Form_Load run) on first touch.
+// A window touched again while its Form_Load runs is handed back as it is.
+template <class T>
+T *get()
+{
+    if (Form *f = detail::find(typeid(T)))
+        return static_cast<T *>(f);
+    T *form = new T();
+    detail::add(typeid(T), form);
+    detail::load(form);
+    return form;
+}
+
+// The window of type T if it is loaded, else nullptr (touches nothing).
+template <class T>
+T *existing()
+{
+    return static_cast<T *>(detail::find(typeid(T)));
+}
+
+template <class T>
+bool isLoaded()
+{
+    return detail::find(typeid(T)) != nullptr;
+}
+
+// Unloads a window: Form_QueryUnload (mode FormCode) and Form_Unload may
+// cancel; otherwise it is hidden, forgotten and destroyed later. Returns
+// false when cancelled.
+bool unload(Form *form, int unloadMode);
+inline bool unload(Form *form) { return unload(form, Form::FormCode); }
+
+template <class T>
+bool unload()
+{
+    if (Form *f = detail::find(typeid(T)))
+        return unload(f);
+    return true;
+}
+
+// Every loaded window, in creation order.
+QList<Form *> all();
+
+} // namespace forms

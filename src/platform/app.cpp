@@ -1,0 +1,59 @@
+#include "platform/app.h"
+
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace app {
+
+namespace {
+std::vector<std::function<void()>> &steps()
+{
+    static std::vector<std::function<void()>> s;
+    return s;
+}
+std::function<void(int)> &exitOverride()
+{
+    static std::function<void(int)> f;
+    return f;
+}
+bool ending = false;
+} // namespace
+
+void onEnd(std::function<void()> step)
+{
+    steps().push_back(std::move(step));
+}
+
+void end(int exitCode)
+{
+    if (!ending) {
+        ending = true;
+        auto &s = steps();
+        for (auto it = s.rbegin(); it != s.rend(); ++it) {
+            try {
+                (*it)();
+            } catch (...) {
+                // A failing clean-up step must not keep the program alive.
+            }
+        }
+        s.clear();
+        ending = false;
+    }
+    if (exitOverride()) {
+        exitOverride()(exitCode);
+        return;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}
+
+void setExitOverride(std::function<void(int)> exitFn)
+{
+    exitOverride() = std::move(exitFn);
+}
+
+} // namespace app

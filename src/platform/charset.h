@@ -1,0 +1,24 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Text at the file and network edges. The Linux "ANSI" code page is UTF-8:
+// what we write is UTF-8; what we read is UTF-8 when it is valid, else GB18030
+// (files and pages made on Chinese Windows). A leading UTF-8 BOM is dropped.
+namespace charset {
+
+bool isValidUtf8(const QByteArray &bytes);
+
+// UTF-8 when valid, else GB18030. A UTF-8 BOM is stripped; a UTF-16 BOM selects UTF-16.
+QString decode(const QByteArray &bytes);
+
+// Bytes in a named charset ("gb2312", "gbk", "gb18030", "utf-8", "big5", ...) to text.
+// GB2312 and GBK are read as GB18030, their superset. Unknown names fall back to decode().
+QString decodeAs(const QByteArray &bytes, const QString &charsetName);
+
+QByteArray encodeUtf8(const QString &text);
+
+// Text to a named charset (for URL parameters of services that expect GB2312).
+QByteArray encodeAs(const QString &text, const QString &charsetName);
+
+} // namespace charset

@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through msgbox::show, so tests can
+// answer them without a dialog ever blocking. Styles and answers are the
+// Windows message-box numbers the windows were designed around.
+namespace msgbox {
+
+enum Style : int {
+    OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
+    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
+    DefaultButton2 = 256, DefaultButton3 = 512,
+};
+
+enum Answer : int { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct Request {
+    QString text;
+    int style = OkOnly;
+    QString title;
+};
+
+// Shows a modal box (or asks the installed answerer) and returns the answer.
+int show(const QString &text, int style = OkOnly, const QString &title = QString(), QWidget *parent = nullptr);
+
+// Tests install an answerer; it sees every request and returns the answer.
+// With an answerer installed no dialog is ever shown.
+using Answerer = std::function<int(const Request &)>;
+void setAnswerer(Answerer answerer);
+void clearAnswerer();
+
+// Programs started with DQ_MSGBOX_LOG=<file> (whole-program tests) append each
+// box's title and text to that file as one line and answer DQ_MSGBOX_ANSWER
+// (a number, default the first button) instead of showing the box.
+void answerFromEnvironment();
+
+} // namespace msgbox
