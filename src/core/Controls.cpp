@@ -1,0 +1,195 @@
+#include "core/Controls.h"
+
+#include "platform/units.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace twips {
+double left(const QWidget *w) { return units::pixelsToTwips(w->x()); }
+double top(const QWidget *w) { return units::pixelsToTwips(w->y()); }
+double width(const QWidget *w) { return units::pixelsToTwips(w->width()); }
+double height(const QWidget *w) { return units::pixelsToTwips(w->height()); }
+void setLeft(QWidget *w, double v) { move(w, v, top(w)); }
+void setTop(QWidget *w, double v) { move(w, left(w), v); }
+void setWidth(QWidget *w, double v) { move(w, left(w), top(w), v, height(w)); }
+void setHeight(QWidget *w, double v) { move(w, left(w), top(w), width(w), v); }
+void move(QWidget *w, double l, double t, double wd, double ht)
+{
+    if (!w)
+        return;
+    const QRect r(units::twipsToPixels(l), units::twipsToPixels(t),
+                  wd >= 0 ? units::twipsToPixels(wd) : w->width(),
+                  ht >= 0 ? units::twipsToPixels(ht) : w->height());
+    if (w->geometry() != r)
+        w->setGeometry(r);
+}
+} // namespace twips
+
+int mouseButtonOf(const QMouseEvent *e)
+{
+    const Qt::MouseButtons b = e->type() == QEvent::MouseMove ? e->buttons() : Qt::MouseButtons(e->button());
+    int v = 0;
+    if (b & Qt::LeftButton) v |= 1;
+    if (b & Qt::RightButton) v |= 2;
+    if (b & Qt::MiddleButton) v |= 4;
+    return v;
+}
+
+int mouseShiftOf(const QMouseEvent *e)
+{
+    int s = 0;
+    if (e->modifiers() & Qt::ShiftModifier) s |= 1;
+    if (e->modifiers() & Qt::ControlModifier) s |= 2;
+    if (e->modifiers() & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+#define DQ_EMIT_MOUSE(sig, e) \
+    emit sig(mouseButtonOf(e), mouseShiftOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()))
+
+// ---- Image
+
+Image::Image(QWidget *parent) : QLabel(parent) {}
+
+void Image::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    if (!m_stretch && !picture.isNull())
+        resize(picture.size());
+    update();
+}
+
+void Image::setStretch(bool on)
+{
+    m_stretch = on;
+    update();
+}
+
+void Image::paintEvent(QPaintEvent *)
+{
+    if (m_picture.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_stretch)
+        p.drawImage(rect(), m_picture);
+    else
+        p.drawImage(0, 0, m_picture);
+}
+
+void Image::mousePressEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseDown, e); }
+void Image::mouseMoveEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseMove, e); }
+void Image::mouseReleaseEvent(QMouseEvent *e)
+{
+    DQ_EMIT_MOUSE(mouseUp, e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+void Image::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit dblClicked();
+}
+
+// ---- Label
+
+Label::Label(QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void Label::setCaption(const QString &text)
+{
+    if (QLabel::text() == text)
+        return;
+    setText(text);
+    if (m_autoSize)
+        adjustSize();
+}
+
+void Label::setAutoSize(bool on)
+{
+    m_autoSize = on;
+    if (on)
+        adjustSize();
+}
+
+void Label::mousePressEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseDown, e); }
+void Label::mouseMoveEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseMove, e); }
+void Label::mouseReleaseEvent(QMouseEvent *e)
+{
+    DQ_EMIT_MOUSE(mouseUp, e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}
+void Label::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit dblClicked();
+}
+
+// ---- Shape
+
+Shape::Shape(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Shape::setFillColor(const QColor &c)
+{
+    if (m_fill == c)
+        return;
+    m_fill = c;
+    update();
+}
+
+void Shape::setBorderColor(const QColor &c)
+{
+    m_border = c;
+    update();
+}
+
+void Shape::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_fill);
+    if (m_border.isValid()) {
+        p.setPen(m_border);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+// ---- PictureBox
+
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent) {}
+
+void PictureBox::setBackColor(const QColor &c)
+{
+    m_back = c;
+    update();
+}
+
+void PictureBox::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (m_back.isValid())
+        p.fillRect(rect(), m_back);
+    if (!m_picture.isNull())
+        p.drawImage(0, 0, m_picture);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseDown, e); }
+void PictureBox::mouseMoveEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseMove, e); }
+void PictureBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    DQ_EMIT_MOUSE(mouseUp, e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}

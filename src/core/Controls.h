@@ -1,0 +1,134 @@
+#pragma once
+#include <QImage>
+#include <QLabel>
+#include <QWidget>
+
+// Stand-ins for the forms toolkit's standard controls: image, label, shape
+// and picture box, with twips geometry and the mouse events the windows use.
+// Mouse positions are reported in twips relative to the control;
+// button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt.
+
+namespace twips {
+double left(const QWidget *w);
+double top(const QWidget *w);
+double width(const QWidget *w);
+double height(const QWidget *w);
+void setLeft(QWidget *w, double v);
+void setTop(QWidget *w, double v);
+void setWidth(QWidget *w, double v);
+void setHeight(QWidget *w, double v);
+void move(QWidget *w, double left, double top, double width = -1, double height = -1);
+} // namespace twips
+
+
+class Image : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Image(QWidget *parent = nullptr);
+    // The picture is drawn at its own size unless Stretch is set.
+    void setPicture(const QImage &picture);
+    const QImage &picture() const { return m_picture; }
+    void setStretch(bool on);
+    bool stretch() const { return m_stretch; }
+    void setToolTipText(const QString &text) { setToolTip(text); }
+
+signals:
+    void clicked();
+    void dblClicked();
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseMove(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    QImage m_picture;
+    bool m_stretch = false;
+};
+
+// A caption label. Outside text is always shown as plain text.
+class Label : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Label(QWidget *parent = nullptr);
+    // Sets the caption only when it changed (relayouts are costly in the timers).
+    void setCaption(const QString &text);
+    QString caption() const { return text(); }
+    // AutoSize: the label's width follows its text.
+    void setAutoSize(bool on);
+    // "Tag" of the toolkit, used by the marquees for their direction.
+    QString Tag;
+
+signals:
+    void clicked();
+    void dblClicked();
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseMove(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+
+private:
+    bool m_autoSize = false;
+};
+
+// A filled rectangle (the toolkit's shape control); transparent to the mouse.
+class Shape : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Shape(QWidget *parent = nullptr);
+    void setFillColor(const QColor &c);
+    QColor fillColor() const { return m_fill; }
+    void setBorderColor(const QColor &c);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QColor m_fill = Qt::black;
+    QColor m_border;
+};
+
+// A container with a background colour or picture.
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent = nullptr);
+    void setBackColor(const QColor &c);
+    void setPicture(const QImage &picture);
+    const QImage &picture() const { return m_picture; }
+    QString Tag;
+
+signals:
+    void clicked();
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseMove(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    QImage m_picture;
+    QColor m_back;
+};
+
+// Toolkit mouse values of a Qt mouse event.
+int mouseButtonOf(const QMouseEvent *e);
+int mouseShiftOf(const QMouseEvent *e);
