@@ -1,0 +1,5 @@
+#include "appearance/skinSet.h"
+
+void skin_Set_All()
+{
+}
