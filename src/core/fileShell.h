@@ -1,0 +1,44 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// Small file and shell utilities every subsystem uses. Paths are
+// "/"-separated; a Windows path's "\" is accepted where a path is split.
+
+// Upper-case extension after the last "." of the whole path ("" when none).
+QString get_File_Ext(const QString &path);
+// The path up to and including its last "/" ("" when none).
+QString get_File_Folder(const QString &path);
+// True for the 20 media extensions.
+bool is_Media_File(const QString &path);
+// True when the playlist's path list holds exactly this path (case-sensitive);
+// the 0-based index of the match goes to list_Find_Index.
+bool search_In_List(const QString &path);
+
+// Deletes one file (the path taken literally); failures are not reported.
+bool del_File_Cmd(const QString &path);
+// Creates a folder with its missing parents; failures are not reported.
+void make_Folder_Cmd(const QString &path);
+
+// Opens the mail program for an address. True unless the address is unusable.
+bool send_Mail(const QString &address);
+// Web links (http, https, mailto) open in the browser / mail program; an
+// existing local folder or file opens in the file manager and is never run.
+// Anything else is refused (False). Starting a program is not this call's job.
+bool open_Url(const QString &target);
+
+// Copies `source` (a file, or several separated by NUL characters) into the
+// folder `destination`. Asks before overwriting, never copies a file onto
+// itself, and shows copyFile_Error when any copy failed. True when all copied.
+bool file_Copy(const QString &source, const QString &destination);
+
+// 5 Documents, 51 the private temp folder (mode 0700); every result ends with
+// "/"; 5 and 51 are never empty; an unknown code gives "/".
+QString get_Special_Folder(int code);
+
+// Text into a byte array: an allocated array keeps its size (the text is
+// padded with NULs to it, and so is the caller's text); an empty array takes
+// the text's bytes.
+void string_To_Bytes(QByteArray &bytes, QString &text);
+bool isArray_Empty(const QByteArray &bytes);
+QString bytes_To_String(const QByteArray &bytes);

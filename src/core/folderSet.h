@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+// The working folders. All are "/"-separated paths without a trailing "/".
+// default_Folder = <GenericDataLocation>/DQ SoftWare/青禾乐匣 with Lyrics, Cache
+// and List below it; appData_Folder = <Documents>/DQ SoftWare/青禾乐匣 with
+// DelFilesLog below it.
+extern QString default_Folder;
+extern QString lrcSave_Folder;
+extern QString playCacheSave_Folder;
+extern QString playListSave_Folder;
+extern QString appData_Folder;
+extern QString delFilesLog_Folder;
+
+// Fixes the default folders, takes the stored ones, creates them all and
+// writes the identity values with the settings keys. Run once at start.
+void init_Play_Set();
+
+// Takes the three stored folders. A stored folder that is empty, "/" (which
+// one trailing "/" strips to empty) or relative falls back to its default.
+void load_Folder_Set();
+
+// Creates the six working folders; a folder that cannot be created is skipped.
+void create_Set_Folder();
+
+namespace folderSet {
+// The default of each stored folder (0 lyrics, 1 playlist, 2 cache).
+QString defaultFolder(int which);
+// A stored folder as load_Folder_Set takes it: one trailing "/" (or "\")
+// stripped; empty or relative gives `fallback`.
+QString acceptStoredFolder(const QString &stored, const QString &fallback);
+} // namespace folderSet
