@@ -1,6 +1,9 @@
 #include "platform/window.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QRegion>
 #include <QWidget>
 
@@ -32,6 +35,102 @@ void applyColourKey(QWidget *widget, const QImage &picture)
         widget->clearMask();
     else
         widget->setMask(region);
+}
+
+} // namespace window
+
+namespace window {
+
+namespace {
+std::function<int(int)> &metricOverride()
+{
+    static std::function<int(int)> f;
+    return f;
+}
+} // namespace
+
+void makeSkinWindow(QWidget *widget)
+{
+    if (!widget || !widget->isWindow())
+        return;
+    // A tool window keeps its frame off and stays out of the taskbar and the
+    // window switcher on X11 desktops.
+    widget->setWindowFlags(widget->windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+}
+
+bool setTopmost(QWidget *widget, bool on)
+{
+    if (!widget || !widget->isWindow())
+        return false;
+    if (QWindow *handle = widget->windowHandle()) {
+        // Setting the flag on the native window changes the stacking in place;
+        // QWidget::setWindowFlag would destroy and re-create the window.
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
+        if (on && widget->isVisible())
+            handle->raise();
+        return true;
+    }
+    // Not created yet: the flag goes into the window when it is first shown.
+    widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    return true;
+}
+
+bool isTopmost(const QWidget *widget)
+{
+    if (!widget)
+        return false;
+    if (const QWindow *handle = widget->windowHandle())
+        return handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+    return widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+QRect screenRect()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+QRect workArea()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect taskbarRect()
+{
+    const QRect s = screenRect();
+    const QRect w = workArea();
+    if (s.isEmpty() || w.isEmpty() || w == s)
+        return {};
+    // The four strips around the work area; the panel is the largest one.
+    const QRect strips[] = {
+        QRect(s.left(), s.top(), s.width(), w.top() - s.top()),
+        QRect(s.left(), w.bottom() + 1, s.width(), s.bottom() - w.bottom()),
+        QRect(s.left(), s.top(), w.left() - s.left(), s.height()),
+        QRect(w.right() + 1, s.top(), s.right() - w.right(), s.height()),
+    };
+    QRect best;
+    for (const QRect &r : strips)
+        if (r.isValid() && !r.isEmpty() && qint64(r.width()) * r.height() > qint64(best.width()) * best.height())
+            best = r;
+    return best;
+}
+
+int systemMetric(int index)
+{
+    if (metricOverride())
+        return metricOverride()(index);
+    switch (index) {
+    case SM_CXSCREEN: return screenRect().width();
+    case SM_CYSCREEN: return screenRect().height();
+    case SM_CLEANBOOT: return 0;
+    default: return 0;
+    }
+}
+
+void setSystemMetricOverride(std::function<int(int)> answer)
+{
+    metricOverride() = std::move(answer);
 }
 
 } // namespace window

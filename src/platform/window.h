@@ -2,6 +2,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <functional>
+
 class QWidget;
 
 // Window services the skinned windows need: colour-keyed shapes, stacking,
@@ -17,5 +19,31 @@ void applyColourKey(QWidget *widget, const QImage &picture);
 
 // The mask region of `picture` without its colour-keyed pixels.
 QRegion colourKeyRegion(const QImage &picture);
+
+// A skinned window: frameless, with no taskbar entry. Call before the window
+// is first shown.
+void makeSkinWindow(QWidget *widget);
+
+// Pins a window above all others or releases it, without moving, resizing,
+// activating or re-creating it. False when `widget` is not a window.
+bool setTopmost(QWidget *widget, bool on);
+bool isTopmost(const QWidget *widget);
+
+// The primary screen in pixels, and its work area (the screen without the
+// desktop's panels). Empty rectangles when there is no screen.
+QRect screenRect();
+QRect workArea();
+
+// The rectangle of the desktop panel that takes the most room from the work
+// area (the "taskbar"), worked out from the screen and its work area; empty
+// when no panel takes room.
+QRect taskbarRect();
+
+// Stand-in for GetSystemMetrics: 0 SM_CXSCREEN, 1 SM_CYSCREEN, 67
+// SM_CLEANBOOT (always 0, a normal boot: Linux has no safe mode); 0 for any
+// other index. Tests inject answers with setSystemMetricOverride.
+enum SystemMetric { SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CLEANBOOT = 67 };
+int systemMetric(int index);
+void setSystemMetricOverride(std::function<int(int index)> answer);
 
 } // namespace window

@@ -1,0 +1,46 @@
+#include "platform/process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+Q_LOGGING_CATEGORY(lcProcess, "dq.platform.process")
+
+namespace process {
+
+QList<Entry> running(const QString &procRoot)
+{
+    QList<Entry> result;
+    const QStringList names = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const uid_t me = ::getuid();
+    for (const QString &name : names) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric || pid <= 0)
+            continue;
+        const QString dir = procRoot + u'/' + name;
+        struct stat st{};
+        // The process may end between the listing and here: skip it quietly.
+        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != me)
+            continue;
+        const QString link = dir + QStringLiteral("/exe");
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer - 1);
+        if (n <= 0)
+            continue;
+        QString target = QFile::decodeName(QByteArray(buffer, int(n)));
+        // The kernel marks an executable that was deleted or replaced on disk.
+        if (target.endsWith(QLatin1String(" (deleted)")) && !QFile::exists(target))
+            target.clear();
+        result.append(Entry{pid, target, link});
+    }
+    qCDebug(lcProcess) << result.size() << "processes of this user";
+    return result;
+}
+
+} // namespace process
