@@ -1,0 +1,499 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+Q_LOGGING_CATEGORY(lcRegistry, "dq.platform.registry")
+
+namespace registry {
+
+namespace {
+
+const QByteArray rootName = "HKEY_LOCAL_MACHINE";
+
+QString &overridePath()
+{
+    static QString p;
+    return p;
+}
+
+// Key paths: components separated by single "\", none empty, no control
+// characters and no "]" (which would end the section header).
+bool validKeyPath(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    for (const QString &part : path.split(u'\\')) {
+        if (part.isEmpty())
+            return false;
+        for (QChar c : part)
+            if (c.unicode() < 0x20 || c == u']')
+                return false;
+    }
+    return true;
+}
+
+bool validValueName(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// ---- reading ----
+
+// A quoted string starting at `pos` (on the opening quote). Only \\ and \"
+// are escapes, as regedit writes them.
+bool readQuoted(const QByteArray &line, int &pos, QByteArray &out)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
+    ++pos;
+    out.clear();
+    while (pos < line.size()) {
+        const char c = line[pos++];
+        if (c == '"')
+            return true;
+        if (c == '\\') {
+            if (pos >= line.size())
+                return false;
+            const char e = line[pos++];
+            if (e != '\\' && e != '"')
+                return false;
+            out += e;
+        } else {
+            out += c;
+        }
+    }
+    return false;
+}
+
+bool readHexList(const QByteArray &text, QByteArray &out)
+{
+    out.clear();
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    for (const QByteArray &item : trimmed.split(',')) {
+        const QByteArray b = item.trimmed();
+        if (b.size() < 1 || b.size() > 2)
+            return false;
+        bool ok = false;
+        const uint v = b.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        out += char(v);
+    }
+    return true;
+}
+
+bool readValueData(const QByteArray &text, Value &v)
+{
+    if (text.startsWith('"')) {
+        int pos = 0;
+        QByteArray s;
+        if (!readQuoted(text, pos, s) || !text.mid(pos).trimmed().isEmpty())
+            return false;
+        v.type = REG_SZ;
+        v.data = s;
+        return true;
+    }
+    if (text.startsWith("dword:")) {
+        const QByteArray digits = text.mid(6).trimmed();
+        if (digits.isEmpty() || digits.size() > 8)
+            return false;
+        bool ok = false;
+        const quint32 n = digits.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        v.type = REG_DWORD;
+        v.data.resize(4);
+        qToLittleEndian(n, v.data.data());
+        return true;
+    }
+    if (text.startsWith("hex:")) {
+        v.type = REG_BINARY;
+        return readHexList(text.mid(4), v.data);
+    }
+    if (text.startsWith("hex(")) {
+        const int close = text.indexOf("):");
+        if (close < 0)
+            return false;
+        bool ok = false;
+        const uint type = text.mid(4, close - 4).toUInt(&ok, 16);
+        if (!ok || type > 0xFFFF)
+            return false;
+        v.type = int(type);
+        return readHexList(text.mid(close + 2), v.data);
+    }
+    return false;
+}
+
+// ---- writing ----
+
+bool printableUtf8(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        if (uchar(c) < 0x20 || uchar(c) == 0x7F)
+            return false;
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+QByteArray quote(const QByteArray &bytes)
+{
+    QByteArray out = "\"";
+    for (char c : bytes) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+QByteArray hexList(const QByteArray &data)
+{
+    QByteArray out;
+    for (int i = 0; i < data.size(); ++i) {
+        if (i)
+            out += ',';
+        out += QByteArray::number(uchar(data[i]), 16).rightJustified(2, '0');
+    }
+    return out;
+}
+
+// ---- the file ----
+
+enum class Load { Missing, Ok, Corrupt, Unreadable };
+
+Load loadHive(Hive &hive)
+{
+    hive.keys.clear();
+    QFile f(filePath());
+    if (!f.exists())
+        return Load::Missing;
+    if (!f.open(QIODevice::ReadOnly))
+        return Load::Unreadable;
+    // A settings file is small; anything larger is not ours.
+    constexpr qint64 maxSize = 4 * 1024 * 1024;
+    if (f.size() > maxSize)
+        return Load::Corrupt;
+    const QByteArray bytes = f.readAll();
+    QString error;
+    if (!hive.parse(bytes, &error)) {
+        qCWarning(lcRegistry) << "settings file" << f.fileName() << "not read:" << error;
+        return Load::Corrupt;
+    }
+    return Load::Ok;
+}
+
+QString asideName(const QString &path)
+{
+    QString candidate = path + QStringLiteral(".bad");
+    for (int i = 1; QFileInfo::exists(candidate); ++i)
+        candidate = path + QStringLiteral(".bad.%1").arg(i);
+    return candidate;
+}
+
+long saveHive(const Hive &hive)
+{
+    const QString path = filePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return AccessDenied;
+    const QByteArray bytes = hive.format();
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        qCWarning(lcRegistry) << "settings file not written:" << f.errorString();
+        return WriteFault;
+    }
+    return Success;
+}
+
+// Loads the hive for a change. A corrupt file is moved aside first, so the
+// change starts a new file instead of rewriting a half-read one.
+long loadForWrite(Hive &hive)
+{
+    switch (loadHive(hive)) {
+    case Load::Ok:
+    case Load::Missing:
+        return Success;
+    case Load::Unreadable:
+        return AccessDenied;
+    case Load::Corrupt: {
+        const QString aside = asideName(filePath());
+        if (!QFile::rename(filePath(), aside)) {
+            qCWarning(lcRegistry) << "bad settings file could not be moved aside; not writing";
+            return AccessDenied;
+        }
+        qCWarning(lcRegistry) << "bad settings file kept as" << aside;
+        hive.keys.clear();
+        return Success;
+    }
+    }
+    return AccessDenied;
+}
+
+Key &ensureKey(Hive &hive, const QString &path)
+{
+    const QStringList parts = path.split(u'\\');
+    QString sofar;
+    Key *last = nullptr;
+    for (const QString &part : parts) {
+        sofar = sofar.isEmpty() ? part : sofar + u'\\' + part;
+        last = hive.findKey(sofar);
+        if (!last) {
+            hive.keys.append(Key{sofar, {}});
+            last = &hive.keys.last();
+        }
+    }
+    return *last;
+}
+
+long setValue(const QString &key, const QString &name, int type, const QByteArray &data)
+{
+    if (!validKeyPath(key) || !validValueName(name))
+        return InvalidParameter;
+    Hive hive;
+    if (const long r = loadForWrite(hive))
+        return r;
+    Key &k = ensureKey(hive, key);
+    for (Value &v : k.values) {
+        if (sameName(v.name, name)) {
+            v.type = type;
+            v.data = data;
+            return saveHive(hive);
+        }
+    }
+    k.values.append(Value{name, type, data});
+    return saveHive(hive);
+}
+
+long getValue(const QString &key, const QString &name, int type, QByteArray &data)
+{
+    Hive hive;
+    if (loadHive(hive) != Load::Ok)
+        return FileNotFound;
+    const Key *k = hive.findKey(key);
+    if (!k)
+        return FileNotFound;
+    for (const Value &v : k->values) {
+        if (sameName(v.name, name)) {
+            if (v.type != type)
+                return InvalidData;
+            data = v.data;
+            return Success;
+        }
+    }
+    return FileNotFound;
+}
+
+} // namespace
+
+bool Hive::parse(const QByteArray &raw, QString *error)
+{
+    keys.clear();
+    auto fail = [&](int lineNo, const char *why) {
+        keys.clear();
+        if (error)
+            *error = QStringLiteral("line %1: %2").arg(lineNo).arg(QLatin1String(why));
+        return false;
+    };
+    QByteArray bytes = raw.startsWith("\xEF\xBB\xBF") ? raw.mid(3) : raw;
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    const QList<QByteArray> lines = bytes.split('\n');
+    bool headerSeen = false;
+    Key *current = nullptr;
+    for (int i = 0; i < lines.size(); ++i) {
+        const int lineNo = i + 1;
+        QByteArray line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (!headerSeen) {
+            if (line != "REGEDIT4")
+                return fail(lineNo, "not a REGEDIT4 file");
+            headerSeen = true;
+            continue;
+        }
+        if (line.startsWith('[')) {
+            if (!line.endsWith(']'))
+                return fail(lineNo, "unclosed key");
+            const QByteArray full = line.mid(1, line.size() - 2);
+            if (!full.startsWith(rootName + '\\'))
+                return fail(lineNo, "key outside HKEY_LOCAL_MACHINE");
+            const QString path = QString::fromUtf8(full.mid(rootName.size() + 1));
+            if (!validKeyPath(path))
+                return fail(lineNo, "bad key name");
+            if (findKey(path))
+                return fail(lineNo, "key listed twice");
+            keys.append(Key{path, {}});
+            current = &keys.last();
+            continue;
+        }
+        if (!current)
+            return fail(lineNo, "value outside a key");
+        // Hex lists may continue on the next lines after a trailing "\".
+        while (line.endsWith('\\') && i + 1 < lines.size() && (line.contains("=hex:") || line.contains("=hex("))) {
+            line.chop(1);
+            line += lines[++i].trimmed();
+        }
+        Value v;
+        int pos = 0;
+        if (line.startsWith('@')) {
+            pos = 1;
+        } else {
+            QByteArray name;
+            if (!readQuoted(line, pos, name))
+                return fail(lineNo, "bad value name");
+            v.name = QString::fromUtf8(name);
+            if (!validValueName(v.name))
+                return fail(lineNo, "bad value name");
+        }
+        if (pos >= line.size() || line[pos] != '=')
+            return fail(lineNo, "no \"=\"");
+        if (!readValueData(line.mid(pos + 1).trimmed(), v))
+            return fail(lineNo, "bad value data");
+        for (const Value &other : current->values)
+            if (sameName(other.name, v.name))
+                return fail(lineNo, "value listed twice");
+        current->values.append(v);
+    }
+    if (!headerSeen && !raw.trimmed().isEmpty())
+        return fail(1, "not a REGEDIT4 file");
+    return true;
+}
+
+QByteArray Hive::format() const
+{
+    QByteArray out = "REGEDIT4\r\n";
+    for (const Key &k : keys) {
+        out += "\r\n[" + rootName + '\\' + k.path.toUtf8() + "]\r\n";
+        for (const Value &v : k.values) {
+            out += v.name.isEmpty() ? QByteArray("@") : quote(v.name.toUtf8());
+            out += '=';
+            if (v.type == REG_SZ && printableUtf8(v.data))
+                out += quote(v.data);
+            else if (v.type == REG_DWORD && v.data.size() == 4)
+                out += "dword:" + QByteArray::number(qFromLittleEndian<quint32>(v.data.constData()), 16).rightJustified(8, '0');
+            else if (v.type == REG_BINARY)
+                out += "hex:" + hexList(v.data);
+            else
+                out += "hex(" + QByteArray::number(v.type, 16) + "):" + hexList(v.data);
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+Key *Hive::findKey(const QString &path)
+{
+    for (Key &k : keys)
+        if (sameName(k.path, path))
+            return &k;
+    return nullptr;
+}
+
+const Key *Hive::findKey(const QString &path) const
+{
+    return const_cast<Hive *>(this)->findKey(path);
+}
+
+QString filePath()
+{
+    if (!overridePath().isEmpty())
+        return overridePath();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/DQ SoftWare/dqPlayer/dqPlayer.reg");
+}
+
+void setFilePath(const QString &path)
+{
+    overridePath() = path;
+}
+
+long createKey(const QString &key)
+{
+    if (!validKeyPath(key))
+        return InvalidParameter;
+    Hive hive;
+    if (const long r = loadForWrite(hive))
+        return r;
+    const int before = int(hive.keys.size());
+    ensureKey(hive, key);
+    if (hive.keys.size() == before && QFileInfo::exists(filePath()))
+        return Success;
+    return saveHive(hive);
+}
+
+long setString(const QString &key, const QString &name, const QByteArray &bytes)
+{
+    return setValue(key, name, REG_SZ, bytes);
+}
+
+long setDword(const QString &key, const QString &name, quint32 value)
+{
+    QByteArray data(4, '\0');
+    qToLittleEndian(value, data.data());
+    return setValue(key, name, REG_DWORD, data);
+}
+
+long getString(const QString &key, const QString &name, QByteArray &bytes)
+{
+    return getValue(key, name, REG_SZ, bytes);
+}
+
+long getDword(const QString &key, const QString &name, quint32 &value)
+{
+    QByteArray data;
+    const long r = getValue(key, name, REG_DWORD, data);
+    if (r != Success)
+        return r;
+    if (data.size() != 4)
+        return InvalidData;
+    value = qFromLittleEndian<quint32>(data.constData());
+    return Success;
+}
+
+long deleteKey(const QString &key)
+{
+    if (!validKeyPath(key))
+        return InvalidParameter;
+    Hive hive;
+    switch (loadHive(hive)) {
+    case Load::Ok: break;
+    case Load::Missing:
+    case Load::Corrupt: return FileNotFound;
+    case Load::Unreadable: return AccessDenied;
+    }
+    int index = -1;
+    for (int i = 0; i < hive.keys.size(); ++i) {
+        const QString &p = hive.keys[i].path;
+        if (sameName(p, key))
+            index = i;
+        else if (p.size() > key.size() && p[key.size()] == u'\\' && sameName(p.left(key.size()), key))
+            return AccessDenied; // has subkeys
+    }
+    if (index < 0)
+        return FileNotFound;
+    hive.keys.removeAt(index);
+    return saveHive(hive);
+}
+
+bool keyExists(const QString &key)
+{
+    Hive hive;
+    return loadHive(hive) == Load::Ok && hive.findKey(key) != nullptr;
+}
+
+} // namespace registry

@@ -1,0 +1,189 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString playSet = QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet");
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class tst_registry : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString file;
+
+private slots:
+    void init()
+    {
+        file = dir.filePath(QStringLiteral("case/dqPlayer.reg"));
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        registry::setFilePath(file);
+    }
+
+    void defaultLocationIsTheConfigFolder()
+    {
+        registry::setFilePath(QString());
+        QVERIFY(registry::filePath().endsWith(QStringLiteral("/DQ SoftWare/dqPlayer/dqPlayer.reg")));
+        QVERIFY(registry::filePath().startsWith(QDir::homePath()));
+    }
+
+    void valuesSurviveTheFile()
+    {
+        const QByteArray chinese = QStringLiteral("微软雅黑 \"粗\" C:\\路径").toUtf8();
+        const QByteArray withNul("2\0", 2);
+        QCOMPARE(registry::setString(playSet, "Other_Lrc_Name", chinese), 0L);
+        QCOMPARE(registry::setString(playSet, "Raw", withNul), 0L);
+        QCOMPARE(registry::setString(playSet, "Empty", QByteArray()), 0L);
+        QCOMPARE(registry::setDword(playSet, "Other_Lrc_Size", 0xFFFFFFFFu), 0L);
+        QCOMPARE(registry::setDword(playSet, "Other_Lrc_Size", 36), 0L); // replaced, not added
+
+        QByteArray bytes;
+        quint32 n = 0;
+        QCOMPARE(registry::getString(playSet, "other_lrc_name", bytes), 0L); // names ignore case
+        QCOMPARE(bytes, chinese);
+        QCOMPARE(registry::getString(playSet.toUpper(), "Raw", bytes), 0L);
+        QCOMPARE(bytes, withNul);
+        QCOMPARE(registry::getString(playSet, "Empty", bytes), 0L);
+        QVERIFY(bytes.isEmpty());
+        QCOMPARE(registry::getDword(playSet, "Other_Lrc_Size", n), 0L);
+        QCOMPARE(n, 36u);
+
+        // Wrong type and missing value or key fail.
+        QVERIFY(registry::getDword(playSet, "Other_Lrc_Name", n) != 0);
+        QVERIFY(registry::getString(playSet, "Other_Lrc_Size", bytes) != 0);
+        QVERIFY(registry::getString(playSet, "Nothing", bytes) != 0);
+        QVERIFY(registry::getString(playSet + "\\Sub", "Raw", bytes) != 0);
+
+        // A REGEDIT4 text file that regedit would read: parents listed, CR LF lines.
+        const QByteArray text = readAll(file);
+        QVERIFY(text.startsWith("REGEDIT4\r\n"));
+        QVERIFY(text.contains("[HKEY_LOCAL_MACHINE\\SOFTWARE\\DQ SoftWare\\dqPlayer]\r\n"));
+        QVERIFY(text.contains("\"Other_Lrc_Size\"=dword:00000024\r\n"));
+        QVERIFY(text.contains("\"Raw\"=hex(1):32,00\r\n"));
+        QCOMPARE(text.count("Other_Lrc_Size"), 1);
+    }
+
+    void handWrittenFileIsRead()
+    {
+        writeAll(file, "\xEF\xBB\xBFREGEDIT4\n\n; a comment\n"
+                       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet]\r"
+                       "\"PlayMode\"=dword:5\n"
+                       "\"Language\"=\"2\"\n"
+                       "@=\"default\"\n"
+                       "\"Bin\"=hex:01,02,\\\n  03\n");
+        QByteArray bytes;
+        quint32 n = 0;
+        QCOMPARE(registry::getString(playSet, "Language", bytes), 0L);
+        QCOMPARE(bytes, QByteArray("2"));
+        QCOMPARE(registry::getString(playSet, "", bytes), 0L);
+        QCOMPARE(bytes, QByteArray("default"));
+        QCOMPARE(registry::getDword(playSet, "PlayMode", n), 0L);
+        QCOMPARE(n, 5u);
+        // A value of the wrong type is unreadable as a string, and a write
+        // elsewhere keeps every other value of a good file.
+        QVERIFY(registry::getString(playSet, "PlayMode", bytes) != 0);
+        QCOMPARE(registry::setString(playSet, "isAutoPlay", "1"), 0L);
+        QCOMPARE(registry::getDword(playSet, "PlayMode", n), 0L);
+        QVERIFY(readAll(file).contains("\"Bin\"=hex:01,02,03"));
+        QVERIFY(!QFile::exists(file + ".bad"));
+    }
+
+    void badFileGivesNothingAndIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray head = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet]\n\"Language\"=\"1\"\n";
+        QTest::newRow("binary junk") << QByteArray("\x00\xFF\xFE\x01garbage\x80\x81", 12);
+        QTest::newRow("no header") << QByteArray(head).mid(9);
+        QTest::newRow("other root") << QByteArray("REGEDIT4\n[HKEY_CURRENT_USER\\X]\n");
+        QTest::newRow("unclosed key") << head + "[HKEY_LOCAL_MACHINE\\A\n";
+        QTest::newRow("no equals") << head + "\"PlayMode\"\n";
+        QTest::newRow("huge dword") << head + "\"PlayMode\"=dword:123456789\n";
+        QTest::newRow("bad escape") << head + "\"Folder\"=\"C:\\Music\"\n";
+        QTest::newRow("unterminated string") << head + "\"Folder\"=\"abc\n";
+        QTest::newRow("value twice") << head + "\"language\"=\"2\"\n";
+        QTest::newRow("value before key") << QByteArray("REGEDIT4\n\"Language\"=\"1\"\n");
+        QTest::newRow("bad hex") << head + "\"Bin\"=hex:1g\n";
+    }
+    void badFileGivesNothingAndIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        writeAll(file, content);
+        QByteArray bytes;
+        QVERIFY(registry::getString(playSet, "Language", bytes) != 0);
+        QVERIFY(!registry::keyExists(playSet));
+        QVERIFY(registry::deleteKey(playSet) != 0);
+        QCOMPARE(readAll(file), content); // readers and a failed delete leave it alone
+
+        QCOMPARE(registry::setString(playSet, "PlayMode", "2"), 0L);
+        QCOMPARE(readAll(file + ".bad"), content);
+        QCOMPARE(registry::getString(playSet, "PlayMode", bytes), 0L);
+        QVERIFY(registry::getString(playSet, "Language", bytes) != 0);
+
+        // A second bad file does not overwrite the first one kept aside.
+        writeAll(file, content);
+        QCOMPARE(registry::createKey(playSet), 0L);
+        QCOMPARE(readAll(file + ".bad.1"), content);
+    }
+
+    void emptyFileIsAnEmptyRegistry()
+    {
+        writeAll(file, "");
+        QVERIFY(!registry::keyExists(playSet));
+        QCOMPARE(registry::createKey(playSet), 0L);
+        QVERIFY(registry::keyExists(playSet));
+        QVERIFY(!QFile::exists(file + ".bad"));
+    }
+
+    void deleteKey()
+    {
+        const QString parameters = QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playParameters");
+        QVERIFY(registry::deleteKey(playSet) != 0); // no file
+        QCOMPARE(registry::setString(playSet, "PlayMode", "1"), 0L);
+        QCOMPARE(registry::setString(parameters, "lastPlayFileName", "/m/a.mp3"), 0L);
+        QVERIFY(registry::deleteKey(QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer")) != 0); // has subkeys
+        QCOMPARE(registry::deleteKey(playSet.toLower()), 0L);
+        QVERIFY(!registry::keyExists(playSet));
+        QVERIFY(registry::deleteKey(playSet) != 0); // already gone
+        QByteArray bytes;
+        QCOMPARE(registry::getString(parameters, "lastPlayFileName", bytes), 0L);
+        // Created again, the key is empty.
+        QCOMPARE(registry::createKey(playSet), 0L);
+        QVERIFY(registry::getString(playSet, "PlayMode", bytes) != 0);
+    }
+
+    void writerReportsFailure()
+    {
+        // The settings folder cannot be created where a file stands.
+        writeAll(dir.filePath("blocker"), "x");
+        registry::setFilePath(dir.filePath("blocker/dqPlayer.reg"));
+        QVERIFY(registry::setString(playSet, "PlayMode", "1") != 0);
+        QVERIFY(registry::createKey(playSet) != 0);
+        QVERIFY(registry::setString(playSet, "bad\nname", "1") != 0);
+        registry::setFilePath(file);
+        QVERIFY(registry::createKey(QStringLiteral("SOFTWARE\\\\x")) != 0);
+        QVERIFY(registry::createKey(QStringLiteral("SOFTWARE\\x]")) != 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_registry)
+#include "tst_registry.moc"
