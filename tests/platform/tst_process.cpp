@@ -1,0 +1,168 @@
+#include "platform/process.h"
+#include "platform/version_info.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Where the version block lies in the file. The needle is built at run time
+// so that it does not occur in this program's own constants.
+int blockOffset(const QByteArray &bin)
+{
+    const QByteArray needle = QByteArray("DQVERSIONINFO/1\n") + QByteArray("InternalName=");
+    return int(bin.indexOf(needle));
+}
+
+void putLE(QByteArray &b, int at, quint64 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        b[at + i] = char((value >> (8 * i)) & 0xff);
+}
+} // namespace
+
+class tst_process : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir scratch;
+
+private slots:
+    void listsThisProcess()
+    {
+        const auto list = process::running();
+        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        bool found = false;
+        for (const auto &e : list)
+            if (e.pid == ::getpid()) {
+                found = true;
+                QCOMPARE(e.exePath, self);
+            }
+        QVERIFY(found);
+    }
+
+    // Entries without a readable executable (vanished, kernel threads) are
+    // skipped; an executable replaced on disk keeps its entry without a path.
+    void skipsWhatCannotBeRead()
+    {
+        const QString proc = scratch.path() + "/proc";
+        const QString prog = scratch.path() + "/prog";
+        QVERIFY(writeAll(prog, "x"));
+        QVERIFY(QDir().mkpath(proc + "/100"));
+        QVERIFY(QFile::link(prog, proc + "/100/exe"));
+        QVERIFY(QDir().mkpath(proc + "/200"));                 // gone before its link was read
+        QVERIFY(QDir().mkpath(proc + "/300"));
+        QVERIFY(QFile::link("/nowhere/dqplayer (deleted)", proc + "/300/exe"));
+        QVERIFY(QDir().mkpath(proc + "/self"));
+        QVERIFY(QFile::link(prog, proc + "/self/exe"));
+        QVERIFY(writeAll(proc + "/400", "a file, not a process"));
+
+        const auto list = process::running(proc);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].pid, 100);
+        QCOMPARE(list[0].exePath, prog);
+        QCOMPARE(list[0].exeLink, proc + "/100/exe");
+        QCOMPARE(list[1].pid, 300);
+        QVERIFY(list[1].exePath.isEmpty());
+
+        QVERIFY(process::running(scratch.path() + "/no-proc").isEmpty());
+    }
+
+    void readsTheEmbeddedValues()
+    {
+        const version_info::Values own = version_info::own();
+        QCOMPARE(own.internalName(), QStringLiteral("dqPlayer"));
+        QCOMPARE(own.major, DQ_VERSION_MAJOR);
+        QCOMPARE(own.minor, DQ_VERSION_MINOR);
+        QCOMPARE(own.revision, DQ_VERSION_REVISION);
+
+        // This test program carries the block too (it links the platform layer).
+        const version_info::Values fromFile = version_info::read(QCoreApplication::applicationFilePath());
+        QCOMPARE(fromFile.strings, own.strings);
+        QCOMPARE(fromFile.version(), QStringLiteral("%1.%2.%3").arg(DQ_VERSION_MAJOR).arg(DQ_VERSION_MINOR).arg(DQ_VERSION_REVISION));
+
+        // The name of the file does not matter.
+        const QString renamed = scratch.path() + "/some other name";
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), renamed));
+        QCOMPARE(version_info::read(renamed).internalName(), QStringLiteral("dqPlayer"));
+    }
+
+    // Damaged or foreign files give empty values, never a crash or a huge read.
+    void damagedFilesGiveNothing_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("text") << "text";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("32-bit class") << "class32";
+        QTest::newRow("table past the end") << "shoff";
+        QTest::newRow("huge section count") << "shnum";
+        QTest::newRow("name table index out of range") << "shstrndx";
+        QTest::newRow("damaged block") << "magic";
+        QTest::newRow("block size huge") << "blocksize";
+    }
+    void damagedFilesGiveNothing()
+    {
+        QFETCH(QString, damage);
+        QByteArray bin = readAll(QCoreApplication::applicationFilePath());
+        QVERIFY(bin.size() > 4096);
+        const quint64 shoff = [&] { quint64 v = 0; for (int i = 7; i >= 0; --i) v = (v << 8) | quint8(bin[0x28 + i]); return v; }();
+        const QString path = scratch.path() + "/damaged-" + damage;
+        QFile::remove(path);
+        if (damage == "missing") {
+        } else if (damage == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            if (damage == "empty") bin.clear();
+            else if (damage == "text") bin = "InternalName=dqPlayer\n";
+            else if (damage == "truncated") bin.truncate(int(shoff) + 10);
+            else if (damage == "class32") bin[4] = 1;
+            else if (damage == "shoff") putLE(bin, 0x28, quint64(bin.size()) + 64, 8);
+            else if (damage == "shnum") putLE(bin, 0x3C, 0xFFFF, 2);
+            else if (damage == "shstrndx") putLE(bin, 0x3E, 0xFFFE, 2);
+            else if (damage == "magic") {
+                const int at = blockOffset(bin);
+                QVERIFY(at > 0);
+                bin[at] = 'X';
+            } else if (damage == "blocksize") {
+                // Find the section whose contents start with the magic and claim it is 1 GiB.
+                const int at = blockOffset(bin);
+                const int shnum = quint8(bin[0x3C]) | quint8(bin[0x3D]) << 8;
+                bool patched = false;
+                for (int i = 0; i < shnum; ++i) {
+                    const int h = int(shoff) + i * 64;
+                    quint64 off = 0;
+                    for (int k = 7; k >= 0; --k) off = (off << 8) | quint8(bin[h + 0x18 + k]);
+                    if (off == quint64(at)) {
+                        putLE(bin, h + 0x20, quint64(1) << 30, 8);
+                        patched = true;
+                    }
+                }
+                QVERIFY(patched);
+            }
+            QVERIFY(writeAll(path, bin));
+        }
+        QVERIFY(version_info::read(path).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_process)
+#include "tst_process.moc"
