@@ -1,0 +1,254 @@
+#include "playlist/playList_Form.h"
+
+#include "core/fileShell.h"
+#include "core/myCommondialog.h"
+#include "core/publciParameter.h"
+#include "playback/Main.h"
+#include "playlist/enginePending.h"
+#include "platform/message_box.h"
+#include "platform/units.h"
+#include "platform/window.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlaylist, "dq.playlist.window")
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, double left, double top)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setFocusPolicy(Qt::NoFocus);
+    units::placeTwips(b, left, top, 3000, 375);
+    return b;
+}
+
+} // namespace
+
+playList_Form::playList_Form()
+{
+    setWindowTitle(QStringLiteral("播放列表"));
+    setFixedSize(units::twipsToPixels(6735), units::twipsToPixels(5820));
+
+    title_ICO = new Image(this);
+    units::placeTwips(title_ICO, 100, 50, 300, 300);
+    title = new Label(this);
+    title->setCaption(QStringLiteral("播放列表(F8)"));
+    units::placeTwips(title, 500, 72, 3000, 255);
+    afresh_Load = new Image(this);
+    afresh_Load->setToolTipText(QStringLiteral("重新载入列表"));
+    units::placeTwips(afresh_Load, 6060, 0, 300, 315);
+    close = new Image(this);
+    close->setToolTipText(QStringLiteral("退出(Esc)"));
+    units::placeTwips(close, 6360, 0, 375, 315);
+
+    playList_Item = new ListBox(this);
+    units::placeTwips(playList_Item, 240, 600, 6255, 3600);
+    QPalette pal = playList_Item->palette();
+    pal.setColor(QPalette::Base, units::fromVbColor(0x00004000));
+    pal.setColor(QPalette::Text, units::fromVbColor(0x0080FF80));
+    playList_Item->setPalette(pal);
+    List1 = new ListBox(this);
+    List1->setVisible(false);
+
+    P4 = new PictureBox(this);
+    P4->setBackColor(Qt::black);
+    units::placeTwips(P4, 6255, 855, 240, 3090);
+    P2 = new PictureBox(P4);
+    units::placeTwips(P2, 0, 0, 240, 255);
+    P1 = new PictureBox(this);
+    units::placeTwips(P1, 6255, 600, 240, 255);
+    P3 = new PictureBox(this);
+    units::placeTwips(P3, 6255, 3945, 240, 255);
+    for (PictureBox *p : {P1, P3, P4})
+        p->setVisible(false);
+
+    waitAdd = new PictureBox(this);
+    waitAdd->setBackColor(units::fromVbColor(0x00008000));
+    units::placeTwips(waitAdd, 840, 1440, 5175, 1815);
+    waitAdd->setFont(QFont(QStringLiteral("微软雅黑"), 9));
+    waitAdd_Title = new Label(waitAdd);
+    QFont bold(QStringLiteral("微软雅黑"));
+    bold.setPointSizeF(10.5);
+    bold.setBold(true);
+    waitAdd_Title->setFont(bold);
+    units::placeTwips(waitAdd_Title, 120, 120, 4935, 375);
+    waitAdd_Show = new Label(waitAdd);
+    waitAdd_Show->setWordWrap(true);
+    waitAdd_Show->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    units::placeTwips(waitAdd_Show, 120, 600, 4935, 1095);
+    waitAdd->setVisible(false);
+
+    addDir = makeButton(this, QStringLiteral("添加文件夹"), 240, 4320);
+    addFile = makeButton(this, QStringLiteral("添加文件"), 3495, 4320);
+    delIndx = makeButton(this, QStringLiteral("移出列表"), 240, 4800);
+    delAll = makeButton(this, QStringLiteral("清空列表"), 3495, 4800);
+    Search = makeButton(this, QStringLiteral("查找曲目"), 240, 5280);
+    Alter = makeButton(this, QStringLiteral("修改曲目"), 3495, 5280);
+
+    wireControls();
+}
+
+void playList_Form::wireControls()
+{
+    // buttons and images -> list operations
+    connect(addDir, &QPushButton::clicked, this, &playList_Form::addDir_Click);
+    connect(addFile, &QPushButton::clicked, this, &playList_Form::addFile_Click);
+    connect(delIndx, &QPushButton::clicked, this, &playList_Form::delIndx_Click);
+    connect(delAll, &QPushButton::clicked, this, &playList_Form::delAll_Click);
+    connect(Alter, &QPushButton::clicked, this, &playList_Form::Alter_Click);
+    connect(afresh_Load, &Image::clicked, this, &playList_Form::afresh_Load_Click);
+    connect(close, &Image::clicked, this, &playList_Form::close_Click);
+}
+
+void playList_Form::Form_Load()
+{
+    window::applyColourKey(this, picture());
+    QFont f(QStringLiteral("Arial"), 8);
+    f.setBold(false);
+    setFont(f);
+    clear_Entries();
+    playList_Item->setFont(f);
+    List1->setFont(f);
+    list_TmpCout = 17;
+}
+
+void playList_Form::doEvents()
+{
+    static QElapsedTimer sinceLast;
+    if (sinceLast.isValid() && sinceLast.elapsed() < 15)
+        return;
+    QCoreApplication::processEvents();
+    sinceLast.start();
+}
+
+// ---- the model ----
+
+void playList_Form::add_Entry(const QString &path, int index)
+{
+    add_Entry(get_Song_Name(path), path, index);
+}
+
+void playList_Form::add_Entry(const QString &title, const QString &path, int index)
+{
+    const int n = List1->ListCount();
+    if (index < 0 || index > n)
+        index = n;
+    playList_Item->AddItem(title, index);
+    List1->AddItem(path, index);
+}
+
+void playList_Form::remove_Entry(int index)
+{
+    if (index < 0 || index >= List1->ListCount())
+        return;
+    playList_Item->RemoveItem(index);
+    List1->RemoveItem(index);
+}
+
+void playList_Form::clear_Entries()
+{
+    playList_Item->Clear();
+    List1->Clear();
+}
+
+void playList_Form::select_Title(const QString &title)
+{
+    QPointer<playList_Form> guard(this);
+    for (int i = 0; i < playList_Item->ListCount(); ++i) {
+        doEvents();
+        if (!guard)
+            return;
+        playList_Item->setSelected(i, playList_Item->List(i) == title);
+    }
+}
+
+// ---- busy switch and wait panel ----
+
+void playList_Form::controlEnabled(bool style)
+{
+    if (!style)
+        ++m_busy;
+    else if (m_busy > 0)
+        --m_busy;
+    const bool on = m_busy == 0;
+    playList_Item->setEnabled(on);
+    for (QPushButton *b : {addDir, addFile, delIndx, delAll, Search, Alter}) {
+        b->setVisible(on);
+        b->setText(b->text());
+    }
+    afresh_Load->setVisible(on);
+    if (Main *m = forms::existing<Main>())
+        if (m->song_GoTo_List)
+            m->song_GoTo_List->setVisible(on);
+}
+
+void playList_Form::show_Wait(const QString &titleText, const QString &text)
+{
+    waitAdd_Title->setCaption(titleText);
+    waitAdd_Show->setCaption(text);
+    waitAdd->setVisible(true);
+    waitAdd->raise();
+}
+
+void playList_Form::hide_Wait()
+{
+    waitAdd_Show->setCaption(QString());
+    waitAdd->setVisible(false);
+}
+
+void playList_Form::reset_Alter_Search_Vars()
+{
+    m_searchText.clear();
+    m_searchIndex = 0;
+    m_alterName.clear();
+    m_alterPath.clear();
+    m_alterAfterDot.clear();
+    m_alterBeforeDot.clear();
+    m_alterFolder.clear();
+    m_alterExt.clear();
+}
+
+void playList_Form::bringToFront()
+{
+    if (!isVisible())
+        return;
+    window::setTopmost(this, true);
+    window::setTopmost(this, false);
+}
+
+void playList_Form::showFailure(const QString &description)
+{
+    msgbox::show(description, msgbox::Critical, saveOrOpenFile::programTitle(), this);
+}
+
+// ---- simple operations ----
+
+void playList_Form::close_Click()
+{
+    hide();
+    if (Main *m = forms::existing<Main>())
+        m->playList_Is_Show = false;
+}
+
+void playList_Form::delAll_Click()
+{
+    if (msgbox::show(QStringLiteral("是否决定该操作？"), msgbox::YesNo, saveOrOpenFile::programTitle(), this) != msgbox::Yes)
+        return;
+    clear_Entries();
+    save_PlayList();
+}
+
+void playList_Form::delIndx_Click()
+{
+    delOne(0, false);
+    save_PlayList();
+}
+
+void playList_Form::afresh_Load_Click()
+{
+    load_PlayList();
+}

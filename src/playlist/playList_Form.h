@@ -1,0 +1,98 @@
+#pragma once
+#include "core/Controls.h"
+#include "core/Form.h"
+#include "playlist/ListBox.h"
+
+#include <QPushButton>
+#include <QSet>
+
+// The playlist window. It owns the playlist model: two parallel lists at the
+// same index, playList_Item (display titles, the visible list) and List1
+// (full paths, hidden). Every operation inserts and removes at the same index
+// in both; no list operation changes current_Play_Index.
+class playList_Form : public Form
+{
+    Q_OBJECT
+public:
+    playList_Form();
+
+    void Form_Load() override;
+
+    // Rows the list shows (read by the main loop and the scrollbar).
+    int list_TmpCout = 17;
+
+    // ---- public operations ----
+    // Busy switch: False disables the list and hides the six buttons, the
+    // reload image and the main window's locate button; True undoes it. Calls
+    // nest: the window is usable again only when every False has had its True.
+    void controlEnabled(bool style);
+    bool isBusy() const { return m_busy > 0; }
+
+    void addFile_Click();
+    void addDir_Click();
+    void to_Folder();
+    void Alter_Click();
+    void alter_Jieguo();
+    void close_Click();
+    void delAll_Click();
+    void delIndx_Click();
+    // style 0 removes from the list, 1 also deletes the files from disk (with
+    // the deletion log); selectedAll selects every entry first (disk mode only).
+    void delOne(int style, bool selectedAll);
+    void afresh_Load_Click();
+    void reset_Alter_Search_Vars();
+
+    // ---- the model, kept parallel ----
+    // Inserts (index -1 or past the end: appends) into both lists; the index
+    // is clamped to the list.
+    void add_Entry(const QString &path, int index = -1);
+    void add_Entry(const QString &title, const QString &path, int index);
+    void remove_Entry(int index);
+    void clear_Entries();
+    // Deselects every entry, then selects those whose title equals `title`.
+    void select_Title(const QString &title);
+
+    // ---- wait panel ----
+    void show_Wait(const QString &title, const QString &text);
+    void hide_Wait();
+
+    // Lets window messages through while a long operation runs: at most every
+    // few milliseconds, so the windows repaint without the pump dominating.
+    static void doEvents();
+
+    // ---- controls (design geometry in twips) ----
+    Image *title_ICO;
+    Label *title;
+    Image *afresh_Load;
+    Image *close;
+    ListBox *playList_Item;
+    ListBox *List1;
+    PictureBox *waitAdd;
+    Label *waitAdd_Title;
+    Label *waitAdd_Show;
+    QPushButton *addDir, *addFile;
+    QPushButton *delIndx, *delAll;
+    QPushButton *Search, *Alter;
+    // The custom scrollbar's pictures: up, thumb, down, track.
+    PictureBox *P1, *P2, *P3, *P4;
+
+private:
+    void wireControls();
+    void bringToFront();
+    void showFailure(const QString &description);
+    QStringList scanFolders(const QString &folder);
+    void addFolderFiles(const QString &folder, QHash<QString, int> &namesakes);
+
+    int m_busy = 0;
+
+    // Rename work texts of the current entry.
+    QString m_alterPath;      // the entry's path when the dialog opened
+    QString m_alterAfterDot;  // title after its first "."
+    QString m_alterBeforeDot; // title up to and including its first "."
+    QString m_alterFolder;    // path up to and including its last "/"
+    QString m_alterExt;       // ".ext" of the file name, or ""
+    QString m_alterName;
+    // Search work texts.
+    QString m_searchText;
+    int m_searchIndex = 0;
+};

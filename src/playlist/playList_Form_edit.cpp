@@ -1,0 +1,234 @@
+// Changing entries of the playlist: removing (from the list or from disk
+// with the deletion log), renaming an entry's file and copying files to a folder.
+#include "playlist/playList_Form.h"
+
+#include "core/fileShell.h"
+#include "core/folderSet.h"
+#include "core/myCommondialog.h"
+#include "core/publciParameter.h"
+#include "playback/Main.h"
+#include "playlist/enginePending.h"
+#include "platform/charset.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+#include "playlist/listControl_Form.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcPlaylist)
+
+namespace {
+
+QString deletionLogPath()
+{
+    return paths::join(delFilesLog_Folder, QStringLiteral("delFile.log"));
+}
+
+QString deletionLogHead()
+{
+    const QString rule(66, u'-');
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString stamp = QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' '
+        + now.time().toString(QStringLiteral("HH:mm:ss"));
+    return saveOrOpenFile::programTitle() + QStringLiteral("\r\n") + rule + QStringLiteral("\r\nDelFiles List:\r\n")
+        + stamp + QStringLiteral("\r\n") + rule + QStringLiteral("\r\n\r\n");
+}
+
+} // namespace
+
+void playList_Form::delOne(int style, bool selectedAll)
+{
+    const bool fromDisk = style == 1;
+    QString question = QStringLiteral("是否决定该操作？");
+    if (fromDisk) {
+        const int n = selectedAll ? playList_Item->ListCount() : playList_Item->SelCount();
+        question += QStringLiteral("\r\n\r\n从硬盘删除 %1 个文件（移到回收站）。").arg(n);
+    }
+    if (msgbox::show(question, msgbox::YesNo, saveOrOpenFile::programTitle(), this) != msgbox::Yes)
+        return;
+    QPointer<playList_Form> guard(this);
+    // The busy state keeps the selection still while entries are taken off.
+    controlEnabled(false);
+    show_Wait(QString(), QString());
+    if (fromDisk) {
+        close_Music(0);
+        if (!guard)
+            return;
+        if (selectedAll)
+            playList_Item->selectAll();
+    }
+    const int selected = playList_Item->SelCount();
+    if (selected == 0) {
+        hide_Wait();
+        controlEnabled(true);
+        return;
+    }
+    QString log = deletionLogHead();
+    int from = 0;
+    for (int k = 0; k < selected; ++k) {
+        doEvents();
+        if (!guard)
+            return;
+        int index = -1;
+        for (int i = from; i < playList_Item->ListCount(); ++i)
+            if (playList_Item->Selected(i)) {
+                index = i;
+                break;
+            }
+        if (index < 0)
+            break;
+        from = index;
+        const QString path = List1->List(index);
+        if (!fromDisk) {
+            show_Wait(QStringLiteral("Delete (to delete from the list),Please wait..."), path);
+            waitAdd->repaint();
+        } else {
+            show_Wait(QStringLiteral("Form the Hard-Drive removeing,Please wait..."), path);
+            waitAdd->repaint();
+            if (del_File(path))
+                log += QStringLiteral("【Successful】：\r\n");
+            else
+                log += QStringLiteral("【Unsuccessful】： ---->") + delFile_Error_Text + QStringLiteral("\r\n");
+            log += QStringLiteral("    ") + path + QStringLiteral("\r\n");
+        }
+        remove_Entry(index);
+        save_PlayList();
+    }
+    hide_Wait();
+    controlEnabled(true);
+    if (fromDisk) {
+        QDir().mkpath(delFilesLog_Folder);
+        const QString logPath = deletionLogPath();
+        QString error;
+        if (!saveOrOpenFile::writeFileAtomically(logPath, charset::encodeUtf8(log), &error))
+            qCWarning(lcPlaylist) << "deletion log not written:" << error;
+        if (file_Exists(logPath))
+            shell::openLocal(logPath);
+    }
+}
+
+void playList_Form::Alter_Click()
+{
+    const int i = playList_Item->ListIndex();
+    if (i < 0 || i >= List1->ListCount())
+        return;
+    const QString d = playList_Item->List(i);
+    const QString p = List1->List(i);
+    const qsizetype dot = d.indexOf(u'.');
+    m_alterPath = p;
+    m_alterAfterDot = (dot < 0 ? d : d.mid(dot + 1)).left(100);
+    m_alterBeforeDot = dot < 0 ? QString() : d.left(dot + 1);
+    const qsizetype slash = p.lastIndexOf(u'/');
+    m_alterFolder = p.left(slash + 1);
+    const QString fileName = p.mid(slash + 1);
+    const qsizetype extDot = fileName.lastIndexOf(u'.');
+    m_alterExt = extDot < 0 ? QString() : fileName.mid(extDot);
+
+    listControl_Jieguo.clear();
+    setEnabled(false);
+    listControl_Form *dialog = forms::get<listControl_Form>();
+    dialog->title->setCaption(alterName_Title);
+    dialog->showText->setCaption(alterName_Prompt);
+    dialog->jieGuo->setText(m_alterAfterDot.trimmed());
+    dialog->cotorl = 2;
+    dialog->show();
+    dialog->raise();
+    setEnabled(false);
+    if (Main *m = forms::existing<Main>())
+        m->setEnabled(false);
+}
+
+void playList_Form::alter_Jieguo()
+{
+    m_alterName = listControl_Jieguo;
+    if (m_alterName.isEmpty() || m_alterPath.isEmpty())
+        return;
+    // The entry renamed is the one the dialog was opened for, wherever it is now.
+    int index = playList_Item->ListIndex();
+    if (index < 0 || List1->List(index) != m_alterPath)
+        index = List1->indexOf(m_alterPath);
+    if (index < 0)
+        return;
+    const QString name = m_alterName.trimmed();
+    const QString newPath = m_alterFolder.trimmed() + name + m_alterExt.trimmed();
+    QString failure;
+    if (!check_File_Name(name))
+        failure = QStringLiteral("The file name is not valid: ") + m_alterName;
+    else if (newPath != m_alterPath && QFileInfo::exists(newPath))
+        failure = QStringLiteral("A file of that name already exists: ") + newPath;
+    if (failure.isEmpty()) {
+        const bool wasPlaying = check_Play_State() == 3;
+        close_Music(0);
+        QFile file(m_alterPath);
+        if (newPath != m_alterPath && !file.rename(newPath)) {
+            failure = file.errorString();
+        } else {
+            // The list may have moved while the engine pumped messages.
+            if (index >= List1->ListCount() || List1->List(index) != m_alterPath)
+                index = List1->indexOf(m_alterPath);
+            if (index >= 0) {
+                List1->setList(index, newPath);
+                playList_Item->setList(index, m_alterBeforeDot.trimmed() + name);
+            }
+            save_PlayList();
+            if (wasPlaying && index >= 0) {
+                playList_Item->setListIndex(index);
+                if (open_Music(newPath))
+                    play_Music();
+            }
+        }
+    }
+    if (!failure.isEmpty())
+        msgbox::show(failure, msgbox::Critical, error_Title, this);
+}
+
+void playList_Form::to_Folder()
+{
+    if (List1->ListCount() == 0)
+        return;
+    if (playList_Item->SelCount() == 0) {
+        msgbox::show(selectFile_Error, msgbox::Critical, error_Title, this);
+        return;
+    }
+    QPointer<playList_Form> guard(this);
+    controlEnabled(false);
+    Main *main = forms::existing<Main>();
+    if (main && main->song_GoTo_List)
+        main->song_GoTo_List->setEnabled(false);
+    show_Wait(QStringLiteral("CopyFile Loading..."), QString());
+    QString failure;
+    try {
+        const QString target = browse_Folder(this, selectFolder_Title);
+        if (!guard)
+            return;
+        if (!target.isEmpty()) {
+            for (int i = 0; i < playList_Item->ListCount(); ++i) {
+                if (!playList_Item->Selected(i))
+                    continue;
+                const QString path = List1->List(i);
+                show_Wait(QStringLiteral("CopyFile To：") + target, QStringLiteral("From：") + path);
+                waitAdd->repaint();
+                file_Copy(path, target);
+                if (!guard)
+                    return;
+            }
+        }
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    reset_Alter_Search_Vars();
+    if ((main = forms::existing<Main>()) && main->song_GoTo_List)
+        main->song_GoTo_List->setEnabled(true);
+    controlEnabled(true);
+    bringToFront();
+    hide_Wait();
+    if (!failure.isEmpty())
+        showFailure(failure);
+}

@@ -1,0 +1,284 @@
+#include "playlist/saveOrOpenFile.h"
+
+#include "core/folderSet.h"
+#include "core/publciParameter.h"
+#include "playback/Main.h"
+#include "playlist/enginePending.h"
+#include "platform/charset.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+#include "playlist/playList_Form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcPlaylistFile, "dq.playlist.file")
+
+QString delFile_Error_Text;
+
+namespace saveOrOpenFile {
+
+QString playListPath()
+{
+    return paths::join(playListSave_Folder, QStringLiteral("dqPlayList.m3u"));
+}
+
+QString restartFlagPath()
+{
+    return paths::join(shell::specialFolder(51), QStringLiteral("RestartDqPlayer.tmp"));
+}
+
+QString programTitle()
+{
+    if (Main *m = forms::existing<Main>())
+        if (m->title && !m->title->caption().isEmpty())
+            return m->title->caption();
+    return QStringLiteral("青禾乐匣");
+}
+
+std::vector<PlayListLine> parsePlayList(const QByteArray &bytes)
+{
+    const QString text = charset::decode(bytes);
+    std::vector<PlayListLine> out;
+    QSet<QString> seen;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        QString line = text.mid(start, end - start);
+        // CR LF is one line end; a lone CR or a lone LF is one too.
+        start = end + ((end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n') ? 2 : 1);
+        if (line.trimmed().isEmpty() || line.contains(QChar(0)))
+            continue;
+        // Quotes are tested on the line as read: a blank before the opening
+        // quote keeps that quote in the path.
+        if (line.startsWith(u'"'))
+            line.remove(0, 1);
+        if (line.endsWith(u'"'))
+            line.chop(1);
+        const QString path = line.trimmed();
+        if (seen.contains(path))
+            continue;
+        seen.insert(path);
+        out.push_back(PlayListLine{line, path});
+    }
+    return out;
+}
+
+QByteArray formatPlayList(const QStringList &paths)
+{
+    QByteArray out;
+    out.reserve(paths.size() * 64);
+    for (const QString &p : paths) {
+        if (p.contains(u'\n') || p.contains(u'\r'))
+            continue;
+        out += charset::encodeUtf8(p);
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace saveOrOpenFile
+
+using namespace saveOrOpenFile;
+
+bool save_PlayList()
+{
+    playList_Form *form = forms::get<playList_Form>();
+    QStringList list;
+    list.reserve(form->List1->ListCount());
+    for (int i = 0; i < form->List1->ListCount(); ++i)
+        list << form->List1->List(i);
+    QString error;
+    if (!writeFileAtomically(playListPath(), formatPlayList(list), &error)) {
+        qCWarning(lcPlaylistFile) << "playlist not saved:" << playListPath() << error;
+        return false;
+    }
+    return true;
+}
+
+bool load_PlayList()
+{
+    playList_Form::doEvents();
+    const QString path = playListPath();
+    if (!file_Exists(path))
+        return false;
+    // The whole file is read before the lists are touched: a file that cannot
+    // be read must not leave an empty list that the next save writes over it.
+    QFile f(path);
+    QByteArray bytes;
+    bool ok = f.open(QIODevice::ReadOnly);
+    if (ok) {
+        bytes = f.readAll();
+        ok = f.error() == QFileDevice::NoError;
+    }
+    if (!ok) {
+        qCWarning(lcPlaylistFile) << "playlist not readable:" << path << f.errorString();
+        msgbox::show(path + QStringLiteral("\r\n") + f.errorString(), msgbox::Critical, error_Title);
+        return false;
+    }
+    const std::vector<PlayListLine> lines = parsePlayList(bytes);
+
+    playList_Form *form = forms::get<playList_Form>();
+    form->clear_Entries();
+    form->controlEnabled(false);
+    form->show_Wait(loadList_Wait, QString());
+    QPointer<playList_Form> guard(form);
+    for (const PlayListLine &line : lines) {
+        playList_Form::doEvents();
+        if (!guard)
+            return true;
+        form->waitAdd_Show->setCaption(line.line);
+        form->waitAdd_Title->setCaption(loadList_Wait);
+        // A pump may have added the same path meanwhile.
+        if (!form->List1->holds(line.path))
+            form->add_Entry(get_Song_Name(line.line), line.path, -1);
+    }
+    form->hide_Wait();
+    form->controlEnabled(true);
+    return true;
+}
+
+bool save_Lrc_File(const QString &path, int mode, const QStringList &lines, const lrcTags &tags)
+{
+    QByteArray out;
+    auto put = [&out](const QString &line) {
+        out += charset::encodeUtf8(line);
+        out += "\r\n";
+    };
+    if (mode == 1) {
+        put(QStringLiteral("[Ti:") + tags.Ti + u']');
+        put(QStringLiteral("[Ar:") + tags.Ar + u']');
+        put(QStringLiteral("[Al:") + tags.Al + u']');
+        put(QStringLiteral("[By:") + tags.By + u']');
+    } else if (mode != 0) {
+        return false;
+    }
+    for (const QString &l : lines)
+        put(l);
+    // An empty .Lrc would hide the track's lyrics from every later lookup.
+    if (out.isEmpty())
+        return false;
+    QString error;
+    if (!writeFileAtomically(path, out, &error)) {
+        qCWarning(lcPlaylistFile) << "lyrics not saved:" << path << error;
+        return false;
+    }
+    return true;
+}
+
+bool check_Folder_Write(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    const QString probe = paths::join(folder, QStringLiteral("dqPlay.tmp"));
+    QFile f(probe);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray title = charset::encodeUtf8(programTitle());
+    const bool written = f.write(title) == title.size();
+    f.close();
+    const bool removed = QFile::remove(probe);
+    return written && f.error() == QFileDevice::NoError && removed;
+}
+
+bool file_Exists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    return fi.exists() && fi.isFile() && !fi.isHidden();
+}
+
+bool del_File(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isAbsolute()) {
+        delFile_Error_Text = QStringLiteral("Not an absolute path");
+        return false;
+    }
+    if (!fi.exists() && !fi.isSymLink()) {
+        delFile_Error_Text = QStringLiteral("File not found");
+        return false;
+    }
+    if (fi.isDir() || (!fi.isFile() && !fi.isSymLink())) {
+        delFile_Error_Text = QStringLiteral("Not a regular file");
+        return false;
+    }
+    // A read-only file is refused, whatever the folder's permissions would allow.
+    if (!(QFile::permissions(path) & QFileDevice::WriteOwner)) {
+        delFile_Error_Text = QStringLiteral("Access is denied (the file is read-only)");
+        return false;
+    }
+    QFile f(path);
+    if (f.moveToTrash())
+        return true;
+    const QString trashError = f.errorString();
+    // Only where no trash can take the file is it deleted for good.
+    if (QFile::remove(path)) {
+        qCInfo(lcPlaylistFile) << "no trash for" << path << "(" << trashError << "): deleted";
+        return true;
+    }
+    delFile_Error_Text = f.errorString().isEmpty() ? trashError : f.errorString();
+    if (delFile_Error_Text.isEmpty())
+        delFile_Error_Text = QStringLiteral("The file could not be deleted");
+    return false;
+}
+
+bool set_Restart_Flag(bool flag)
+{
+    const QString marker = restartFlagPath();
+    if (flag) {
+        QString error;
+        if (!writeFileAtomically(marker, charset::encodeUtf8(programTitle()), &error)) {
+            qCWarning(lcPlaylistFile) << "restart marker not written:" << error;
+            return false;
+        }
+        return true;
+    }
+    if (QFileInfo(marker).isDir())
+        return QDir().rmdir(marker);
+    return QFile::remove(marker);
+}
+
+bool check_File_Name(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 222 || name.trimmed().isEmpty())
+        return false;
+    static const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : name)
+        // Control characters too: a name with a line break cannot live in the
+        // one-path-per-line playlist file.
+        if (refused.contains(c) || c.unicode() < 0x20)
+            return false;
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The file module: the playlist file dqPlayList.m3u, the LRC writer, the
+// folder probe, file tests, file deletion and the restart marker.
+//
+// Every file we write is UTF-8 with CR LF line ends and goes through a
+// temporary file renamed into place, so a failed write leaves the old file
+// whole and reports False.
+
+// Failure description of the last failed del_File (read by the deletion log).
+extern QString delFile_Error_Text;
+
+// Rewrites the playlist file from playList_Form.List1. False when the file
+// could not be written (the old file is then left as it was).
+bool save_PlayList();
+
+// Replaces both lists of playList_Form with the playlist file's entries.
+// False when the file does not exist or cannot be read; both lists and the
+// file are then left untouched (an unreadable file is also reported).
+bool load_PlayList();
+
+// The four tag boxes of the LRC editor, written in front of the lines in mode 1.
+struct lrcTags {
+    QString Ti, Ar, Al, By;
+};
+
+// Writes an LRC file: mode 0 the lines alone, mode 1 the four tag lines
+// "[Ti:..]" "[Ar:..]" "[Al:..]" "[By:..]" and then the lines. Refuses (False,
+// nothing written) any other mode and a copy that would be empty.
+bool save_Lrc_File(const QString &path, int mode, const QStringList &lines, const lrcTags &tags = {});
+
+// True when a probe file can be created, written and deleted in the folder.
+bool check_Folder_Write(const QString &folder);
+
+// True for an existing regular file that is not hidden.
+bool file_Exists(const QString &path);
+
+// Moves one file to the desktop trash (deleted for good only where no trash
+// can take it). Only regular files with an absolute path; a read-only file is
+// refused. On failure sets delFile_Error_Text and returns False.
+bool del_File(const QString &path);
+
+// True writes the restart marker RestartDqPlayer.tmp in the private temp
+// folder; False deletes it (False when there was none). True when no step failed.
+bool set_Restart_Flag(bool flag);
+
+// True when the name has 1 to 222 characters, is not blank and holds none of
+// \ / : * ? " < > | nor a control character.
+bool check_File_Name(const QString &name);
+
+namespace saveOrOpenFile {
+
+// The playlist file's full path: playListSave_Folder + "/dqPlayList.m3u".
+QString playListPath();
+QString restartFlagPath();
+
+// The program title (the caption of the main window's title label).
+QString programTitle();
+
+// One entry read back from a playlist file: `line` is the line with one
+// enclosing quote stripped at each end (its display title is worked out from
+// it), `path` the same text trimmed.
+struct PlayListLine {
+    QString line;
+    QString path;
+};
+
+// Reads playlist file bytes: BOM stripped, UTF-8 when valid else GB18030;
+// lines end at CR LF, CR or LF; blank lines and lines holding a NUL are
+// skipped; repeated paths (exact, case-sensitive) are dropped.
+std::vector<PlayListLine> parsePlayList(const QByteArray &bytes);
+
+// The playlist file's bytes for these paths: UTF-8, one path per line, CR LF.
+// Paths holding a line break are left out (they would read back as two entries).
+QByteArray formatPlayList(const QStringList &paths);
+
+// Writes bytes to `path` through a temporary file renamed into place.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+} // namespace saveOrOpenFile
