@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <QCryptographicHash>
+
+#include <map>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +47,28 @@ QList<Entry> running(const QString &procRoot)
     }
     qCDebug(lcProcess) << result.size() << "processes of this user";
     return result;
+}
+
+bool earlierInstanceRunning(const QString &lockFolder, const QString &exePath)
+{
+    // One answer per lock: a second ask must not open a second descriptor,
+    // which would conflict with the lock this process already holds.
+    static std::map<QString, bool> answers;
+    const QString key = QStringLiteral("dqplayer-%1.lock")
+        .arg(QString::fromLatin1(QCryptographicHash::hash(exePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    const QString path = lockFolder + u'/' + key;
+    if (const auto it = answers.find(path); it != answers.end())
+        return it->second;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        qCWarning(lcProcess) << "instance lock cannot be opened:" << path;
+        return answers[path] = false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return answers[path] = false; // held until the process ends; fd stays open on purpose
+    const bool held = errno == EWOULDBLOCK;
+    ::close(fd);
+    return answers[path] = held;
 }
 
 } // namespace process

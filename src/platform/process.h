@@ -17,4 +17,12 @@ struct Entry {
 // `procRoot` lets tests read a prepared tree.
 QList<Entry> running(const QString &procRoot = QStringLiteral("/proc"));
 
+// The earlier-instance flag (the forms toolkit's PrevInstance): takes a lock
+// named after `exePath` in `lockFolder` and keeps it for the life of the
+// process. True when another process already holds it, i.e. an earlier
+// instance of the same executable runs. The kernel lets go of the lock when
+// its holder ends in any way, and programs we start do not inherit it. Asked
+// again, the first answer is returned.
+bool earlierInstanceRunning(const QString &lockFolder, const QString &exePath);
+
 } // namespace process

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +84,27 @@ private slots:
         QVERIFY(list[1].exePath.isEmpty());
 
         QVERIFY(process::running(scratch.path() + "/no-proc").isEmpty());
+    }
+
+    // The earlier-instance flag: the first process of an executable holds the
+    // lock, a second one sees it, a different executable does not, and the
+    // lock is free again once its holder has ended.
+    void earlierInstanceLock()
+    {
+        const QString folder = scratch.path();
+        auto askFromAnotherProcess = [&](const QString &exe) {
+            QProcess p;
+            p.start(QCoreApplication::applicationFilePath(), {"--ask-lock", folder, exe});
+            p.waitForFinished(10000);
+            return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+        };
+        QCOMPARE(askFromAnotherProcess("/opt/a/dqplayer"), QStringLiteral("free"));
+        QCOMPARE(askFromAnotherProcess("/opt/a/dqplayer"), QStringLiteral("free")); // the holder ended
+        QVERIFY(!process::earlierInstanceRunning(folder, "/opt/a/dqplayer"));
+        QVERIFY(!process::earlierInstanceRunning(folder, "/opt/a/dqplayer"));
+        QCOMPARE(askFromAnotherProcess("/opt/a/dqplayer"), QStringLiteral("held"));
+        QCOMPARE(askFromAnotherProcess("/opt/b/dqplayer"), QStringLiteral("free"));
+        QVERIFY(!process::earlierInstanceRunning(scratch.path() + "/no such folder", "/opt/a/dqplayer"));
     }
 
     void readsTheEmbeddedValues()
@@ -164,5 +187,16 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_process)
+int main(int argc, char **argv)
+{
+    // Child mode for the lock test: answer once from a separate process.
+    if (argc == 4 && qstrcmp(argv[1], "--ask-lock") == 0) {
+        const bool held = process::earlierInstanceRunning(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        std::printf("%s\n", held ? "held" : "free");
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    tst_process t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_process.moc"
