@@ -1,0 +1,214 @@
+#include "platform/net/net.h"
+#include "platform/net/session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkInformation>
+#include <QPointer>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcNet, "dq.platform.net")
+
+namespace net {
+
+namespace {
+
+Timeouts g_timeouts;
+
+// A default route through an interface other than loopback, IPv4 or IPv6.
+bool hasDefaultRoute()
+{
+    QFile v4(QStringLiteral("/proc/net/route"));
+    if (v4.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = v4.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QList<QByteArray> f = lines[i].simplified().split(' ');
+            if (f.size() >= 4 && f[0] != "lo" && f[1] == "00000000" && (f[3].toInt(nullptr, 16) & 1))
+                return true;
+        }
+    }
+    QFile v6(QStringLiteral("/proc/net/ipv6_route"));
+    if (v6.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : v6.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() >= 10 && f[0] == QByteArray(32, '0') && f[1] == "00" && f[9] != "lo")
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+qint64 sizeCap(Use use)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    switch (use) {
+    case Use::Page:
+    case Use::Ini:
+        return 4 * MiB;
+    case Use::Lyrics:
+        return 1 * MiB;
+    case Use::Song:
+        return 2048 * MiB;
+    case Use::Program:
+        return 256 * MiB;
+    }
+    return 4 * MiB;
+}
+
+Timeouts timeouts()
+{
+    return g_timeouts;
+}
+
+void setTimeouts(const Timeouts &t)
+{
+    g_timeouts = t;
+}
+
+QNetworkAccessManager *manager()
+{
+    static QPointer<QNetworkAccessManager> instance;
+    if (!instance) {
+        // Parented to the application so it goes before Qt's own shutdown;
+        // its default cookie jar lives in memory only.
+        instance = new QNetworkAccessManager(QCoreApplication::instance());
+        instance->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    }
+    return instance;
+}
+
+bool isSafeField(const QString &field)
+{
+    for (const QChar c : field) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            return false;
+    }
+    return true;
+}
+
+bool isAcceptedUrl(const QString &url, QUrl *parsed)
+{
+    if (url.isEmpty() || !isSafeField(url))
+        return false;
+    const QUrl u(url, QUrl::TolerantMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || (scheme != u"http" && scheme != u"https") || u.host().isEmpty())
+        return false;
+    if (parsed)
+        *parsed = u;
+    return true;
+}
+
+Result get(const QString &url, Use use)
+{
+    Result result;
+    Session session;
+    Session::Request request;
+    request.url = url;
+    request.use = use;
+    request.totalMs = g_timeouts.pageMs;
+    if (!session.send(request))
+        return result;
+    QByteArray body;
+    for (;;) {
+        const QByteArray piece = session.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        body += piece;
+    }
+    result.status = session.status();
+    if (session.complete()) {
+        result.complete = true;
+        result.body = body;
+    }
+    return result;
+}
+
+QByteArray httpGet(const QString &url)
+{
+    return get(url, Use::Page).body;
+}
+
+bool downloadToFile(const QString &url, const QString &path, Use use)
+{
+    const QFileInfo target(path);
+    if (path.isEmpty() || !target.isAbsolute() || target.isDir() || !target.dir().exists())
+        return false;
+    Session session;
+    Session::Request request;
+    request.url = url;
+    request.use = use;
+    if (!session.send(request))
+        return false;
+    if (session.status() < 200 || session.status() > 299) {
+        qCInfo(lcNet) << "download refused: status" << session.status();
+        return false;
+    }
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCInfo(lcNet) << "cannot write" << path;
+        return false;
+    }
+    for (;;) {
+        const QByteArray piece = session.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        if (file.write(piece) != piece.size()) {
+            file.cancelWriting();
+            break;
+        }
+    }
+    if (!session.complete()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+bool isConnected()
+{
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        const auto r = QNetworkInformation::instance()->reachability();
+        if (r != QNetworkInformation::Reachability::Unknown)
+            return r == QNetworkInformation::Reachability::Online || r == QNetworkInformation::Reachability::Site;
+    }
+    return hasDefaultRoute();
+}
+
+void deleteUrlCacheEntry(const QString &) {}
+
+bool setCookie(const QString &url, const QString &cookie)
+{
+    QUrl u;
+    if (!isAcceptedUrl(url, &u) || !isSafeField(cookie) || cookie.trimmed().isEmpty())
+        return false;
+    const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(cookie.toUtf8());
+    if (cookies.isEmpty())
+        return false;
+    return manager()->cookieJar()->setCookiesFromUrl(cookies, u);
+}
+
+QString cookiesFor(const QString &url)
+{
+    QUrl u;
+    if (!isAcceptedUrl(url, &u))
+        return {};
+    QStringList parts;
+    for (const QNetworkCookie &c : manager()->cookieJar()->cookiesForUrl(u))
+        parts << QString::fromUtf8(c.name() + '=' + c.value());
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace net
