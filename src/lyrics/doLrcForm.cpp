@@ -1,0 +1,515 @@
+#include "lyrics/doLrcForm.h"
+
+#include "core/folderSet.h"
+#include "core/myCommondialog.h"
+#include "core/publciParameter.h"
+#include "lyrics/lrcForm.h"
+#include "lyrics/lrcReader.h"
+#include "platform/message_box.h"
+#include "platform/paths.h"
+#include "platform/units.h"
+#include "lyrics/playerLink.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+Q_LOGGING_CATEGORY(lcEditor, "dq.lyrics.editor")
+
+namespace {
+
+constexpr int keyF9 = 120;
+constexpr int keyF10 = 121;
+constexpr int keyO = 79;
+constexpr int keyS = 83;
+
+// A plain round button face with a symbol, used until the skin gives the
+// button its own picture.
+QImage buttonFace(const QString &symbol)
+{
+    QImage img(28, 28, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x2e, 0x4a, 0x3a));
+    p.setPen(QColor(0x9c, 0xd8, 0xa8));
+    p.drawRoundedRect(QRectF(1, 1, 26, 26), 6, 6);
+    QFont f = p.font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 0, 28, 28), Qt::AlignCenter, symbol);
+    return img;
+}
+
+int vkOf(const QKeyEvent *e)
+{
+    const int k = e->key();
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return 65 + (k - Qt::Key_A);
+    return k;
+}
+
+int shiftOf(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
+    return s;
+}
+
+} // namespace
+
+doLrcForm::doLrcForm()
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("制作歌词（只支持中文）"));
+    units::placeTwips(this, 0, 0, 7410, 6225);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x1c, 0x24, 0x20));
+    pal.setColor(QPalette::WindowText, QColor(0xe0, 0xe8, 0xe0));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    title_ICO = new Image(this);
+    twips::move(title_ICO, 100, 50, 300, 300);
+    title = new Label(this);
+    title->setCaption(QStringLiteral("制作歌词（只支持中文）"));
+    twips::move(title, 500, 80, 5000, 255);
+    close = new Image(this);
+    close->setPicture(buttonFace(QStringLiteral("×")));
+    twips::move(close, 7410 - 420 - 100, 40, 420, 420);
+
+    lrcList = new QListWidget(this);
+    lrcList->setSelectionMode(QAbstractItemView::SingleSelection);
+    units::placeTwips(lrcList, 240, 480, 6375, 3600);
+    QPalette lp = lrcList->palette();
+    lp.setColor(QPalette::Base, units::fromVbColor(0x00004000));
+    lp.setColor(QPalette::Text, units::fromVbColor(0x0000FFFF));
+    lrcList->setPalette(lp);
+    lrcList->setMouseTracking(true);
+    lrcList->installEventFilter(this);
+    lrcList->viewport()->installEventFilter(this);
+
+    no_Lrc_Clew = new PictureBox(this);
+    units::placeTwips(no_Lrc_Clew, 600, 720, 5445, 3090);
+    no_Lrc_Clew->setBackColor(units::fromVbColor(0x00004000));
+    auto *hint = new QLabel(QStringLiteral("没有可编辑的歌词\n请播放带歌词的曲目，或打开歌词文件"), no_Lrc_Clew);
+    hint->setTextFormat(Qt::PlainText);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setGeometry(0, 0, no_Lrc_Clew->width(), no_Lrc_Clew->height());
+    QPalette hp = hint->palette();
+    hp.setColor(QPalette::WindowText, units::fromVbColor(0x0000FFFF));
+    hint->setPalette(hp);
+
+    P1 = new PictureBox(this);
+    P2 = new PictureBox(this);
+    P3 = new PictureBox(this);
+    P4 = new PictureBox(this);
+    for (PictureBox *p : {P1, P2, P3, P4})
+        p->setVisible(false);
+
+    lrc_Index_Text = new QLineEdit(this);
+    units::placeTwips(lrc_Index_Text, 240, 4080, 6375, 375);
+
+    struct TagRow { Label **label; QLineEdit **box; const char *text; double left; double top; };
+    const TagRow tagRows[] = {
+        {&lrc_Ti, &lrc_Ti_Str, "标  题：", 240, 4560},
+        {&lrc_AR, &lrc_Ar_Str, "艺术家：", 3600, 4560},
+        {&lrc_Al, &lrc_Al_Str, "专  辑：", 240, 4980},
+        {&lrc_By, &lrc_By_Str, "歌词制作者：", 3600, 4980},
+    };
+    for (const TagRow &r : tagRows) {
+        *r.label = new Label(this);
+        (*r.label)->setCaption(QString::fromUtf8(r.text));
+        twips::move(*r.label, r.left, r.top + 45, 1200, 255);
+        *r.box = new QLineEdit(this);
+        units::placeTwips(*r.box, r.left + 1200, r.top, 1800, 315);
+    }
+
+    struct ButtonRow { Image **image; const char *symbol; const char *tip; };
+    const ButtonRow buttons[] = {
+        {&list_Load, "↻", "从正在播放的歌词中重新加载（现有歌词清除）"},
+        {&openFile_Button, "O", "添加歌词文件【CTRL+O】（现有歌词清除）"},
+        {&addTime_Label_Button, "+", "添加时间标签【F9】"},
+        {&delTime_Label_Button, "−", "删除时间标签【F10】"},
+        {&save_Button, "S", "保存歌词文件【CTRL+S】"},
+        {&anotherSave_Button, "S+", "另存为歌词文件【SHIFT+S】"},
+    };
+    double left = 240;
+    for (const ButtonRow &b : buttons) {
+        *b.image = new Image(this);
+        (*b.image)->setPicture(buttonFace(QString::fromUtf8(b.symbol)));
+        (*b.image)->setToolTipText(QString::fromUtf8(b.tip));
+        (*b.image)->setCursor(Qt::PointingHandCursor);
+        twips::move(*b.image, left, 5520, 420, 420);
+        left += 600;
+    }
+    close->setCursor(Qt::PointingHandCursor);
+
+    // buttons -> editor
+    connect(list_Load, &Image::clicked, this, &doLrcForm::list_Load_Click);
+    connect(openFile_Button, &Image::clicked, this, &doLrcForm::openFile_Button_Click);
+    connect(addTime_Label_Button, &Image::clicked, this, &doLrcForm::addTime_Label_Button_Click);
+    connect(delTime_Label_Button, &Image::clicked, this, &doLrcForm::delTime_Label_Button_Click);
+    connect(save_Button, &Image::clicked, this, &doLrcForm::save_Button_Click);
+    connect(anotherSave_Button, &Image::clicked, this, &doLrcForm::anotherSave_Button_Click);
+    connect(close, &Image::clicked, this, &doLrcForm::close_Click);
+
+    // list and text box
+    connect(lrcList, &QListWidget::itemSelectionChanged, this, &doLrcForm::lrcList_Click);
+    connect(lrc_Index_Text, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const int row = lrcList->currentRow();
+        QListWidgetItem *item = row >= 0 && lrcList->item(row)->isSelected() ? lrcList->item(row) : nullptr;
+        if (item && item->text() != text)
+            item->setText(text);
+    });
+    connect(lrc_Index_Text, &QLineEdit::textEdited, this, [this] {
+        if (lrcList->count() > 0)
+            m_modified = true;
+    });
+    for (QLineEdit *box : {lrc_Ti_Str, lrc_Ar_Str, lrc_Al_Str, lrc_By_Str})
+        connect(box, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+
+    // dragging by the title row
+    connect(title, &Label::mouseDown, this, [this](int b, int, double x, double y) {
+        if (b == 1) { m_dragX = x; m_dragY = y; }
+    });
+    connect(title, &Label::mouseMove, this, [this](int b, int, double x, double y) {
+        if (b == 1) Move(Left() + x - m_dragX, Top() + y - m_dragY);
+    });
+    connect(title_ICO, &Image::mouseDown, this, [this](int b, int, double x, double y) {
+        if (b == 1) { m_dragX = x; m_dragY = y; }
+    });
+    connect(title_ICO, &Image::mouseMove, this, [this](int b, int, double x, double y) {
+        if (b == 1) Move(Left() + x - m_dragX, Top() + y - m_dragY);
+    });
+
+    all_Enabled(false);
+}
+
+void doLrcForm::Form_Load()
+{
+    // The editor reads like the playlist: same font for the window and the list.
+    for (Form *f : forms::all()) {
+        if (qstrcmp(f->metaObject()->className(), "playList_Form") != 0)
+            continue;
+        setFont(f->font());
+        if (auto *list = f->findChild<QListWidget *>(QStringLiteral("playList_Item")))
+            lrcList->setFont(list->font());
+    }
+}
+
+void doLrcForm::mousePressEvent(QMouseEvent *e)
+{
+    if (mouseButtonOf(e) == 1) {
+        m_dragX = units::pixelsToTwips(e->position().x());
+        m_dragY = units::pixelsToTwips(e->position().y());
+    }
+}
+
+void doLrcForm::mouseMoveEvent(QMouseEvent *e)
+{
+    if (mouseButtonOf(e) == 1)
+        Move(Left() + units::pixelsToTwips(e->position().x()) - m_dragX,
+             Top() + units::pixelsToTwips(e->position().y()) - m_dragY);
+}
+
+bool doLrcForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lrcList && event->type() == QEvent::KeyRelease) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (!ke->isAutoRepeat())
+            lrcList_KeyUp(vkOf(ke), shiftOf(ke->modifiers()));
+    } else if (watched == lrcList && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        // A character key moves the list to a matching row first; the row it
+        // lands on becomes the current one.
+        if (!ke->text().isEmpty() && ke->text().at(0).isPrint())
+            QMetaObject::invokeMethod(this, &doLrcForm::takeSelectedAsCurrent, Qt::QueuedConnection);
+    } else if (watched == lrcList->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            takeSelectedAsCurrent();
+        } else if (event->type() == QEvent::MouseMove) {
+            const auto *me = static_cast<QMouseEvent *>(event);
+            const QListWidgetItem *item = lrcList->itemAt(me->position().toPoint());
+            lrcList->setToolTip(item ? item->text() : QString());
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void doLrcForm::lrcList_KeyUp(int keyCode, int shift)
+{
+    if (keyCode == keyF9)
+        addTime_Label_Button_Click();
+    else if (keyCode == keyF10)
+        delTime_Label_Button_Click();
+    else if (keyCode == keyS && shift == 2)
+        save_Button_Click();
+    else if (keyCode == keyS && shift == 1)
+        anotherSave_Button_Click();
+    else if (keyCode == keyO && (shift & 2))
+        openFile_Button_Click();
+}
+
+// ---- loading
+
+void doLrcForm::clearEditor()
+{
+    lrcList->clear();
+    for (QLineEdit *box : {lrc_Index_Text, lrc_Ti_Str, lrc_Al_Str, lrc_Ar_Str, lrc_By_Str})
+        box->clear();
+    m_current = 0;
+}
+
+void doLrcForm::fillRows(const QStringList &rows)
+{
+    lrcList->addItems(rows);
+    if (lrcList->count() > 0)
+        selectRow(0);
+}
+
+void doLrcForm::startLoad()
+{
+    // Playback reloads the lyrics on every start, resume and seek; unsaved
+    // stamps must survive that.
+    if (m_modified)
+        return;
+    clearEditor();
+    if (!forms::get<lrcForm>()->isOK) {
+        all_Enabled(false);
+        return;
+    }
+    all_Enabled(true);
+    copyFromDesktop();
+}
+
+void doLrcForm::copyFromDesktop()
+{
+    const lrcForm *desktop = forms::get<lrcForm>();
+    if (!desktop->isOK) {
+        all_Enabled(false);
+        return;
+    }
+    clearEditor();
+    m_fileHadLines = false;
+    m_modified = false;
+    const lrc::EditorLines lines = lrc::forEditor(desktop->List1);
+    lrc_Ti_Str->setText(lines.ti);
+    lrc_Ar_Str->setText(lines.ar);
+    lrc_Al_Str->setText(lines.al);
+    lrc_By_Str->setText(lines.by);
+    fillRows(lines.rows);
+    all_Enabled(true);
+}
+
+void doLrcForm::all_Enabled(bool enabledStyle)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{lrcList, lrc_Index_Text, lrc_Ti_Str, lrc_Ar_Str, lrc_Al_Str,
+                                                       lrc_By_Str, addTime_Label_Button, delTime_Label_Button,
+                                                       save_Button, anotherSave_Button})
+        w->setEnabled(enabledStyle);
+    no_Lrc_Clew->setVisible(!enabledStyle);
+    if (!enabledStyle)
+        no_Lrc_Clew->raise();
+}
+
+bool doLrcForm::confirmDiscard()
+{
+    if (!m_modified)
+        return true;
+    return msgbox::show(QStringLiteral("编辑区的歌词已修改，尚未保存。\r\n\r\n是否放弃这些修改？"),
+                        msgbox::YesNo | msgbox::Question, saveOrOpenFile::programTitle(), this)
+        == msgbox::Yes;
+}
+
+void doLrcForm::list_Load_Click()
+{
+    if (!confirmDiscard())
+        return;
+    m_modified = false;
+    copyFromDesktop();
+}
+
+void doLrcForm::openFile_Button_Click()
+{
+    const QString path = file_Dialog(this, 1, QStringLiteral("选择歌词同步文件 - ") + saveOrOpenFile::programTitle(),
+                                     QString(), QStringLiteral("歌词同步文件（*.LRC;*.TXT）") + QChar(0) + QStringLiteral("*.lrc;*.txt"),
+                                     QString(), QString());
+    m_dialogPath = path;
+    if (path.isEmpty())
+        return;
+    if (!confirmDiscard())
+        return;
+    addFile_To_List(path);
+}
+
+void doLrcForm::addFile_To_List(const QString &FilePath)
+{
+    if (FilePath.isEmpty())
+        return;
+    clearEditor();
+    m_fileHadLines = false;
+    m_modified = false;
+    const lrc::FileLines file = lrc::readFile(FilePath);
+    if (!file.ok) {
+        qCInfo(lcEditor) << "lyrics file unreadable:" << file.error;
+        msgbox::show(file.error, msgbox::Critical, error_Title, this);
+        return;
+    }
+    m_fileHadLines = !file.lines.isEmpty();
+    const lrc::EditorLines lines = lrc::forEditor(file.lines);
+    lrc_Ti_Str->setText(lines.ti);
+    lrc_Ar_Str->setText(lines.ar);
+    lrc_Al_Str->setText(lines.al);
+    lrc_By_Str->setText(lines.by);
+    fillRows(lines.rows);
+    all_Enabled(m_fileHadLines);
+    if (!m_fileHadLines)
+        msgbox::show(QStringLiteral("您所选择的文件是空文件，无法将内容添加到编辑区！"), msgbox::Critical,
+                     saveOrOpenFile::programTitle(), this);
+}
+
+// ---- rows
+
+QStringList doLrcForm::rows() const
+{
+    QStringList out;
+    for (int i = 0; i < lrcList->count(); ++i)
+        out << lrcList->item(i)->text();
+    return out;
+}
+
+void doLrcForm::selectRow(int row)
+{
+    lrcList->clearSelection();
+    if (row < 0 || row >= lrcList->count())
+        return;
+    lrcList->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    lrcList->scrollToItem(lrcList->item(row));
+}
+
+void doLrcForm::lrcList_Click()
+{
+    const QList<QListWidgetItem *> selected = lrcList->selectedItems();
+    if (!selected.isEmpty())
+        lrc_Index_Text->setText(selected.first()->text());
+}
+
+void doLrcForm::takeSelectedAsCurrent()
+{
+    const QList<QListWidgetItem *> selected = lrcList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    lrc_Index_Text->setText(selected.first()->text());
+    m_current = lrcList->row(selected.first());
+}
+
+void doLrcForm::addTime_Label_Button_Click()
+{
+    const int count = lrcList->count();
+    if (count == 0)
+        return;
+    m_current = qBound(0, m_current, count - 1);
+    QListWidgetItem *item = lrcList->item(m_current);
+    item->setText(get_Lrc_Time_Tag() + item->text());
+    m_modified = true;
+    if (m_current < count - 1) {
+        ++m_current;
+        selectRow(m_current);
+    } else if (item->isSelected()) {
+        lrc_Index_Text->setText(item->text());
+    }
+}
+
+void doLrcForm::delTime_Label_Button_Click()
+{
+    const int count = lrcList->count();
+    if (count == 0)
+        return;
+    m_current = qBound(0, m_current, count - 1);
+    QListWidgetItem *item = lrcList->item(m_current);
+    const QString cut = lrc::unstamp(item->text());
+    if (cut != item->text()) {
+        item->setText(cut);
+        m_modified = true;
+        if (item->isSelected())
+            lrc_Index_Text->setText(cut);
+    }
+    if (m_current != 0) {
+        --m_current;
+        selectRow(m_current);
+    }
+}
+
+// ---- saving
+
+void doLrcForm::saveTo(const QString &path, bool reloadDesktop)
+{
+    const QString name = get_Song_Name(nowPlay_File);
+    const lrcTags tags{lrc_Ti_Str->text(), lrc_Ar_Str->text(), lrc_Al_Str->text(), lrc_By_Str->text()};
+    const QString place = QStringLiteral("曲目：") + name + QStringLiteral("\r\n");
+    if (!save_Lrc_File(path, 1, rows(), tags)) {
+        msgbox::show(place + QStringLiteral("保存失败，请确定您有写入权限！\r\n\r\n地址：") + path,
+                     msgbox::Critical, saveOrOpenFile::programTitle(), this);
+        return;
+    }
+    m_modified = false;
+    if (reloadDesktop) {
+        forms::get<lrcForm>()->startLoad(path);
+        msgbox::show(place + QStringLiteral("已成功保存，并匹配！\r\n\r\n地址：") + path, msgbox::Information,
+                     saveOrOpenFile::programTitle(), this);
+    } else {
+        msgbox::show(place + QStringLiteral("已成功保存！\r\n\r\n地址：") + path, msgbox::Information,
+                     saveOrOpenFile::programTitle(), this);
+    }
+}
+
+void doLrcForm::save_Button_Click()
+{
+    const QString name = get_Song_Name(nowPlay_File);
+    if (name.isEmpty()) {
+        anotherSave_Button_Click();
+        return;
+    }
+    // An existing file in any letter case is overwritten in place, never
+    // shadowed by a second file whose name differs only in case.
+    const QString existing = paths::realNameOnDisk(paths::join(lrcSave_Folder, name + QStringLiteral(".LRC")));
+    QString path = paths::join(lrcSave_Folder, name + QStringLiteral(".Lrc"));
+    if (!existing.isEmpty()) {
+        const int answer = msgbox::show(
+            QStringLiteral("该歌词文件已存在，是否覆盖？\r\n\r\n【Y】：覆盖\r\n【N】：另存为"), msgbox::YesNoCancel,
+            saveOrOpenFile::programTitle(), this);
+        if (answer != msgbox::Yes) {
+            anotherSave_Button_Click();
+            return;
+        }
+        path = existing;
+    }
+    saveTo(path, true);
+}
+
+void doLrcForm::anotherSave_Button_Click()
+{
+    const QString path = file_Dialog(this, 2, QStringLiteral("选择要保存歌词同步文件的地址 - ") + saveOrOpenFile::programTitle(),
+                                     get_Song_Name(nowPlay_File),
+                                     QStringLiteral("歌词同步文件（*.LRC）") + QChar(0) + QStringLiteral("*.lrc"),
+                                     QString(), QString());
+    m_dialogPath = path;
+    if (path.isEmpty())
+        return;
+    saveTo(path, false);
+}
+
+void doLrcForm::close_Click()
+{
+    setVisible(false);
+}

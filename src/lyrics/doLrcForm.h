@@ -1,0 +1,77 @@
+#pragma once
+#include "core/Controls.h"
+#include "core/Form.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+// The lyrics editor: the rows of a lyrics file and its four tags. F9 stamps
+// the current row with the play position and moves on, F10 removes a leading
+// stamp and moves back; Save writes the track's LRC file into the lyrics
+// folder, where the desktop lyrics pick it up at once.
+class doLrcForm : public Form
+{
+    Q_OBJECT
+public:
+    doLrcForm();
+
+    void Form_Load() override;
+
+    // Empties the editor; with lyrics loaded on the desktop, copies them in.
+    // Rows the user changed and has not saved are left alone.
+    void startLoad();
+    void all_Enabled(bool enabledStyle);
+    // Loads a .lrc or .txt file into the editor.
+    void addFile_To_List(const QString &FilePath);
+
+    // The actions of the buttons and keys.
+    void list_Load_Click();
+    void openFile_Button_Click();
+    void addTime_Label_Button_Click();
+    void delTime_Label_Button_Click();
+    void save_Button_Click();
+    void anotherSave_Button_Click();
+    void close_Click();
+
+    // The modifier bits: 1 Shift, 2 Ctrl, 4 Alt.
+    void lrcList_KeyUp(int keyCode, int shift);
+
+    // Row that stamping and unstamping act on.
+    int currentRow() const { return m_current; }
+    // Set by stamps, unstamps and edits; cleared by loads and saves.
+    bool isModified() const { return m_modified; }
+
+    Label *title;
+    Image *title_ICO;
+    Image *close;
+    QListWidget *lrcList;
+    QLineEdit *lrc_Index_Text;
+    Label *lrc_Ti, *lrc_AR, *lrc_Al, *lrc_By;
+    QLineEdit *lrc_Ti_Str, *lrc_Ar_Str, *lrc_Al_Str, *lrc_By_Str;
+    Image *list_Load, *openFile_Button, *addTime_Label_Button, *delTime_Label_Button;
+    Image *save_Button, *anotherSave_Button;
+    PictureBox *no_Lrc_Clew;
+    PictureBox *P1, *P2, *P3, *P4;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+
+private:
+    void copyFromDesktop();
+    void clearEditor();
+    void fillRows(const QStringList &rows);
+    void selectRow(int row);
+    void lrcList_Click();
+    void takeSelectedAsCurrent();
+    bool confirmDiscard();
+    QStringList rows() const;
+    void saveTo(const QString &path, bool reloadDesktop);
+
+    int m_current = 0;
+    bool m_modified = false;
+    bool m_fileHadLines = false;
+    QString m_dialogPath;
+    double m_dragX = 0, m_dragY = 0;
+};

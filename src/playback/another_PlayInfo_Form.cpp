@@ -1,0 +1,119 @@
+#include "playback/another_PlayInfo_Form.h"
+
+#include "platform/units.h"
+#include "platform/window.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+// Press point of a drag, in twips relative to the control pressed.
+double dragX = 0;
+double dragY = 0;
+} // namespace
+
+another_PlayInfo_Form::another_PlayInfo_Form()
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("曲目其他信息"));
+    units::placeTwips(this, 0, 0, 5490, 4290);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x20, 0x24, 0x2c));
+    pal.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    title_ICO = new Image(this);
+    twips::move(title_ICO, 100, 50, 300, 300);
+    title = new Label(this);
+    title->setCaption(QStringLiteral("曲目其他信息"));
+    twips::move(title, 500, 80, 3000, 240);
+    close = new Image(this);
+    twips::move(close, 5490 - 300 - 100, 50, 300, 300);
+    close->setCursor(Qt::PointingHandCursor);
+
+    struct Row { Label **label; QLineEdit **box; const char *text; double height; };
+    const Row rows[] = {
+        {&playInfo_TitleLabel, &playInfo_TitleText, "Title：", 270},
+        {&playInfo_ArtistLabel, &playInfo_ArtistText, "Artist：", 270},
+        {&playInfo_AlbumLabel, &playInfo_AlbumText, "Album：", 270},
+        {&playInfo_GenreLabel, &playInfo_GenreText, "Genre：", 270},
+        {&playInfo_YearLabel, &playInfo_YearText, "Year：", 270},
+        {&playInfo_CommentLabel, &playInfo_CommentText, "Comment：", 855},
+    };
+    double top = 600;
+    for (const Row &r : rows) {
+        *r.label = new Label(this);
+        (*r.label)->setCaption(QString::fromUtf8(r.text));
+        twips::move(*r.label, 150, top + 15, 1095, 255);
+        *r.box = new QLineEdit(this);
+        twips::move(*r.box, 1245, top, 4095, r.height);
+        top += r.height + 180;
+    }
+    playInfo_CommentText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    connect(close, &Image::clicked, this, &another_PlayInfo_Form::close_Click);
+    for (auto *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(title_ICO)}) {
+        if (auto *l = qobject_cast<Label *>(w)) {
+            connect(l, &Label::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
+            connect(l, &Label::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
+        } else if (auto *i = qobject_cast<Image *>(w)) {
+            connect(i, &Image::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
+            connect(i, &Image::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
+        }
+    }
+}
+
+void another_PlayInfo_Form::Form_Load()
+{
+    if (!picture().isNull())
+        window::applyColourKey(this, picture());
+}
+
+void another_PlayInfo_Form::showEvent(QShowEvent *e)
+{
+    Form::showEvent(e);
+    if (m_placed)
+        return;
+    m_placed = true;
+    if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QRect g = s->geometry();
+        move(g.center() - rect().center());
+    }
+}
+
+void another_PlayInfo_Form::close_Click()
+{
+    setVisible(false);
+    // The track-information window disables itself while this one shows;
+    // it is found by name so this window does not depend on it.
+    for (Form *f : forms::all())
+        if (qstrcmp(f->metaObject()->className(), "playInfo_Form") == 0)
+            f->setEnabled(true);
+}
+
+void another_PlayInfo_Form::dragDown(int button, double x, double y)
+{
+    if (button != 1)
+        return;
+    dragX = x;
+    dragY = y;
+}
+
+void another_PlayInfo_Form::dragMove(int button, double x, double y)
+{
+    if (button != 1)
+        return;
+    Move(Left() + x - dragX, Top() + y - dragY);
+}
+
+void another_PlayInfo_Form::mousePressEvent(QMouseEvent *e)
+{
+    dragDown(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
+}
+
+void another_PlayInfo_Form::mouseMoveEvent(QMouseEvent *e)
+{
+    dragMove(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include "core/Controls.h"
+#include "core/Form.h"
+
+#include <QLineEdit>
+
+// The tag window: shows the ID3v1 values of the playing file. Its six boxes
+// are the program's store of the current tag (read_Mp3_Tag fills them; the
+// engine and the search windows read them back).
+class another_PlayInfo_Form : public Form
+{
+    Q_OBJECT
+public:
+    another_PlayInfo_Form();
+
+    void Form_Load() override;
+
+    Label *title;
+    Image *title_ICO;
+    Image *close;
+
+    Label *playInfo_TitleLabel, *playInfo_ArtistLabel, *playInfo_AlbumLabel;
+    Label *playInfo_GenreLabel, *playInfo_YearLabel, *playInfo_CommentLabel;
+    QLineEdit *playInfo_TitleText, *playInfo_ArtistText, *playInfo_AlbumText;
+    QLineEdit *playInfo_GenreText, *playInfo_YearText, *playInfo_CommentText;
+
+    void close_Click();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+
+private:
+    void dragDown(int button, double x, double y);
+    void dragMove(int button, double x, double y);
+    bool m_placed = false;
+    void showEvent(QShowEvent *e) override;
+};

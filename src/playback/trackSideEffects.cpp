@@ -1,0 +1,240 @@
+#include "playback/trackSideEffects.h"
+
+#include "core/fileShell.h"
+#include "core/folderSet.h"
+#include "core/publciParameter.h"
+#include "lyrics/lrcForm.h"
+#include "lyrics/lrcReader.h"
+#include "online/lrc_Internet_Search.h"
+#include "platform/paths.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "lyrics/playerLink.h"
+#include "playback/playerInfo.h"
+#include "playlist/ListBox.h"
+#include "playlist/playList_Form.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
+
+Q_LOGGING_CATEGORY(lcLookup, "dq.playback.lyrics")
+
+namespace {
+
+fileInfo_Texts lastInfo;
+bool frameEnabled = false;
+
+// Lookup state between calls; nothing outside load_Lrc reads it.
+QString lrc_Song_Folder;
+QString lrc_Dir_Result;
+QString lrc_Search_Key;
+bool lrc_Search_OK = false;
+bool lrc_Down_OK = false;
+
+// Each lookup takes a number; a lookup that finds a newer number after a
+// message pump (another track, a seek, a resume) gives up quietly.
+quint64 lookupGeneration = 0;
+
+void setStatus(const QString &text)
+{
+    forms::get<lrcForm>()->lrc_Str = text;
+}
+
+enum class Attempt { Failed, Loaded, Abandoned };
+
+Attempt attempt(const QString &words, const QString &target, quint64 generation, const QString &path)
+{
+    auto stale = [&] { return generation != lookupGeneration || nowPlay_File != path; };
+    lrc_Search_OK = lrc_Search_Start(words);
+    if (stale())
+        return Attempt::Abandoned;
+    // A search that found no link leaves element 0 empty (or no element).
+    if (!lrc_Search_OK || lrc_Link_List.isEmpty() || lrc_Link_List.first().isEmpty())
+        return Attempt::Failed;
+    setStatus(QStringLiteral("正在下载歌词..."));
+    const QString link = lrc_Link_List.first();
+    const bool hadFile = QFileInfo(target).exists();
+    lrc_Down_OK = down_File(link, target);
+    if (stale())
+        return Attempt::Abandoned;
+    if (!lrc_Down_OK)
+        return Attempt::Failed;
+    const QFileInfo fi(target);
+    if (!fi.isFile() || fi.size() == 0)
+        return Attempt::Failed;
+    // A page that is not lyrics (a search or error page sent with 200) would
+    // hide the track's lyrics from every later lookup.
+    const lrc::FileLines got = lrc::readFile(target);
+    if (!got.ok || !trackSideEffects::hasTimeStamp(got.lines)) {
+        qCInfo(lcLookup) << "downloaded lyrics hold no time stamp; discarded";
+        if (!hadFile)
+            QFile::remove(target);
+        return Attempt::Failed;
+    }
+    forms::get<lrcForm>()->startLoad(target);
+    set_LrcInfo_Frame_Enabled(true);
+    return Attempt::Loaded;
+}
+
+} // namespace
+
+const fileInfo_Texts &last_File_Info()
+{
+    return lastInfo;
+}
+
+bool lrcInfo_Frame_Enabled()
+{
+    return frameEnabled;
+}
+
+void set_LrcInfo_Frame_Enabled(bool on)
+{
+    frameEnabled = on;
+}
+
+namespace trackSideEffects {
+
+QString groupedBytes(qint64 bytes)
+{
+    if (bytes == 0)
+        return QString();
+    return QLocale::system().toString(bytes);
+}
+
+fileInfo_Texts fileInfo(const QString &path)
+{
+    fileInfo_Texts t;
+    const QFileInfo fi(path);
+    // Present only under exactly this name: a name stored in another letter
+    // case counts as missing, as it did where names were compared exactly.
+    const bool present = !path.isEmpty() && fi.isFile() && fi.fileName() == path.mid(path.lastIndexOf(u'/') + 1);
+    if (!present) {
+        t.playName = info_TrackName;
+        t.playPath = info_Directory;
+        t.playFile_Size = info_FileSize + QStringLiteral("0 bytes");
+        t.playFile_DateCreated = info_Created;
+        return t;
+    }
+    t.playName = info_TrackName + get_Song_Name(path);
+    t.playPath = info_Directory + get_File_Folder(path);
+    t.playFile_Size = info_FileSize + groupedBytes(fi.size()) + QStringLiteral(" bytes") + QStringLiteral("   ")
+        + info_Format + get_File_Ext(path);
+    QDateTime created = fi.birthTime();
+    if (!created.isValid())
+        created = fi.metadataChangeTime();
+    t.playFile_DateCreated = info_Created + QLocale::system().toString(created, QLocale::ShortFormat);
+    return t;
+}
+
+QString findLrc(const QString &folder, const QString &title)
+{
+    if (folder.isEmpty() || title.isEmpty())
+        return QString();
+    const QString wanted = title + QStringLiteral(".lrc");
+    const QString found = paths::realNameOnDisk(paths::join(folder, title + QStringLiteral(".LRC")));
+    if (found.isEmpty() || QFileInfo(found).fileName().toUpper() != wanted.toUpper())
+        return QString();
+    return found;
+}
+
+bool hasTimeStamp(const QStringList &lines)
+{
+    static const QRegularExpression stamp(QStringLiteral("\\[\\d+:\\d\\d"));
+    for (const QString &line : lines)
+        if (line.contains(stamp))
+            return true;
+    return false;
+}
+
+} // namespace trackSideEffects
+
+void select_Playing_Item(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    playList_Form *list = forms::get<playList_Form>();
+    for (int i = 0; i < list->List1->ListCount(); ++i) {
+        list->playList_Item->setSelected(i, false);
+        if (list->List1->List(i) == path)
+            list->playList_Item->setSelected(i, true);
+    }
+}
+
+void load_File_Info(const QString &path)
+{
+    lastInfo = trackSideEffects::fileInfo(path);
+}
+
+void load_Lrc(const QString &path)
+{
+    lrc_Song_Folder = get_File_Folder(path);
+    if (lrc_Song_Folder.isEmpty())
+        return;
+    const quint64 generation = ++lookupGeneration;
+    QPointer<lrcForm> desktop = forms::get<lrcForm>();
+    const QString title = get_Song_Name(path);
+
+    QString found = trackSideEffects::findLrc(lrcSave_Folder, title);
+    if (!found.isEmpty()) {
+        lrc_Dir_Result = QFileInfo(found).fileName().toUpper();
+        desktop->startLoad(found);
+        set_LrcInfo_Frame_Enabled(true);
+        return;
+    }
+    found = trackSideEffects::findLrc(lrc_Song_Folder, title);
+    if (!found.isEmpty()) {
+        lrc_Dir_Result = QFileInfo(found).fileName().toUpper();
+        desktop->startLoad(found);
+        set_LrcInfo_Frame_Enabled(true);
+        save_Lrc_File(paths::join(lrcSave_Folder, title + QStringLiteral(".Lrc")), 0, desktop->List1);
+        return;
+    }
+    lrc_Dir_Result.clear();
+
+    if (check_Folder_Write(lrcSave_Folder)) {
+        const QString target = paths::join(lrcSave_Folder, title + QStringLiteral(".LRC"));
+        // The tag store keeps the last tag it read; it only speaks for this
+        // file when this file's own tag was read.
+        if (tagStore_BelongsTo(path)) {
+            const auto *store = forms::get<another_PlayInfo_Form>();
+            const QString A = store->playInfo_ArtistText->text();
+            const QString T = store->playInfo_TitleText->text();
+            if (!A.isEmpty() || !T.isEmpty()) {
+                setStatus(QStringLiteral("正在以属性标志从可选网站搜索..."));
+                lrc_Search_Key = T.isEmpty() ? A : A.isEmpty() ? T : T + QLatin1Char(' ') + A;
+                switch (attempt(lrc_Search_Key, target, generation, path)) {
+                case Attempt::Loaded:
+                case Attempt::Abandoned:
+                    return;
+                case Attempt::Failed:
+                    break;
+                }
+                switch (attempt(T, target, generation, path)) {
+                case Attempt::Loaded:
+                case Attempt::Abandoned:
+                    return;
+                case Attempt::Failed:
+                    break;
+                }
+            }
+        }
+        setStatus(QStringLiteral("正在以文件名从可选网站搜索..."));
+        switch (attempt(title, target, generation, path)) {
+        case Attempt::Loaded:
+        case Attempt::Abandoned:
+            return;
+        case Attempt::Failed:
+            break;
+        }
+    }
+    if (!desktop)
+        return;
+    desktop->startLoad(QString());
+    set_LrcInfo_Frame_Enabled(false);
+}

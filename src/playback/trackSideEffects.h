@@ -1,0 +1,45 @@
+#pragma once
+#include <QString>
+
+// What the engine does for each track besides playing it: marking the file in
+// the playlist, the file facts for the track-information window, and finding
+// the track's lyrics (lyrics folder, media folder, then the web).
+
+// Selects exactly the playlist entries whose path is `path` (case-sensitive).
+void select_Playing_Item(const QString &path);
+
+// Works out the file facts of `path` (name, folder, size and format, creation
+// time) with the shared field labels; the track-information window shows them.
+void load_File_Info(const QString &path);
+
+// Finds the lyrics of the file and loads them into the desktop lyrics.
+void load_Lrc(const QString &path);
+
+// The four fact lines last worked out by load_File_Info.
+struct fileInfo_Texts {
+    QString playName;
+    QString playPath;
+    QString playFile_Size;
+    QString playFile_DateCreated;
+};
+const fileInfo_Texts &last_File_Info();
+// True when lyrics were found for the playing file (the track-information
+// window's lyrics frame is enabled exactly then).
+bool lrcInfo_Frame_Enabled();
+void set_LrcInfo_Frame_Enabled(bool on);
+
+namespace trackSideEffects {
+
+// The facts for one path, as load_File_Info shows them.
+fileInfo_Texts fileInfo(const QString &path);
+
+// "###,###,####": thousands grouped the system's way; 0 gives no digits.
+QString groupedBytes(qint64 bytes);
+
+// The real name on disk of folder/title.lrc in any letter case, or "".
+QString findLrc(const QString &folder, const QString &title);
+
+// True when the text holds a "[mm:ss" time stamp somewhere.
+bool hasTimeStamp(const QStringList &lines);
+
+} // namespace trackSideEffects

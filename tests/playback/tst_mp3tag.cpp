@@ -1,0 +1,198 @@
+// The ID3v1 reader on files the test writes: fields, padding, charsets,
+// genres, and what the tag store keeps when a file has no tag.
+#include "playback/another_PlayInfo_Form.h"
+#include "playback/playerInfo.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray field(const QByteArray &text, int size, char pad = '\0')
+{
+    QByteArray f = text.left(size);
+    f.append(QByteArray(size - f.size(), pad));
+    return f;
+}
+
+QByteArray record(const QByteArray &title, const QByteArray &artist, const QByteArray &album, const QByteArray &year,
+                  const QByteArray &comment, unsigned char genre, char pad = '\0')
+{
+    QByteArray r = "TAG";
+    r += field(title, 30, pad);
+    r += field(artist, 30, pad);
+    r += field(album, 30, pad);
+    r += field(year, 4, pad);
+    r += field(comment, 30, pad);
+    r += char(genre);
+    return r;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(bytes);
+    return path;
+}
+
+QStringList store()
+{
+    const auto *f = forms::get<another_PlayInfo_Form>();
+    return {f->playInfo_TitleText->text(), f->playInfo_ArtistText->text(), f->playInfo_AlbumText->text(),
+            f->playInfo_YearText->text(),  f->playInfo_CommentText->text(), f->playInfo_GenreText->text()};
+}
+
+} // namespace
+
+class tst_mp3tag : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fields_data();
+    void fields();
+    void sizesAndMarker_data();
+    void sizesAndMarker();
+    void storeKeptWithoutTag();
+    void unreadableFileStoresNothing();
+    void genres_data();
+    void genres();
+};
+
+void tst_mp3tag::initTestCase()
+{
+    load_Genre_List();
+    QCOMPARE(genre_List.count(u'|'), 147);
+    QVERIFY(!genre_List.endsWith(u'|'));
+}
+
+void tst_mp3tag::fields_data()
+{
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<QStringList>("expected"); // title, artist, album, year, comment, genre
+
+    QTest::newRow("nul padding")
+        << record("Hello", "Artist", "Album", "1999", "Comment", 17)
+        << QStringList{u"Hello"_s, u"Artist"_s, u"Album"_s, u"1999"_s, u"Comment"_s, u"Rock"_s};
+    QTest::newRow("blank padding and blanks around")
+        << record("  Hello  ", "", "Album", "", "", 0, ' ')
+        << QStringList{u"Hello"_s, QString(), u"Album"_s, QString(), QString(), u"Blues"_s};
+    QTest::newRow("text after the first nul is not stored")
+        << record(QByteArray("Title\0junk", 10), "A", "B", "2001", QByteArray("Note\0\0\0x", 8), 147)
+        << QStringList{u"Title"_s, u"A"_s, u"B"_s, u"2001"_s, u"Note"_s, u"Synth Pop"_s};
+    QTest::newRow("id3v1.1 track number byte")
+        << record("T", "A", "B", "2002", QByteArray("Comment", 7) + QByteArray(21, '\0') + QByteArray("\0\x05", 2), 1)
+        << QStringList{u"T"_s, u"A"_s, u"B"_s, u"2002"_s, u"Comment"_s, u"Classic Rock"_s};
+    QTest::newRow("gbk")
+        << record("\xC4\xE3\xBA\xC3", "\xB8\xE8\xCA\xD6", "", "", "", 255)
+        << QStringList{u"你好"_s, u"歌手"_s, QString(), QString(), QString(), QString()};
+    QTest::newRow("utf-8")
+        << record("Caf\xC3\xA9", "\xE6\xAD\x8C\xE6\x89\x8B", "", "", "", 148)
+        << QStringList{u"Café"_s, u"歌手"_s, QString(), QString(), QString(), QString()};
+    // 30 bytes of UTF-8 cut inside a three-byte character.
+    QTest::newRow("utf-8 cut by the field")
+        << record(QByteArray("\xE6\xAD\x8C").repeated(10).left(29) + "\xE6", "", "", "", "", 12)
+        << QStringList{QString(u"歌"_s).repeated(9), QString(), QString(), QString(), QString(), u"Other"_s};
+}
+
+void tst_mp3tag::fields()
+{
+    QFETCH(QByteArray, tag);
+    QFETCH(QStringList, expected);
+    QCOMPARE(tag.size(), 128);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, u"song.mp3"_s, QByteArray(2000, '\x55') + tag);
+    QVERIFY(read_Mp3_Tag(path));
+    QCOMPARE(store(), expected);
+    QVERIFY(tagStore_BelongsTo(path));
+}
+
+void tst_mp3tag::sizesAndMarker_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("read");
+
+    const QByteArray tag = record("Exact", "", "", "", "", 2);
+    QTest::newRow("exactly 128 bytes") << tag << true;
+    QTest::newRow("127 bytes") << tag.left(127) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("no marker") << QByteArray(500, 'x') << false;
+    QTest::newRow("lower-case marker") << QByteArray(10, 'x') + "tag" + tag.mid(3) << false;
+    QTest::newRow("marker not at the last 128 bytes") << tag + QByteArray(1, 'x') << false;
+}
+
+void tst_mp3tag::sizesAndMarker()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, read);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, u"any.wav"_s, bytes);
+    QCOMPARE(read_Mp3_Tag(path), read);
+    if (read)
+        QCOMPARE(store().first(), u"Exact"_s);
+}
+
+void tst_mp3tag::storeKeptWithoutTag()
+{
+    QTemporaryDir dir;
+    const QString tagged = writeFile(dir, u"a.mp3"_s, record("Keep", "Me", "Al", "1980", "C", 8));
+    QVERIFY(read_Mp3_Tag(tagged));
+    const QStringList kept = store();
+
+    const QString untagged = writeFile(dir, u"b.mp3"_s, QByteArray(4000, 'z'));
+    QVERIFY(!read_Mp3_Tag(untagged));
+    QCOMPARE(store(), kept);
+    QVERIFY(!tagStore_BelongsTo(untagged));
+    QVERIFY(!tagStore_BelongsTo(tagged));
+
+    // A missing file is no tag either, and the store stays.
+    QVERIFY(!read_Mp3_Tag(dir.filePath(u"missing.mp3"_s)));
+    QCOMPARE(store(), kept);
+}
+
+void tst_mp3tag::unreadableFileStoresNothing()
+{
+    if (geteuid() == 0)
+        QSKIP("root reads files whatever their mode");
+    QTemporaryDir dir;
+    QVERIFY(read_Mp3_Tag(writeFile(dir, u"a.mp3"_s, record("Before", "", "", "", "", 3))));
+    const QString locked = writeFile(dir, u"locked.mp3"_s, record("After", "", "", "", "", 4));
+    QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    QVERIFY(!read_Mp3_Tag(locked));
+    QCOMPARE(store().first(), u"Before"_s);
+    QCOMPARE(store().last(), u"Dance"_s);
+}
+
+void tst_mp3tag::genres_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0") << 0 << u"Blues"_s;
+    QTest::newRow("1") << 1 << u"Classic Rock"_s;
+    QTest::newRow("67 as spelled") << 67 << u"Phychedelic"_s;
+    QTest::newRow("117 small p") << 117 << u"power Ballad"_s;
+    QTest::newRow("131") << 131 << u"indie"_s;
+    QTest::newRow("140") << 140 << u"Comteporary Christian"_s;
+    QTest::newRow("147") << 147 << u"Synth Pop"_s;
+    QTest::newRow("148") << 148 << QString();
+    QTest::newRow("255") << 255 << QString();
+}
+
+void tst_mp3tag::genres()
+{
+    QFETCH(int, number);
+    QFETCH(QString, name);
+    QCOMPARE(genre_Name(number), name);
+}
+
+QTEST_MAIN(tst_mp3tag)
+#include "tst_mp3tag.moc"
