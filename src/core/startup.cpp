@@ -1,13 +1,55 @@
 #include "core/startup.h"
 
+#include "core/startLoad_Form.h"
+#include "platform/message_box.h"
+
 #include <QApplication>
+#include <QFont>
+#include <QLoggingCategory>
+
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcBoot, "dq.core.boot")
+
+namespace {
+
+bool platformChosen(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strncmp(argv[i], "-platform=", 10) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 namespace startup {
 
 int run(int argc, char **argv)
 {
+    // Window placement, stacking and the colour-keyed shapes need X11: on a
+    // Wayland session ask for XWayland, falling back to Wayland without it.
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+                         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+    if (wayland && !platformChosen(argc, argv))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+
+    QApplication::setOrganizationName(QStringLiteral("DQ SoftWare"));
+    QApplication::setApplicationName(QStringLiteral("dqPlayer"));
     QApplication application(argc, argv);
+    // The program ends only through the splash window's unload.
     application.setQuitOnLastWindowClosed(false);
+
+    // The skin's design font; Linux desktops have the WenQuanYi font instead.
+    for (const char *name : {"微软雅黑", "Microsoft YaHei"})
+        QFont::insertSubstitution(QString::fromUtf8(name), QStringLiteral("WenQuanYi Micro Hei"));
+
+    msgbox::answerFromEnvironment();
+
+    qCInfo(lcBoot) << "starting";
+    forms::get<startLoad_Form>();
     return application.exec();
 }
 

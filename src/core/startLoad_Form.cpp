@@ -1,0 +1,306 @@
+#include "core/startLoad_Form.h"
+
+#include "appearance/lrcFont.h"
+#include "appearance/skinSet.h"
+#include "core/fileShell.h"
+#include "core/folderSet.h"
+#include "core/formSet.h"
+#include "core/publciParameter.h"
+#include "core/setControl.h"
+#include "core/trayIcon.h"
+#include "lyrics/lrcForm.h"
+#include "online/updateCheck.h"
+#include "online/welcomeForm.h"
+#include "platform/app.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+#include "platform/shell.h"
+#include "platform/version_info.h"
+#include "platform/wave_out.h"
+#include "platform/window.h"
+#include "playback/Main.h"
+#include "playback/playerInfo.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+Q_LOGGING_CATEGORY(lcStartup, "dq.core.startup")
+
+namespace {
+
+const QString restartMarkerName = QStringLiteral("RestartDqPlayer.tmp");
+
+// The splash picture: a rounded panel on the colour key, so the corners are
+// see-through.
+QImage splashPicture()
+{
+    QImage img(383, 157, QImage::Format_RGB32);
+    img.fill(QColor(0xC7, 0xC7, 0xC7));
+    QPainter p(&img);
+    // No antialiasing on the outline: blended edge pixels would be neither
+    // key nor panel and show as a grey fringe.
+    QPainterPath panel;
+    panel.addRoundedRect(QRectF(0, 0, 383, 157), 14, 14);
+    QLinearGradient fill(0, 0, 0, 157);
+    fill.setColorAt(0, QColor(0x2b, 0x33, 0x40));
+    fill.setColorAt(1, QColor(0x12, 0x16, 0x1d));
+    p.fillPath(panel, fill);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x3f, 0xc1, 0xa5), 2));
+    p.drawLine(QPointF(16, 44), QPointF(367, 44));
+    return img;
+}
+
+// Logs the first time a window is really on screen (mapped and exposed); the
+// whole-program test and the start-up benchmark wait for these lines.
+class ExposeLogger : public QObject
+{
+public:
+    ExposeLogger(QWindow *w, const char *what) : QObject(w), m_what(what) { w->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && static_cast<QWindow *>(o)->isExposed()) {
+            qCInfo(lcStartup, "%s exposed", m_what);
+            deleteLater();
+            o->removeEventFilter(this);
+        }
+        return false;
+    }
+
+private:
+    const char *m_what;
+};
+
+void logWhenExposed(QWidget *w, const char *what)
+{
+    if (QWindow *handle = w->windowHandle())
+        new ExposeLogger(handle, what);
+}
+
+} // namespace
+
+std::function<void(const QString &)> &startLoad_Form::stepHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+startLoad_Form::startLoad_Form()
+{
+    window::makeSkinWindow(this);
+    setCaption(QStringLiteral("青禾乐匣"));
+    setObjectName(QStringLiteral("startLoad_Form"));
+    Move(0, 0, 5775, 2385);
+
+    title_ICO = new Image(this);
+    twips::move(title_ICO, 300, 150, 390, 390);
+    title_ICO->setStretch(true);
+
+    title = new Label(this);
+    twips::move(title, 810, 165, 3600, 390);
+    title->setCaption(QStringLiteral("青禾乐匣"));
+    title->setStyleSheet(QStringLiteral("color: #e8eef5; font: bold 11pt \"微软雅黑\";"));
+
+    showText = new Label(this);
+    twips::move(showText, 300, 1110, 5175, 720);
+    QFont f(QStringLiteral("微软雅黑"), 18);
+    f.setBold(true);
+    showText->setFont(f);
+    showText->setStyleSheet(QStringLiteral("color: #ffffff;"));
+}
+
+void startLoad_Form::set_Status(const QString &text)
+{
+    showText->setCaption(text);
+    // The sequence runs before the event loop is idle: paint now.
+    showText->repaint();
+}
+
+bool startLoad_Form::step(const char *number, const std::function<void()> &body)
+{
+    try {
+        if (stepHook())
+            stepHook()(QString::fromLatin1(number));
+        body();
+        return true;
+    } catch (const std::exception &e) {
+        qCWarning(lcStartup, "start-up step %s failed: %s", number, e.what());
+    } catch (...) {
+        qCWarning(lcStartup, "start-up step %s failed", number);
+    }
+    return false;
+}
+
+void startLoad_Form::Form_Load()
+{
+    setPicture(splashPicture());
+    // The first touch of the main window creates it, hidden.
+    step("0.1", [this] { title_ICO->setPicture(forms::get<Main>()->title_ICO->picture()); });
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.x() + (s.width() - width()) / 2, s.y() + (s.height() - height()) / 2);
+    }
+    show();
+    logWhenExposed(this, "splash");
+    set_Status(QStringLiteral("请稍后，程序加载中..."));
+
+    player_Start_Load();
+}
+
+void startLoad_Form::player_Start_Load()
+{
+    Main *main = forms::get<Main>();
+    auto programTitle = [main] { return main->title->caption(); };
+
+    step("1", [main] { main->vesion = version_info::own().version().trimmed(); });
+
+    step("2", [this] { set_Status(QStringLiteral("皮肤、语言初始化中...")); });
+    step("2.1", [] { skin_Set_All(); });
+    step("2.2", [] { slide_Sleep = 1; });
+    step("2.3", [] { init_Play_Set(); });
+    step("2.4", [] { load_Language_Set(); });
+
+    bool ending = false;
+    step("3", [&] {
+        set_Status(QStringLiteral("检测程序启动数..."));
+        const QFileInfo marker(get_Special_Folder(51) + restartMarkerName);
+        if (marker.isFile()) {
+            // A copy that restarts itself leaves this behind; it may still run.
+            set_Restart_Flag(false);
+            return;
+        }
+        if (marker.exists())
+            qCWarning(lcStartup) << "ignoring a non-file named like the restart marker:" << marker.filePath();
+        const bool earlier = process::earlierInstanceRunning(
+            shell::privateTempFolder(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+        if (check_Instance_Running() || earlier) {
+            ending = true;
+            msgbox::show(already_Running, msgbox::Exclamation, programTitle());
+        }
+    });
+    if (ending) {
+        qCInfo(lcStartup) << "another copy is running; ending";
+        forms::unload(this);
+        return; // only reached when a test keeps the process alive
+    }
+
+    step("4", [&] {
+        add_Tray_Icon(main);
+        set_Tray_Tip(programTitle());
+    });
+
+    step("5", [&] {
+        set_Status(QStringLiteral("检测系统声卡..."));
+        if (wave_out::deviceCount() <= 0) {
+            msgbox::show(noSoundCard_Warning, msgbox::Critical, programTitle());
+            main->check_SoundDriver->hide();
+        }
+    });
+
+    step("6", [this] {
+        if (get_AutoUpdate() != 0) {
+            set_Status(QStringLiteral("检测更新软件版本..."));
+            check_Update(false);
+        }
+    });
+
+    step("7", [&] {
+        set_Status(QStringLiteral("初始化播放器..."));
+        main->setEnabled(false);
+    });
+    step("7.2", [] { load_Genre_List(); });
+    step("7.4", [] {
+        if (load_Lrc_Font_Set(QStringLiteral("Desktop")))
+            desktopLrc_Font_Set(true);
+    });
+    step("7.5", [] {
+        if (load_Lrc_Font_Set(QStringLiteral("Other")))
+            otherLrc_Font_Set(true);
+    });
+    step("7.6", [] {
+        const int value = forms::get<lrcForm>()->isAuto_Visible_Lrc ? 1 : 0;
+        if (setControl::links().setAutoOpenBox)
+            setControl::links().setAutoOpenBox(value);
+        else
+            setControl::shadow().autoOpenBox = value;
+    });
+    step("7.7", [] { get_Desktop_Info(); });
+    step("7.8", [&] {
+        const int first = window::systemMetric(window::SM_CLEANBOOT);
+        const int second = window::systemMetric(window::SM_CLEANBOOT);
+        if (first == 1 || second == 2)
+            msgbox::show(safeMode_Warning, msgbox::Exclamation, programTitle());
+    });
+    step("7.10", [] {
+        playMode_Value = get_PlayMode();
+        isAutoPlay_Value = get_isAutoPlay();
+        videoInterface_Value = get_VideoInterface();
+    });
+
+    step("8", [&] {
+        set_Status(QStringLiteral("获取资讯列表..."));
+        if (!get_AutoShowWelcome()) {
+            main->welcome->show();
+        } else {
+            main->welcome->hide();
+            bool isAuto = false;
+            forms::get<welcomeForm>()->Start(isAuto);
+        }
+    });
+
+    // Steps 9 and 10 run whatever happened before: the player must end up
+    // usable even when an earlier step failed.
+    step("9", [&] {
+        set_Status(QStringLiteral("加载曲目列表..."));
+        main->main_Load();
+    });
+    if (!main->isEnabled()) {
+        qCWarning(lcStartup) << "main window still disabled after loading the list; enabling it";
+        main->setEnabled(true);
+    }
+
+    step("10", [this] { set_Status(QStringLiteral("完毕！启动播放器...")); });
+    hide();
+    main->show();
+    logWhenExposed(main, "main window");
+    qCInfo(lcStartup) << "start-up done";
+}
+
+bool startLoad_Form::check_Instance_Running()
+{
+    try {
+        int count = 0;
+        for (const process::Entry &p : process::running()) {
+            if (count >= 2)
+                break;
+            if (p.exePath.isEmpty() || !QFileInfo(p.exePath).isFile())
+                continue;
+            // Read through /proc: the running file, even if the path was replaced since.
+            const QString name = version_info::read(p.exeLink).internalName();
+            if (name.toUpper() == QStringLiteral("DQPLAYER"))
+                ++count;
+        }
+        return count > 1;
+    } catch (...) {
+        return false;
+    }
+}
+
+void startLoad_Form::Form_QueryUnload(bool &cancel, int unloadMode)
+{
+    Q_UNUSED(unloadMode)
+    cancel = false;
+    // The media device is closed without touching the displays.
+    mci::closeAll();
+    del_Tray_Icon();
+    app::end(0);
+}
