@@ -43,6 +43,7 @@ function(dq_sanitizer_finish)
     return()
   endif()
   add_library(dq_sanitizer_defaults OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizer/sanitizer_defaults.cpp)
+  set_target_properties(dq_sanitizer_defaults PROPERTIES AUTOMOC OFF)
   target_compile_definitions(dq_sanitizer_defaults PRIVATE
     DQ_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp")
   set(_dirs ${PROJECT_SOURCE_DIR})

@@ -79,8 +79,12 @@ struct Found {
     int key = -1;
 };
 
-Found find(const QStringList &lines, const QString &section, const QString &key)
+Found find(const QStringList &lines, const QString &sectionArg, const QString &keyArg)
 {
+    // Names in the file are read trimmed, so the names asked for are too:
+    // otherwise a name with an outer blank is written but never found again.
+    const QString section = sectionArg.trimmed();
+    const QString key = keyArg.trimmed();
     Found f;
     bool inSection = false;
     for (int i = 0; i < lines.size(); ++i) {

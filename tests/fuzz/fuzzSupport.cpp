@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,7 +29,10 @@ void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &mes
 
 QTemporaryDir *scratch()
 {
-    static QTemporaryDir *dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/dqfuzz-XXXXXX"));
+    // Memory-backed when possible: the readers' atomic writes sync to disk,
+    // which would otherwise cap a run at a few inputs a second.
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    static QTemporaryDir *dir = new QTemporaryDir(base + QStringLiteral("/dqfuzz-XXXXXX"));
     return dir;
 }
 
