@@ -2,10 +2,10 @@
 #include <QByteArray>
 #include <QString>
 
-// Small file and shell utilities every subsystem uses. Paths are
-// "/"-separated; a Windows path's "\" is accepted where a path is split.
+// Small file and shell utilities every subsystem uses. Paths are "/"-separated.
 
-// Upper-case extension after the last "." of the whole path ("" when none).
+// Upper-case extension after the last "." of the whole path ("" when none);
+// a dot in a folder name counts when the file name has none.
 QString get_File_Ext(const QString &path);
 // The path up to and including its last "/" ("" when none).
 QString get_File_Folder(const QString &path);
@@ -24,7 +24,8 @@ void make_Folder_Cmd(const QString &path);
 bool send_Mail(const QString &address);
 // Web links (http, https, mailto) open in the browser / mail program; an
 // existing local folder or file opens in the file manager and is never run.
-// Anything else is refused (False). Starting a program is not this call's job.
+// Anything else is refused (False). Starting a program is not this call's job:
+// that is shell::startProgram, for our own executable or a verified update.
 bool open_Url(const QString &target);
 
 // Copies `source` (a file, or several separated by NUL characters) into the

@@ -1,0 +1,219 @@
+#include "appearance/Language_Set.h"
+
+#include "core/publciParameter.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QStringList>
+
+// The window procedures that exist; windows built later add their header here.
+#if __has_include("appearance/language_Set_Main.h")
+#include "appearance/language_Set_Main.h"
+#define DQ_HAVE_LANG_MAIN 1
+#endif
+#if __has_include("appearance/language_Set_miniForm.h")
+#include "appearance/language_Set_miniForm.h"
+#define DQ_HAVE_LANG_MINI 1
+#endif
+#if __has_include("appearance/language_Set_playList_Form.h")
+#include "appearance/language_Set_playList_Form.h"
+#define DQ_HAVE_LANG_PLAYLIST 1
+#endif
+#if __has_include("appearance/language_Set_listControl_Form.h")
+#include "appearance/language_Set_listControl_Form.h"
+#define DQ_HAVE_LANG_LISTCONTROL 1
+#endif
+#if __has_include("appearance/language_Set_aboutForm.h")
+#include "appearance/language_Set_aboutForm.h"
+#define DQ_HAVE_LANG_ABOUT 1
+#endif
+#if __has_include("appearance/language_Set_playSetForm.h")
+#include "appearance/language_Set_playSetForm.h"
+#define DQ_HAVE_LANG_PLAYSET 1
+#endif
+#if __has_include("appearance/language_Set_lrcForm.h")
+#include "appearance/language_Set_lrcForm.h"
+#define DQ_HAVE_LANG_LRC 1
+#endif
+#if __has_include("appearance/language_Set_playInfo_Form.h")
+#include "appearance/language_Set_playInfo_Form.h"
+#define DQ_HAVE_LANG_PLAYINFO 1
+#endif
+#if __has_include("appearance/language_Set_doLrcForm.h")
+#include "appearance/language_Set_doLrcForm.h"
+#define DQ_HAVE_LANG_DOLRC 1
+#endif
+#if __has_include("appearance/language_Set_MenuForm.h")
+#include "appearance/language_Set_MenuForm.h"
+#define DQ_HAVE_LANG_MENU 1
+#endif
+#if __has_include("appearance/language_Set_check_SoundDriver_Form.h")
+#include "appearance/language_Set_check_SoundDriver_Form.h"
+#define DQ_HAVE_LANG_SOUNDDRIVER 1
+#endif
+#if __has_include("appearance/language_Set_search_Lrc_Internet_Form.h")
+#include "appearance/language_Set_search_Lrc_Internet_Form.h"
+#define DQ_HAVE_LANG_SEARCHLRC 1
+#endif
+#if __has_include("appearance/language_Set_another_PlayInfo_Form.h")
+#include "appearance/language_Set_another_PlayInfo_Form.h"
+#define DQ_HAVE_LANG_ANOTHERINFO 1
+#endif
+#if __has_include("appearance/language_Set_VideoScreen_Form.h")
+#include "appearance/language_Set_VideoScreen_Form.h"
+#define DQ_HAVE_LANG_VIDEO 1
+#endif
+
+Q_LOGGING_CATEGORY(lcLanguage, "dq.appearance.language")
+
+namespace {
+
+constexpr int languageCount = 4;
+
+struct TextRow {
+    QString builtIn;
+    QString text[languageCount];
+};
+
+QString unescape(const QString &cell)
+{
+    QString out;
+    out.reserve(cell.size());
+    for (int i = 0; i < cell.size(); ++i) {
+        const QChar c = cell[i];
+        if (c != u'\\' || i + 1 >= cell.size()) {
+            out += c;
+            continue;
+        }
+        switch (cell[++i].unicode()) {
+        case 'r': out += u'\r'; break;
+        case 'n': out += u'\n'; break;
+        case 't': out += u'\t'; break;
+        case '0': out += QChar(0); break;
+        default: out += cell[i]; break;
+        }
+    }
+    return out;
+}
+
+// The table is read once; it is compiled into the program.
+const QHash<QString, TextRow> &table()
+{
+    static const QHash<QString, TextRow> rows = [] {
+        QHash<QString, TextRow> t;
+        QFile f(QStringLiteral(":/texts/public_texts.tsv"));
+        if (!f.open(QIODevice::ReadOnly)) {
+            qCWarning(lcLanguage) << "shared text table missing";
+            return t;
+        }
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+        bool header = true;
+        for (const QString &line : lines) {
+            if (line.isEmpty() || line.startsWith(u'#'))
+                continue;
+            if (header) { // identifier, built-in, then one column per language
+                header = false;
+                continue;
+            }
+            const QStringList cells = line.split(u'\t');
+            if (cells.size() != 2 + languageCount) {
+                qCWarning(lcLanguage) << "bad row in the shared text table:" << cells.value(0);
+                continue;
+            }
+            TextRow row;
+            row.builtIn = unescape(cells[1]);
+            for (int i = 0; i < languageCount; ++i)
+                row.text[i] = unescape(cells[2 + i]);
+            t.insert(cells[0], row);
+        }
+        return t;
+    }();
+    return rows;
+}
+
+} // namespace
+
+void language_Set_Public()
+{
+    const int code = now_Language;
+    if (code < 0 || code >= languageCount)
+        return;
+    int n = 0;
+    const publciParameter::SharedText *texts = publciParameter::sharedTexts(&n);
+    for (int i = 0; i < n; ++i) {
+        const auto it = table().constFind(QLatin1String(texts[i].id));
+        // A text the table lacks keeps its value rather than going blank.
+        if (it != table().constEnd() && !it->text[code].isEmpty())
+            *texts[i].variable = it->text[code];
+    }
+}
+
+void language_Set_Windows()
+{
+#ifdef DQ_HAVE_LANG_MAIN
+    language_Set_Main();
+#endif
+#ifdef DQ_HAVE_LANG_MINI
+    language_Set_miniForm();
+#endif
+#ifdef DQ_HAVE_LANG_PLAYLIST
+    language_Set_playList_Form();
+#endif
+#ifdef DQ_HAVE_LANG_LISTCONTROL
+    language_Set_listControl_Form();
+#endif
+#ifdef DQ_HAVE_LANG_ABOUT
+    language_Set_aboutForm();
+#endif
+#ifdef DQ_HAVE_LANG_PLAYSET
+    language_Set_playSetForm();
+#endif
+#ifdef DQ_HAVE_LANG_LRC
+    language_Set_lrcForm();
+#endif
+#ifdef DQ_HAVE_LANG_PLAYINFO
+    language_Set_playInfo_Form();
+#endif
+#ifdef DQ_HAVE_LANG_DOLRC
+    language_Set_doLrcForm();
+#endif
+#ifdef DQ_HAVE_LANG_MENU
+    language_Set_MenuForm();
+#endif
+#ifdef DQ_HAVE_LANG_SOUNDDRIVER
+    language_Set_check_SoundDriver_Form();
+#endif
+#ifdef DQ_HAVE_LANG_SEARCHLRC
+    language_Set_search_Lrc_Internet_Form();
+#endif
+#ifdef DQ_HAVE_LANG_ANOTHERINFO
+    language_Set_another_PlayInfo_Form();
+#endif
+#ifdef DQ_HAVE_LANG_VIDEO
+    language_Set_VideoScreen_Form();
+#endif
+}
+
+namespace Language_Set {
+
+QString sharedText(const QString &id, int code)
+{
+    if (code < 0 || code >= languageCount)
+        return {};
+    const auto it = table().constFind(id);
+    return it == table().constEnd() ? QString() : it->text[code];
+}
+
+QString builtInText(const QString &id)
+{
+    const auto it = table().constFind(id);
+    return it == table().constEnd() ? QString() : it->builtIn;
+}
+
+int sharedTextRows()
+{
+    return int(table().size());
+}
+
+} // namespace Language_Set

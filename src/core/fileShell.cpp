@@ -1,0 +1,182 @@
+#include "core/fileShell.h"
+
+#include "core/Form.h"
+#include "core/publciParameter.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "playlist/ListBox.h"
+#include "playlist/playList_Form.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcFiles, "dq.core.files")
+
+namespace {
+
+const QStringList mediaTypes = QStringLiteral("MP3|WMA|WAV|MID|MIDI|OGG|RMVB|RM|MPG|AVI|WMV|FLV|MP4|DAT|CD|FLAC|TTA|AIFF|AU|APE")
+                                   .split(u'|');
+
+// Copies one file into `folder`; false on any failure. An existing target is
+// replaced only after the user agreed, and only once the new copy is complete.
+bool copyOne(const QString &source, const QString &folder)
+{
+    const QFileInfo from(source);
+    if (!from.isFile() || !QFileInfo(folder).isDir())
+        return false;
+    const QString target = QDir(folder).filePath(from.fileName());
+    const QFileInfo to(target);
+    if (to.exists()) {
+        if (to.canonicalFilePath() == from.canonicalFilePath())
+            return false; // the file itself
+        if (to.isDir())
+            return false;
+        const QString question = QStringLiteral("目标文件夹中已有同名文件：\r\n%1\r\n\r\n是否替换？").arg(target);
+        if (msgbox::show(question, msgbox::YesNo | msgbox::Question, QStringLiteral("青禾乐匣")) != msgbox::Yes)
+            return true; // kept at the user's wish: not a failure
+    }
+    QTemporaryFile part(QDir(folder).filePath(QStringLiteral(".dqcopy-XXXXXX")));
+    if (!part.open())
+        return false;
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0 || (n > 0 && part.write(buffer, n) != n))
+            return false;
+        if (n == 0)
+            break;
+    }
+    if (!part.flush())
+        return false;
+    part.setPermissions(in.permissions());
+    // rename() replaces the old file in one step, so a failed copy never
+    // leaves the target half-written.
+    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    part.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
+QString get_File_Ext(const QString &path)
+{
+    const int dot = path.lastIndexOf(u'.');
+    return dot < 0 ? QString() : path.mid(dot + 1).toUpper();
+}
+
+QString get_File_Folder(const QString &path)
+{
+    const int slash = path.lastIndexOf(u'/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+bool is_Media_File(const QString &path)
+{
+    return mediaTypes.contains(get_File_Ext(path));
+}
+
+bool search_In_List(const QString &path)
+{
+    const int index = forms::get<playList_Form>()->List1->indexOf(path);
+    if (index < 0)
+        return false;
+    list_Find_Index = index;
+    return true;
+}
+
+bool del_File_Cmd(const QString &path)
+{
+    if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    return true;
+}
+
+void make_Folder_Cmd(const QString &path)
+{
+    if (!path.isEmpty() && !QDir().mkpath(path))
+        qCWarning(lcFiles) << "folder not created:" << path;
+}
+
+bool send_Mail(const QString &address)
+{
+    return shell::openWebLink(QStringLiteral("mailto:") + address.trimmed());
+}
+
+bool open_Url(const QString &target)
+{
+    const QString t = target.trimmed();
+    if (t.isEmpty())
+        return false;
+    const QUrl url(t);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        return shell::openWebLink(t);
+    if (scheme == QLatin1String("file"))
+        return shell::openLocal(url.toLocalFile());
+    if (QDir::isAbsolutePath(t))
+        return shell::openLocal(t);
+    qCWarning(lcFiles) << "refused to open a target that is neither a web link nor a local path";
+    return false;
+}
+
+bool file_Copy(const QString &source, const QString &destination)
+{
+    QCoreApplication::processEvents();
+    bool failed = false;
+    for (const QString &one : source.split(QChar(0), Qt::SkipEmptyParts)) {
+        if (!copyOne(one, destination)) {
+            qCWarning(lcFiles) << "copy failed:" << one;
+            failed = true;
+        }
+    }
+    if (failed)
+        msgbox::show(copyFile_Error, msgbox::Critical, error_Title);
+    return !failed;
+}
+
+QString get_Special_Folder(int code)
+{
+    QString folder = shell::specialFolder(code);
+    if (code == 5 && folder == QLatin1String("/"))
+        folder = QDir::homePath();
+    if (code == 51 && folder == QLatin1String("/"))
+        folder = shell::privateTempFolder();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+void string_To_Bytes(QByteArray &bytes, QString &text)
+{
+    if (bytes.isEmpty()) {
+        bytes = text.toUtf8();
+        return;
+    }
+    const qsizetype n = bytes.size();
+    if (text.size() < n)
+        text += QString(n - text.size(), QChar(0));
+    const QByteArray encoded = text.toUtf8();
+    for (qsizetype i = 0; i < n; ++i)
+        bytes[i] = i < encoded.size() ? encoded[i] : '\0';
+}
+
+bool isArray_Empty(const QByteArray &bytes)
+{
+    return bytes.isEmpty();
+}
+
+QString bytes_To_String(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes.constData(), bytes.size());
+}

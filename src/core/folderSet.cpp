@@ -1,0 +1,94 @@
+#include "core/folderSet.h"
+
+#include "core/Form.h"
+#include "core/fileShell.h"
+#include "core/setControl.h"
+#include "playback/Main.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString default_Folder;
+QString lrcSave_Folder;
+QString playCacheSave_Folder;
+QString playListSave_Folder;
+QString appData_Folder;
+QString delFilesLog_Folder;
+
+namespace {
+
+const QString programFolder = QStringLiteral("/DQ SoftWare/青禾乐匣");
+
+QString versionText()
+{
+    if (Main *main = forms::existing<Main>(); main && !main->vesion.isEmpty())
+        return main->vesion;
+    return QStringLiteral("%1.%2.%3").arg(DQ_VERSION_MAJOR).arg(DQ_VERSION_MINOR).arg(DQ_VERSION_REVISION);
+}
+
+void showInDialog(int box, const QString &folder)
+{
+    setControl::shadow().pathBox[box] = folder;
+    if (setControl::links().setPathBoxText)
+        setControl::links().setPathBoxText(box, folder);
+}
+
+} // namespace
+
+namespace folderSet {
+
+QString defaultFolder(int which)
+{
+    static const char16_t *const names[] = {u"/Lyrics", u"/List", u"/Cache"};
+    if (which < 0 || which > 2)
+        return default_Folder;
+    return default_Folder + QString::fromUtf16(names[which]);
+}
+
+QString acceptStoredFolder(const QString &stored, const QString &fallback)
+{
+    QString folder = stored;
+    if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        folder.chop(1);
+    // A relative folder would follow the working directory of whoever started us.
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return fallback;
+    return folder;
+}
+
+} // namespace folderSet
+
+void init_Play_Set()
+{
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    default_Folder = data + programFolder;
+    lrcSave_Folder = folderSet::defaultFolder(0);
+    playListSave_Folder = folderSet::defaultFolder(1);
+    playCacheSave_Folder = folderSet::defaultFolder(2);
+    QString documents = get_Special_Folder(5);
+    documents.chop(1);
+    appData_Folder = documents + programFolder;
+    delFilesLog_Folder = appData_Folder + QStringLiteral("/DelFilesLog");
+    load_Folder_Set();
+    create_Set_Folder();
+    write_Version_Set(versionText());
+}
+
+void load_Folder_Set()
+{
+    lrcSave_Folder = folderSet::acceptStoredFolder(get_LrcSaveFolder(), folderSet::defaultFolder(0));
+    showInDialog(0, lrcSave_Folder);
+    playListSave_Folder = folderSet::acceptStoredFolder(get_PlayListSaveFolder(), folderSet::defaultFolder(1));
+    showInDialog(1, playListSave_Folder);
+    playCacheSave_Folder = folderSet::acceptStoredFolder(get_PlayCacheSaveFolder(), folderSet::defaultFolder(2));
+    showInDialog(2, playCacheSave_Folder);
+}
+
+void create_Set_Folder()
+{
+    for (const QString *folder : {&default_Folder, &lrcSave_Folder, &playCacheSave_Folder, &playListSave_Folder,
+                                  &appData_Folder, &delFilesLog_Folder})
+        make_Folder_Cmd(*folder);
+}
