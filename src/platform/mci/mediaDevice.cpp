@@ -1,0 +1,540 @@
+#include "platform/mci/mediaDevice.h"
+
+#include "platform/mci/mciCodes.h"
+#include "platform/mci/midiRender.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QWindow>
+
+#include <mpv/client.h>
+#include <mpv/stream_cb.h>
+
+#include <cmath>
+#include <cstring>
+
+Q_LOGGING_CATEGORY(lcDevice, "dq.platform.mci")
+
+namespace mci {
+namespace {
+
+constexpr quint64 kTagSeekBase = 1000;
+
+// ---- the synthesised MIDI song, read by mpv's demuxer thread
+
+struct MemoryStream {
+    const char *data;
+    qint64 size;
+    qint64 pos = 0;
+};
+
+int64_t memRead(void *cookie, char *buf, uint64_t nbytes)
+{
+    auto *s = static_cast<MemoryStream *>(cookie);
+    const qint64 n = qMin<qint64>(qint64(nbytes), s->size - s->pos);
+    if (n <= 0)
+        return 0;
+    memcpy(buf, s->data + s->pos, size_t(n));
+    s->pos += n;
+    return n;
+}
+
+int64_t memSeek(void *cookie, int64_t offset)
+{
+    auto *s = static_cast<MemoryStream *>(cookie);
+    if (offset < 0 || offset > s->size)
+        return MPV_ERROR_GENERIC;
+    s->pos = offset;
+    return offset;
+}
+
+int64_t memSize(void *cookie) { return static_cast<MemoryStream *>(cookie)->size; }
+void memClose(void *cookie) { delete static_cast<MemoryStream *>(cookie); }
+
+int memOpen(void *userData, char *, mpv_stream_cb_info *info)
+{
+    const auto *pcm = static_cast<const QByteArray *>(userData);
+    info->cookie = new MemoryStream{pcm->constData(), pcm->size()};
+    info->read_fn = memRead;
+    info->seek_fn = memSeek;
+    info->size_fn = memSize;
+    info->close_fn = memClose;
+    return 0;
+}
+
+bool isWaveFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    return head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+const mpv_node *mapValue(const mpv_node &map, const char *key)
+{
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (strcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
+    return nullptr;
+}
+
+bool flagValue(const mpv_node &map, const char *key)
+{
+    const mpv_node *v = mapValue(map, key);
+    return v && v->format == MPV_FORMAT_FLAG && v->u.flag;
+}
+
+int intValue(const mpv_node &map, const char *key)
+{
+    const mpv_node *v = mapValue(map, key);
+    return v && v->format == MPV_FORMAT_INT64 ? int(v->u.int64) : 0;
+}
+
+QString stringValue(const mpv_node &map, const char *key)
+{
+    const mpv_node *v = mapValue(map, key);
+    return v && v->format == MPV_FORMAT_STRING ? QString::fromUtf8(v->u.string) : QString();
+}
+
+} // namespace
+
+const MediaDevice::Observed MediaDevice::kObserved[4] = {
+    {"time-pos", MPV_FORMAT_DOUBLE, &MediaDevice::onTimePos},
+    {"duration", MPV_FORMAT_DOUBLE, &MediaDevice::onDuration},
+    {"eof-reached", MPV_FORMAT_FLAG, &MediaDevice::onEofReached},
+    {"pause", MPV_FORMAT_FLAG, &MediaDevice::onPause},
+};
+
+MediaDevice::MediaDevice() = default;
+
+MediaDevice::~MediaDevice()
+{
+    if (m_mpv) {
+        // After this returns no wake-up is in flight; queued drains die with
+        // this object.
+        mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+    }
+    delete m_videoWindow.data();
+}
+
+int MediaDevice::open(const OpenRequest &request, QDeadlineTimer deadline, std::unique_ptr<MediaDevice> &out)
+{
+    std::unique_ptr<MediaDevice> device(new MediaDevice());
+    const int code = device->load(request, deadline);
+    if (code == NoError)
+        out = std::move(device);
+    return code;
+}
+
+int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
+{
+    const QFileInfo info(request.path);
+    if (!info.exists())
+        return ErrFileNotFound;
+    if (!info.isFile() || info.size() == 0)
+        return ErrInvalidFile;
+    if (!info.isReadable())
+        return ErrFileRead;
+
+    const bool midi = midi::looksLikeMidi(request.path);
+    if (request.deviceType == type::WaveAudio && !isWaveFile(request.path))
+        return ErrInvalidFile;
+    if (request.deviceType == type::Sequencer && !midi)
+        return ErrInvalidFile;
+    if (midi) {
+        QString reason;
+        if (!midi::render(request.path, m_pcm, reason, deadline)) {
+            qCWarning(lcDevice) << "MIDI refused:" << reason;
+            return deadline.hasExpired() ? ErrDeviceNotReady : ErrInvalidFile;
+        }
+    }
+
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return ErrOutOfMemory;
+
+    const bool video = request.hasParent && !midi;
+    if (video) {
+        const int code = createVideoWindow(request.parent);
+        if (code != NoError)
+            return code;
+    }
+
+    const QByteArray ao = request.audioOutput.toUtf8();
+    const QByteArray wid = m_videoWindow ? QByteArray::number(quint64(m_videoWindow->winId())) : QByteArray();
+    const std::pair<const char *, const char *> options[] = {
+        {"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"ytdl", "no"},
+        {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"input-cursor", "no"},
+        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"}, {"hr-seek", "yes"},
+        {"audio-display", "no"}, {"sub-auto", "no"}, {"audio-file-auto", "no"}, {"cover-art-auto", "no"},
+        // A media file may name other files (playlists, EDL, ordered chapters):
+        // we play the one file we were given and nothing it points to.
+        {"access-references", "no"}, {"ordered-chapters", "no"}, {"load-unsafe-playlists", "no"},
+        {"osd-level", "0"}, {"hwdec", "no"}, {"stop-screensaver", video ? "yes" : "no"},
+        {"vid", video ? "auto" : "no"}, {"vo", video ? "gpu,x11,null" : "null"},
+        {"audio-client-name", "dqplayer"},
+    };
+    for (const auto &[name, value] : options)
+        mpv_set_option_string(m_mpv, name, value);
+    if (!ao.isEmpty())
+        mpv_set_option_string(m_mpv, "ao", ao.constData());
+    if (request.audioOutput == QLatin1String("pcm") && !request.pcmFile.isEmpty()) {
+        mpv_set_option_string(m_mpv, "ao-pcm-file", QFile::encodeName(request.pcmFile).constData());
+        mpv_set_option_string(m_mpv, "ao-pcm-waveheader", "yes");
+    }
+    if (!wid.isEmpty())
+        mpv_set_option_string(m_mpv, "wid", wid.constData());
+
+    if (mpv_initialize(m_mpv) < 0)
+        return ErrHardware;
+    for (size_t i = 0; i < std::size(kObserved); ++i)
+        mpv_observe_property(m_mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format));
+
+    QByteArray target;
+    if (midi) {
+        mpv_stream_cb_add_ro(m_mpv, "dqmidi", &m_pcm, memOpen);
+        target = "dqmidi://song";
+    } else {
+        // An absolute path never reads as a URL or an mpv protocol.
+        target = info.absoluteFilePath().toUtf8();
+    }
+    const char *load[] = {"loadfile", target.constData(), nullptr};
+    if (mpv_command(m_mpv, load) < 0)
+        return ErrInvalidFile;
+
+    while (true) {
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return ErrDeviceNotReady;
+        const mpv_event *event = mpv_wait_event(m_mpv, left < 0 ? 1.0 : qMin(left, qint64(1000)) / 1000.0);
+        if (event->event_id == MPV_EVENT_FILE_LOADED)
+            break;
+        if (event->event_id == MPV_EVENT_END_FILE) {
+            const auto *end = static_cast<const mpv_event_end_file *>(event->data);
+            qCDebug(lcDevice) << "refused" << request.path << mpv_error_string(end->error);
+            return ErrInvalidFile;
+        }
+        if (event->event_id != MPV_EVENT_NONE)
+            handleEvent(*event);
+    }
+
+    readTracks();
+    double duration = 0;
+    if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+        m_duration = duration;
+    if (m_duration <= 0)
+        return ErrInvalidFile;
+
+    if (m_videoWindow) {
+        if (m_hasVideo && m_videoWidth > 0 && m_videoHeight > 0) {
+            const qreal dpr = m_videoWindow->devicePixelRatio();
+            m_videoWindow->setGeometry(0, 0, qRound(m_videoWidth / dpr), qRound(m_videoHeight / dpr));
+            m_videoWindow->show();
+        }
+    }
+    mpv_set_wakeup_callback(m_mpv, &MediaDevice::wakeup, this);
+    drainEvents();
+    return NoError;
+}
+
+int MediaDevice::createVideoWindow(quint64 parent)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return ErrNoWindow;
+    // Only our own windows may host the picture: a handle from elsewhere is refused.
+    QWindow *host = nullptr;
+    for (QWindow *w : QGuiApplication::allWindows())
+        if (w->handle() && quint64(w->winId()) == parent)
+            host = w;
+    if (!host)
+        return ErrCreateWindow;
+    auto *child = new QWindow(host);
+    child->setFlag(Qt::WindowTransparentForInput);
+    child->setGeometry(0, 0, 1, 1);
+    child->create();
+    m_videoWindow = child;
+    return NoError;
+}
+
+void MediaDevice::readTracks()
+{
+    mpv_node list;
+    if (mpv_get_property(m_mpv, "track-list", MPV_FORMAT_NODE, &list) < 0)
+        return;
+    bool audio = false;
+    bool still = false;
+    if (list.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list.u.list->num; ++i) {
+            const mpv_node &t = list.u.list->values[i];
+            const QString kind = stringValue(t, "type");
+            if (kind == QLatin1String("audio"))
+                audio = true;
+            if (kind != QLatin1String("video"))
+                continue;
+            if (flagValue(t, "albumart") || flagValue(t, "image")) {
+                still = true;
+                continue;
+            }
+            m_hasVideo = true;
+            m_videoWidth = intValue(t, "demux-w");
+            m_videoHeight = intValue(t, "demux-h");
+        }
+    }
+    mpv_free_node_contents(&list);
+    // A picture with no sound is not media this device plays.
+    if (!audio && !m_hasVideo && still)
+        m_duration = 0;
+}
+
+void MediaDevice::wakeup(void *self)
+{
+    auto *device = static_cast<MediaDevice *>(self);
+    if (device->m_drainQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(device, [device] {
+        device->m_drainQueued = false;
+        device->drainEvents();
+    }, Qt::QueuedConnection);
+}
+
+void MediaDevice::drainEvents()
+{
+    while (m_mpv) {
+        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MediaDevice::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE:
+        onProperty(*static_cast<const mpv_event_property *>(event.data));
+        break;
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == m_seekTag && m_seekPending) {
+            m_seekIssued = true;
+            if (event.error < 0)
+                m_seekPending = false;
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_seekPending && m_seekIssued) {
+            m_seekPending = false;
+            anchorAt(double(m_seekTarget));
+        }
+        break;
+    case MPV_EVENT_END_FILE:
+        // With keep-open a file only ends like this when it fails mid-way.
+        if (m_run == Run::Playing)
+            finishTrack();
+        break;
+    default:
+        break;
+    }
+}
+
+void MediaDevice::onProperty(const mpv_event_property &property)
+{
+    for (const Observed &o : kObserved)
+        if (strcmp(o.name, property.name) == 0) {
+            (this->*o.apply)(property);
+            return;
+        }
+}
+
+void MediaDevice::onTimePos(const mpv_event_property &p)
+{
+    // While paused or stopped the position stands where it was left; mpv may
+    // still settle its own value meanwhile.
+    if (p.format == MPV_FORMAT_DOUBLE && m_run == Run::Playing && !m_seekPending)
+        anchorAt(*static_cast<const double *>(p.data) * 1000.0);
+}
+
+void MediaDevice::anchorAt(double ms)
+{
+    m_anchorMs = ms;
+    m_anchorClock.start();
+}
+
+void MediaDevice::onDuration(const mpv_event_property &p)
+{
+    // The length stays what it was when mpv forgets it (end of file, unload).
+    if (p.format == MPV_FORMAT_DOUBLE && *static_cast<const double *>(p.data) > 0)
+        m_duration = *static_cast<const double *>(p.data);
+}
+
+void MediaDevice::onEofReached(const mpv_event_property &p)
+{
+    m_eof = p.format == MPV_FORMAT_FLAG && *static_cast<const int *>(p.data);
+    checkEnd();
+}
+
+void MediaDevice::onPause(const mpv_event_property &p)
+{
+    m_mpvPaused = p.format == MPV_FORMAT_FLAG && *static_cast<const int *>(p.data);
+    checkEnd();
+}
+
+void MediaDevice::checkEnd()
+{
+    // eof-reached comes while the output still plays its buffer; the track
+    // has ended when mpv then pauses by itself. A seek in flight may still
+    // see the end it is leaving.
+    if (m_eof && m_mpvPaused && m_run == Run::Playing && !m_seekPending)
+        finishTrack();
+}
+
+void MediaDevice::finishTrack()
+{
+    m_run = Run::Stopped;
+    m_ended = true;
+    setFlag("pause", true);
+}
+
+void MediaDevice::command(std::initializer_list<const char *> args, quint64 tag)
+{
+    std::vector<const char *> argv(args);
+    argv.push_back(nullptr);
+    mpv_command_async(m_mpv, tag, argv.data());
+}
+
+void MediaDevice::setFlag(const char *name, bool on)
+{
+    int flag = on ? 1 : 0;
+    mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
+}
+
+int MediaDevice::play()
+{
+    if (m_ended) {
+        m_ended = false;
+        seek(0, false);
+    }
+    if (m_run != Run::Playing) {
+        anchorAt(m_anchorMs);
+        m_run = Run::Playing;
+        m_mpvPaused = false;
+        setFlag("pause", false);
+    }
+    return NoError;
+}
+
+int MediaDevice::pause()
+{
+    if (m_run == Run::Playing) {
+        anchorAt(double(position()));
+        m_run = Run::Paused;
+        setFlag("pause", true);
+    }
+    return NoError;
+}
+
+int MediaDevice::stop()
+{
+    if (m_run != Run::Stopped) {
+        anchorAt(double(position()));
+        m_run = Run::Stopped;
+        setFlag("pause", true);
+    }
+    return NoError;
+}
+
+int MediaDevice::seek(qint64 ms, bool toEnd)
+{
+    const qint64 len = length();
+    if (toEnd)
+        ms = len;
+    if (ms < 0 || ms > len)
+        return ErrOutOfRange;
+    m_ended = false;
+    m_seekPending = true;
+    m_seekIssued = false;
+    m_seekTarget = ms;
+    anchorAt(double(ms));
+    m_seekTag = kTagSeekBase + (m_seekTag >= kTagSeekBase ? m_seekTag - kTagSeekBase + 1 : 0);
+    const QByteArray secs = QByteArray::number(double(ms) / 1000.0, 'f', 3);
+    command({"seek", secs.constData(), "absolute+exact"}, m_seekTag);
+    return NoError;
+}
+
+int MediaDevice::setVolume(int level)
+{
+    // mpv's volume scale is cubic; MCI's level is proportional to the amplitude.
+    double volume = 100.0 * std::cbrt(qBound(0, level, 1000) / 1000.0);
+    mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+    return NoError;
+}
+
+int MediaDevice::setSource(int source)
+{
+    static const char *const filters[] = {
+        "",
+        "lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=c0|c1=c0]",
+        "lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=c1|c1=c1]",
+    };
+    if (source < 0 || source > 2)
+        return ErrBadConstant;
+    const char *value = filters[source];
+    mpv_set_property_async(m_mpv, 0, "af", MPV_FORMAT_STRING, &value);
+    return NoError;
+}
+
+int MediaDevice::putWindow(int x, int y, int w, int h)
+{
+    if (!m_videoWindow)
+        return ErrNoWindow;
+    if (!m_hasVideo)
+        return ErrUnsupportedFunction;
+    const qreal dpr = m_videoWindow->devicePixelRatio();
+    m_videoWindow->setGeometry(qRound(x / dpr), qRound(y / dpr), qMax(1, qRound(w / dpr)), qMax(1, qRound(h / dpr)));
+    m_videoWindow->show();
+    return NoError;
+}
+
+QString MediaDevice::mode() const
+{
+    switch (m_run) {
+    case Run::Playing: return mode::Playing;
+    case Run::Paused: return mode::Paused;
+    case Run::Stopped: break;
+    }
+    return mode::Stopped;
+}
+
+qint64 MediaDevice::length() const
+{
+    return qMax<qint64>(0, std::llround(m_duration * 1000.0));
+}
+
+qint64 MediaDevice::position() const
+{
+    // How far the position may run on past mpv's last report; mpv reports
+    // many times a second while it plays.
+    constexpr qint64 maxRunOnMs = 250;
+    const qint64 len = length();
+    if (m_seekPending)
+        return qMin(m_seekTarget, len);
+    if (m_ended)
+        return len;
+    double ms = m_anchorMs;
+    if (m_run == Run::Playing && m_anchorClock.isValid())
+        ms += double(qMin(m_anchorClock.elapsed(), maxRunOnMs));
+    return qBound<qint64>(0, std::llround(ms), len);
+}
+
+quint64 MediaDevice::windowHandle() const
+{
+    return m_videoWindow && m_hasVideo ? quint64(m_videoWindow->winId()) : 0;
+}
+
+} // namespace mci

@@ -1,0 +1,324 @@
+// The MCI string layer against real files played through libmpv and
+// FluidSynth, with mpv's null (or PCM file) audio output.
+#include "platform/mci/mci.h"
+#include "platform/mci/mciCommand.h"
+#include "playback/mediaMaker.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace mci;
+
+namespace {
+
+int send(const QString &command, QString *reply = nullptr)
+{
+    return sendString(command, reply, 256);
+}
+
+QString status(const QString &item)
+{
+    QString r;
+    send(QStringLiteral("status NOWMUSIC ") + item, &r);
+    return r;
+}
+
+qint64 position() { return status(QStringLiteral("position")).toLongLong(); }
+
+QString openCommand(const QString &path, const QString &type, const QString &extra = {})
+{
+    return QStringLiteral("open %1 type %2 alias NOWMUSIC%3").arg(path, type, extra);
+}
+
+// Waits (pumping events, so mpv's notifications arrive) until the mode reads `mode`.
+bool waitForMode(const QString &mode, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (status(QStringLiteral("mode")) == mode)
+            return true;
+        QTest::qWait(10);
+    }
+    return status(QStringLiteral("mode")) == mode;
+}
+
+} // namespace
+
+class tst_mci : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_wav, m_midi, m_leftOnly;
+
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        setAudioOutput(QStringLiteral("null"));
+        m_wav = file(QStringLiteral("tone 1500.wav"));
+        QVERIFY(media::writeWav(m_wav, 1500));
+        m_midi = file(QStringLiteral("four notes.mid"));
+        QVERIFY(media::writeMidi(m_midi, 4));
+        m_leftOnly = file(QStringLiteral("left.wav"));
+        QVERIFY(media::writeWav(m_leftOnly, 1000, 440, 0, 0.5));
+    }
+
+    void cleanup()
+    {
+        send(QStringLiteral("close NOWMUSIC"));
+        setAudioOutput(QStringLiteral("null"));
+    }
+
+    // Commands refused before any device is involved, or with no device open.
+    void refusedCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("code");
+        QTest::newRow("empty") << "" << int(ErrMissingCommandString);
+        QTest::newRow("unknown verb") << "frobnicate NOWMUSIC" << int(ErrUnrecognizedCommand);
+        QTest::newRow("no alias") << "play" << int(ErrMissingDeviceName);
+        QTest::newRow("play, nothing open") << "play NOWMUSIC" << int(ErrInvalidDeviceName);
+        QTest::newRow("close, nothing open") << "close NOWMUSIC" << int(ErrInvalidDeviceName);
+        QTest::newRow("status mode, nothing open") << "status NOWMUSIC mode" << int(ErrInvalidDeviceName);
+        QTest::newRow("status length, nothing open") << "status NOWMUSIC length" << int(ErrInvalidDeviceName);
+        QTest::newRow("wrong alias") << "status OTHERMUSIC position" << int(ErrInvalidDeviceName);
+        QTest::newRow("status without item") << "status NOWMUSIC" << int(ErrMissingParameter);
+        QTest::newRow("status unknown item") << "status NOWMUSIC volume" << int(ErrUnrecognizedKeyword);
+        QTest::newRow("other time format") << "set NOWMUSIC time format frames" << int(ErrBadTimeFormat);
+        QTest::newRow("seek negative") << "seek NOWMUSIC to -5" << int(ErrOutOfRange);
+        QTest::newRow("seek to a word") << "seek NOWMUSIC to abc" << int(ErrBadInteger);
+        QTest::newRow("play from") << "play NOWMUSIC from 0" << int(ErrUnrecognizedKeyword);
+        QTest::newRow("volume over 1000") << "setaudio NOWMUSIC volume to 1001" << int(ErrOutOfRange);
+        QTest::newRow("source empty") << "setaudio  NOWMUSIC source to " << int(ErrMissingParameter);
+        QTest::newRow("source unknown") << "setaudio  NOWMUSIC source to middle" << int(ErrBadConstant);
+        QTest::newRow("put, three numbers") << "put NOWMUSIC window at 1 2 3" << int(ErrMissingParameter);
+        QTest::newRow("open missing file") << openCommand("/nonexistent/dir/a b.mp3", "MPEGVideo") << int(ErrFileNotFound);
+        QTest::newRow("open unknown type") << openCommand("%WAV%", "Bogus") << int(ErrInvalidDeviceName);
+        QTest::newRow("open without alias") << "open %WAV% type Waveaudio" << int(ErrMissingParameter);
+        QTest::newRow("open without path") << "open  type Waveaudio alias NOWMUSIC" << int(ErrFilenameRequired);
+        QTest::newRow("open, open quote") << "open \"%WAV% type Waveaudio alias NOWMUSIC" << int(ErrNoClosingQuote);
+        QTest::newRow("open, style popup") << openCommand("%WAV%", "Waveaudio", " style popup") << int(ErrBadConstant);
+        QTest::newRow("open, parent not a number") << openCommand("%WAV%", "MPEGVideo", " parent x style CHILD ") << int(ErrBadInteger);
+    }
+    void refusedCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, code);
+        command.replace(QStringLiteral("%WAV%"), m_wav);
+        QString reply = QStringLiteral("untouched");
+        QCOMPARE(sendString(command, &reply, 256), code);
+        QVERIFY(reply.isEmpty());
+        QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
+    }
+
+    // The forms the engine sends are taken apart as meant.
+    void openForms_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("child");
+        QTest::addColumn<qulonglong>("parent");
+        QTest::newRow("plain") << "open /m/a.mp3 type MPEGVideo alias NOWMUSIC" << "/m/a.mp3" << "MPEGVideo" << false << 0ull;
+        QTest::newRow("blanks and type in the path")
+            << "open /m/my type of song/x y.mp3 type MPEGVideo alias NOWMUSIC style child "
+            << "/m/my type of song/x y.mp3" << "MPEGVideo" << true << 0ull;
+        QTest::newRow("parent") << "open /m/v.mp4 type MPEGVideo2 alias NOWMUSIC parent 4194307 style CHILD "
+                                << "/m/v.mp4" << "MPEGVideo2" << true << 4194307ull;
+        QTest::newRow("quoted") << "open \"/m/a b.wav\" type Waveaudio alias NOWMUSIC" << "/m/a b.wav" << "Waveaudio" << false << 0ull;
+        QTest::newRow("keywords in any case") << "OPEN /m/a.mid TYPE sequencer ALIAS nowmusic" << "/m/a.mid" << "sequencer" << false << 0ull;
+    }
+    void openForms()
+    {
+        QFETCH(QString, command);
+        const Command c = parseCommand(command);
+        QCOMPARE(c.error, 0);
+        QCOMPARE(c.verb, Command::Open);
+        QTEST(c.path, "path");
+        QTEST(c.deviceType, "type");
+        QTEST(c.styleChild, "child");
+        QTEST(qulonglong(c.parent), "parent");
+        QCOMPARE(c.alias.toUpper(), QStringLiteral("NOWMUSIC"));
+    }
+
+    // Each kind of file through its whole life: open, length, play, pause,
+    // seek, end of track, replay from the start, close.
+    void realFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("truth");
+        QTest::newRow("wav") << QString() << "Waveaudio" << "" << 1500;
+        QTest::newRow("mp3") << QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3") << "MPEGVideo" << " style child " << 3000;
+        QTest::newRow("mp4") << QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4") << "MPEGVideo" << " style child " << 2000;
+        QTest::newRow("midi") << QStringLiteral("midi") << "Sequencer" << "" << 2000;
+    }
+    void realFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, type);
+        QFETCH(QString, extra);
+        QFETCH(int, truth);
+        if (path.isEmpty())
+            path = m_wav;
+        else if (path == QLatin1String("midi"))
+            path = m_midi;
+
+        QCOMPARE(send(openCommand(path, type, extra)), 0);
+        QCOMPARE(send(QStringLiteral("set NOWMUSIC time format milliseconds")), 0);
+        const qint64 length = status(QStringLiteral("length")).toLongLong();
+        QVERIFY2(qAbs(length - truth) <= 50, qPrintable(QString::number(length)));
+        QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("stopped"));
+        QCOMPARE(position(), 0);
+
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
+        QTest::qWait(400);
+        const qint64 played = position();
+        QVERIFY2(played > 100 && played < length, qPrintable(QString::number(played)));
+
+        QCOMPARE(send(QStringLiteral("pause NOWMUSIC")), 0);
+        QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("paused"));
+        QTest::qWait(100);
+        const qint64 held = position();
+        QTest::qWait(300);
+        QCOMPARE(position(), held);
+
+        // A seek reports its target at once and never passes through "stopped".
+        const qint64 target = length - 400;
+        QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(target)), 0);
+        QCOMPARE(position(), target);
+        QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(length + 1)), int(ErrOutOfRange));
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QElapsedTimer t;
+        t.start();
+        qint64 last = target;
+        while (t.elapsed() < 250) {
+            QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
+            const qint64 p = position();
+            QVERIFY2(p >= target - 50 && p <= length, qPrintable(QString::number(p)));
+            last = p;
+            QTest::qWait(5);
+        }
+        Q_UNUSED(last)
+
+        // The end: "stopped", the position at the length, the length kept.
+        QVERIFY(waitForMode(QStringLiteral("stopped"), 3000));
+        QCOMPARE(status(QStringLiteral("length")).toLongLong(), length);
+        QCOMPARE(position(), length);
+
+        // Play at the end starts again from the beginning.
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
+        QTest::qWait(200);
+        QVERIFY2(position() < length / 2, qPrintable(QString::number(position())));
+
+        QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 500")), 0);
+        QCOMPARE(send(QStringLiteral("setaudio  NOWMUSIC source to left")), 0);
+        QCOMPARE(send(QStringLiteral("put NOWMUSIC window at 0 0 100 100")), int(ErrNoWindow));
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+        QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
+    }
+
+    // Broken input is refused with a code, and leaves no device behind.
+    void corruptInputs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("type");
+        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        QRandomGenerator rng(1234);
+        for (char &c : noise)
+            c = char(rng.bounded(256));
+        QFile mp3(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3"));
+        QVERIFY(mp3.open(QIODevice::ReadOnly));
+        const QByteArray head = mp3.read(300);
+        QTest::newRow("random bytes named .mp3") << "noise.mp3" << noise << "MPEGVideo";
+        QTest::newRow("truncated mp3") << "cut.mp3" << head << "MPEGVideo";
+        QTest::newRow("zero bytes") << "empty.mp3" << QByteArray() << "MPEGVideo";
+        QTest::newRow("directory named x.mp3") << "x.mp3/" << QByteArray() << "MPEGVideo";
+        QTest::newRow("random bytes as Sequencer") << "noise.mid" << noise << "Sequencer";
+        QTest::newRow("broken MIDI header") << "bad.mid" << QByteArray("MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\xff", 26) << "Sequencer";
+        QTest::newRow("text as Waveaudio") << "text.wav" << QByteArray("just some words\n") << "Waveaudio";
+        QTest::newRow("mp3 as Waveaudio") << "song.wav" << head + noise << "Waveaudio";
+    }
+    void corruptInputs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, type);
+        QString path = file(name);
+        if (name.endsWith(QLatin1Char('/'))) {
+            path.chop(1);
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QVERIFY(send(openCommand(path, type)) != 0);
+        QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
+        // The alias is free again.
+        QCOMPARE(send(openCommand(m_wav, QStringLiteral("Waveaudio"))), 0);
+    }
+
+    void aliasInUseAndReplyLimits()
+    {
+        QCOMPARE(send(openCommand(m_wav, QStringLiteral("Waveaudio"))), 0);
+        QCOMPARE(send(openCommand(m_midi, QStringLiteral("Sequencer"))), int(ErrDuplicateAlias));
+        QCOMPARE(send(openCommand(m_midi, QStringLiteral("Sequencer")).replace("NOWMUSIC", "nowmusic")), int(ErrDuplicateAlias));
+        QString reply;
+        QCOMPARE(sendString(QStringLiteral("status NOWMUSIC length"), &reply, 80), 0);
+        QCOMPARE(reply, QStringLiteral("1500"));
+        // "1500" and its NUL need five characters.
+        QCOMPARE(sendString(QStringLiteral("status NOWMUSIC length"), &reply, 4), int(ErrParamOverflow));
+        QVERIFY(reply.isEmpty());
+        QCOMPARE(send(QStringLiteral("status NOWMUSIC window handle"), &reply), int(ErrNoWindow));
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), int(ErrInvalidDeviceName));
+    }
+
+    // What reaches the output: volume scales the amplitude, left and right
+    // put one input channel on both outputs.
+    void soundReachesTheOutput_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("volume");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("right");
+        QTest::newRow("stereo, full") << "stereo" << 1000 << 0.5 << 0.0;
+        QTest::newRow("stereo, half") << "stereo" << 500 << 0.25 << 0.0;
+        QTest::newRow("left on both") << "left" << 1000 << 0.5 << 0.5;
+        QTest::newRow("right on both") << "right" << 1000 << 0.0 << 0.0;
+        QTest::newRow("silent") << "stereo" << 0 << 0.0 << 0.0;
+    }
+    void soundReachesTheOutput()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, volume);
+        QFETCH(double, left);
+        QFETCH(double, right);
+        const QString out = file(QStringLiteral("out-%1-%2.wav").arg(source).arg(volume));
+        setAudioOutput(QStringLiteral("pcm"), out);
+        QCOMPARE(send(openCommand(m_leftOnly, QStringLiteral("Waveaudio"))), 0);
+        QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to %1").arg(volume)), 0);
+        QCOMPARE(send(QStringLiteral("setaudio  NOWMUSIC source to %1").arg(source)), 0);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QVERIFY(waitForMode(QStringLiteral("stopped"), 5000));
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+        const media::Peaks p = media::wavPeaks(out, 100);
+        QVERIFY(p.ok);
+        QVERIFY2(qAbs(p.left - left) < 0.03, qPrintable(QString::number(p.left)));
+        QVERIFY2(qAbs(p.right - right) < 0.03, qPrintable(QString::number(p.right)));
+    }
+};
+
+QTEST_MAIN(tst_mci)
+#include "tst_mci.moc"
