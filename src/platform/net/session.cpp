@@ -149,8 +149,10 @@ bool Session::send(const Request &request)
 
     QNetworkRequest req(url);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    req.setMaximumRedirectsAllowed(5);
+    // Redirects are followed here, not by Qt: Qt 6.4 sometimes sends a
+    // redirected request twice on a kept-alive connection, and the rules
+    // (count, schemes) are ours to state.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     // Set by hand so Qt neither asks for nor unpacks compressed bodies: the
@@ -160,14 +162,11 @@ bool Session::send(const Request &request)
         req.setRawHeader("User-Agent", request.userAgent.toUtf8());
     for (const auto &h : request.headers)
         req.setRawHeader(h.first.toLatin1(), h.second.toUtf8());
-
-    QNetworkReply *reply = manager()->sendCustomRequest(req, request.method.toLatin1(), request.body);
-    reply->setReadBufferSize(256 * 1024);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, &Session::onMetaData);
-    connect(reply, &QNetworkReply::finished, this, &Session::onFinished);
-    connect(reply, &QNetworkReply::readyRead, this, &Session::wake);
-    connect(reply, &QNetworkReply::errorOccurred, this, &Session::wake);
+    m_request = req;
+    m_method = request.method.toLatin1();
+    m_body = request.body;
+    m_redirects = 0;
+    startReply(url);
 
     QPointer<Session> guard(this);
     const qint64 headUntil = nowMs() + timeouts().headersMs;
@@ -184,6 +183,51 @@ bool Session::send(const Request &request)
     return m_headersIn;
 }
 
+void Session::startReply(const QUrl &url)
+{
+    QNetworkRequest req = m_request;
+    req.setUrl(url);
+    QNetworkReply *reply = (m_method == "GET" && m_body.isEmpty())
+                               ? manager()->get(req)
+                               : manager()->sendCustomRequest(req, m_method, m_body);
+    reply->setReadBufferSize(256 * 1024);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, &Session::onMetaData);
+    connect(reply, &QNetworkReply::finished, this, &Session::onFinished);
+    connect(reply, &QNetworkReply::readyRead, this, &Session::wake);
+    connect(reply, &QNetworkReply::errorOccurred, this, &Session::wake);
+}
+
+// At most 5 redirects, to http or https only, never from https to http.
+bool Session::followRedirect()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!isRedirectStatus(status) || !m_reply->hasRawHeader("Location"))
+        return false;
+    const QUrl from = m_reply->url();
+    const QUrl to = from.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
+    const QString scheme = to.scheme().toLower();
+    QUrl checked;
+    if (++m_redirects > 5 || !isAcceptedUrl(to.toString(QUrl::FullyEncoded), &checked)
+        || (from.scheme().toLower() == u"https" && scheme == u"http")) {
+        qCInfo(lcSession) << "redirect refused from" << from.host() << "to" << to.scheme() << to.host();
+        m_failure = Failure::Refused;
+        return true;
+    }
+    if (status == 301 || status == 302 || status == 303) {
+        if (m_method != "GET" && m_method != "HEAD") {
+            m_method = "GET";
+            m_body.clear();
+            m_request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        }
+    }
+    QNetworkReply *old = m_reply;
+    old->disconnect(this);
+    old->deleteLater();
+    startReply(to);
+    return true;
+}
+
 void Session::onMetaData()
 {
     if (!m_reply || m_headersIn)
@@ -192,8 +236,8 @@ void Session::onMetaData()
     if (!statusAttr.isValid())
         return;
     const int status = statusAttr.toInt();
-    // A redirect Qt is about to follow is not the final response.
-    if (isRedirectStatus(status) && m_reply->hasRawHeader("Location") && !m_reply->isFinished())
+    // A redirect we are going to follow is not the final response.
+    if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
         return;
     m_status = status;
     m_reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
@@ -224,6 +268,10 @@ void Session::onFinished()
 {
     if (!m_reply)
         return;
+    if (!m_headersIn && m_failure == Failure::None && followRedirect()) {
+        wake();
+        return;
+    }
     if (!m_headersIn)
         onMetaData();
     m_finished = true;

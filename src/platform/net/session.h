@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QNetworkRequest>
 #include <QUrl>
 
 class QEventLoop;
@@ -75,6 +76,8 @@ public:
 
 private:
     void reset();
+    void startReply(const QUrl &url);
+    bool followRedirect();
     void onMetaData();
     void onFinished();
     void wake();
@@ -86,6 +89,10 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     QPointer<QEventLoop> m_loop;
+    QNetworkRequest m_request;
+    QByteArray m_method;
+    QByteArray m_body;
+    int m_redirects = 0;
     Use m_use = Use::Page;
     int m_status = 0;
     QString m_reason;

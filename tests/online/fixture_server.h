@@ -1,0 +1,118 @@
+#pragma once
+// Starts tests/fixtures/http_server.py on 127.0.0.1 and talks to its control
+// routes with a manager of its own, so the code under test is never used to
+// set up or read back the fixture.
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrlQuery>
+
+class FixtureServer
+{
+public:
+    // False when the server did not start; error() says why.
+    bool start(const QString &root = QString())
+    {
+        QStringList args{QStringLiteral(DQ_FIXTURES_DIR "/http_server.py")};
+        if (!root.isEmpty())
+            args << QStringLiteral("--root") << root;
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("python3"), args);
+        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
+            m_error = QStringLiteral("fixture server did not start");
+            return false;
+        }
+        const QJsonObject ports = QJsonDocument::fromJson(m_process.readLine()).object();
+        m_port = ports.value(QStringLiteral("port")).toInt();
+        m_port2 = ports.value(QStringLiteral("port2")).toInt();
+        return m_port > 0 && m_port2 > 0;
+    }
+
+    ~FixtureServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.closeWriteChannel();
+            if (!m_process.waitForFinished(3000)) {
+                m_process.kill();
+                m_process.waitForFinished(3000);
+            }
+        }
+    }
+
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+    int port2() const { return m_port2; }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString base2() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port2); }
+    QString url(const QString &path) const { return base() + path; }
+    QString url2(const QString &path) const { return base2() + path; }
+
+    // Behaviour switches for a path (or "path?query").
+    void set(const QString &path, const QList<QPair<QString, QString>> &switches)
+    {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("path"), path);
+        for (const auto &s : switches)
+            q.addQueryItem(s.first, s.second);
+        QUrl u(url(QStringLiteral("/__set")));
+        u.setQuery(q);
+        control(u);
+    }
+
+    void reset() { control(QUrl(url(QStringLiteral("/__reset")))); }
+
+    QJsonArray log() { return QJsonDocument::fromJson(control(QUrl(url(QStringLiteral("/__log"))))).array(); }
+
+    // The logged request paths (with their queries) that begin with `prefix`.
+    QStringList requested(const QString &prefix = QString())
+    {
+        QStringList paths;
+        for (const auto &entry : log()) {
+            const QString p = entry.toObject().value(QStringLiteral("path")).toString();
+            if (p.startsWith(prefix))
+                paths << p;
+        }
+        return paths;
+    }
+
+    // Points the program's outside addresses at this server: the search
+    // endpoint and lyric site 1 on the first listener, site 2 on the second.
+    void writeOnlineIni(const QString &assume = QStringLiteral("online")) const
+    {
+        const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        QDir().mkpath(dir);
+        QFile f(dir + QStringLiteral("/dqPlayer.ini"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QStringLiteral("[online]\nlrcSearch=%1\nlrcSite1=%1/\nlrcSite2=%2\n[network]\nassume=%3\n")
+                    .arg(base(), base2(), assume)
+                    .toUtf8());
+    }
+
+private:
+    QByteArray control(const QUrl &u)
+    {
+        QNetworkRequest req(u);
+        QNetworkReply *reply = m_manager.get(req);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QByteArray data = reply->readAll();
+        reply->deleteLater();
+        return data;
+    }
+
+    QProcess m_process;
+    QNetworkAccessManager m_manager;
+    QString m_error;
+    int m_port = 0;
+    int m_port2 = 0;
+};

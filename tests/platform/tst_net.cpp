@@ -1,0 +1,220 @@
+// The HTTP layer against the local fixture server: what counts as a complete
+// response, the request rules, the cookie jar and the file download that
+// keeps the old file unless the whole body arrived.
+#include "online/fixture_server.h"
+#include "platform/net/net.h"
+#include "platform/net/session.h"
+
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Switches = QList<QPair<QString, QString>>;
+Q_DECLARE_METATYPE(Switches)
+
+class tst_net : public QObject
+{
+    Q_OBJECT
+    FixtureServer server;
+    QTemporaryDir dir;
+
+    int closedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const int port = probe.serverPort();
+        probe.close();
+        return port;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        net::Timeouts t;
+        t.headersMs = 2000;
+        t.idleMs = 1000;
+        t.pageMs = 8000;
+        net::setTimeouts(t);
+    }
+    void init() { server.reset(); }
+
+    void get_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Switches>("switches");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bodySize"); // -1: not checked
+
+        const QString toSecond = QString::fromLatin1(QUrl::toPercentEncoding(server.url2("/songs/x.mp3")));
+        QTest::newRow("plain 200") << "/songs/a.mp3" << Switches{} << true << 200 << 40000;
+        QTest::newRow("404 page comes back whole") << "/missing" << Switches{} << true << 404 << 48;
+        QTest::newRow("chunked") << "/songs/c.mp3" << Switches{{"chunked", "1"}, {"size", "5000"}} << true << 200 << 5000;
+        QTest::newRow("no length, ends at close") << "/songs/n.mp3" << Switches{{"nolength", "1"}} << true << 200 << 40000;
+        QTest::newRow("drip within the idle time") << "/songs/d.mp3"
+                                                   << Switches{{"drip", "50"}, {"chunk", "1000"}, {"size", "5000"}}
+                                                   << true << 200 << 5000;
+        QTest::newRow("lower-case 3000-byte head") << "/songs/h.mp3" << Switches{{"lower", "1"}, {"bigheaders", "3000"}}
+                                                   << true << 200 << 40000;
+        QTest::newRow("redirect to the other host") << "/redirect?to=" + toSecond << Switches{} << true << 200 << 40000;
+        QTest::newRow("truncated body") << "/songs/t.mp3" << Switches{{"truncate", "100"}} << false << 200 << -1;
+        QTest::newRow("announced length too long") << "/songs/w.mp3" << Switches{{"length", "50000"}} << false << 200 << -1;
+        QTest::newRow("body over the page cap") << "/songs/big.mp3" << Switches{{"size", "4200000"}, {"nolength", "1"}}
+                                                << false << 200 << -1;
+        QTest::newRow("announced over the cap") << "/songs/big2.mp3" << Switches{{"size", "4200000"}} << false << 200 << -1;
+        QTest::newRow("stalls past the idle time") << "/songs/s.mp3" << Switches{{"stall", "4000"}, {"stallafter", "10"}}
+                                                   << false << 200 << -1;
+        QTest::newRow("never answers") << "/hang" << Switches{} << false << 0 << -1;
+        QTest::newRow("redirect loop") << "/loop?n=0" << Switches{} << false << 0 << -1;
+        QTest::newRow("redirect to ftp") << "/redirect?to=ftp%3A%2F%2F127.0.0.1%2Fx" << Switches{} << false << 0 << -1;
+    }
+    void get()
+    {
+        QFETCH(QString, path);
+        QFETCH(Switches, switches);
+        QFETCH(bool, complete);
+        QFETCH(int, status);
+        QFETCH(int, bodySize);
+        if (!switches.isEmpty())
+            server.set(QUrl(path).path(), switches);
+        const net::Result r = net::get(server.url(path));
+        QCOMPARE(r.complete, complete);
+        if (complete) {
+            QCOMPARE(r.status, status);
+            if (bodySize >= 0)
+                QCOMPARE(r.body.size(), bodySize);
+            QCOMPARE(net::httpGet(server.url(path)), r.body);
+        } else {
+            QVERIFY(r.body.isEmpty());
+        }
+    }
+
+    void redirectCountStopsAtFive()
+    {
+        QVERIFY(!net::get(server.url("/loop?n=0")).complete);
+        // The first request and five redirects; the sixth is never followed.
+        QCOMPARE(server.requested("/loop").size(), 6);
+    }
+
+    void requestRules()
+    {
+        QVERIFY(net::get(server.url("/echo")).complete);
+        const QJsonObject entry = server.log().last().toObject();
+        QCOMPARE(entry.value("version").toString(), QStringLiteral("HTTP/1.1"));
+        QString encoding;
+        for (const auto &h : entry.value("headers").toArray()) {
+            const QJsonArray pair = h.toArray();
+            QVERIFY2(pair[0].toString().compare("Upgrade", Qt::CaseInsensitive) != 0, "no protocol upgrade");
+            if (pair[0].toString().compare("Accept-Encoding", Qt::CaseInsensitive) == 0)
+                encoding = pair[1].toString();
+        }
+        QCOMPARE(encoding, QStringLiteral("identity"));
+    }
+
+    void crOrLfIsRefusedBeforeAnythingIsSent()
+    {
+        QVERIFY(!net::get(server.url("/echo\r\nX-Injected: 1")).complete);
+        net::Session session;
+        net::Session::Request req;
+        req.url = server.url("/echo");
+        req.headers = {{"Referer", "a\r\nX-Injected: 1"}};
+        QVERIFY(!session.send(req));
+        QCOMPARE(session.failure(), net::Session::Failure::Refused);
+        req.headers.clear();
+        req.method = "GET /x HTTP/1.1\r\n";
+        QVERIFY(!session.send(req));
+        QVERIFY(!net::setCookie(server.url("/"), "a=b\r\nX: y"));
+        QVERIFY(server.requested("/echo").isEmpty());
+        QVERIFY(!net::get("file:///etc/passwd").complete);
+    }
+
+    void oneCookieJarForEveryCall()
+    {
+        server.set("/echo", {{"setcookie", "sid=abc123; Path=/"}});
+        QVERIFY(net::get(server.url("/echo")).complete);
+        server.reset();
+        QVERIFY(net::get(server.url("/echo")).complete);
+        QCOMPARE(server.log().last().toObject().value("cookies").toString(), QStringLiteral("sid=abc123"));
+        QCOMPARE(net::cookiesFor(server.url("/anything")), QStringLiteral("sid=abc123"));
+    }
+
+    void unreachablePort()
+    {
+        const QString url = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort());
+        QVERIFY(!net::get(url).complete);
+        net::Session session;
+        QVERIFY(!session.connectTo(url));
+        QCOMPARE(session.failure(), net::Session::Failure::Connect);
+        QVERIFY(session.connectTo(server.url("/")));
+    }
+
+    void stopFromAnEventDuringTheWait()
+    {
+        server.set("/songs/slow.mp3", {{"drip", "100"}, {"chunk", "1000"}});
+        net::Session session;
+        net::Session::Request req;
+        req.url = server.url("/songs/slow.mp3");
+        QVERIFY(session.send(req));
+        QTimer::singleShot(250, &session, [&session] { session.stop(); });
+        qint64 got = 0;
+        for (QByteArray piece; !(piece = session.read(4096)).isEmpty();)
+            got += piece.size();
+        QCOMPARE(session.failure(), net::Session::Failure::Stopped);
+        QVERIFY(got < 40000);
+        QVERIFY(!session.complete());
+    }
+
+    void downloadToFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Switches>("switches");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("whole body") << "/songs/ok.mp3" << Switches{} << true;
+        QTest::newRow("chunked") << "/songs/ch.mp3" << Switches{{"chunked", "1"}} << true;
+        QTest::newRow("404 page") << "/nothing.lrc" << Switches{} << false;
+        QTest::newRow("500 with a body") << "/songs/e.mp3" << Switches{{"status", "500"}} << false;
+        QTest::newRow("truncated") << "/songs/t.mp3" << Switches{{"truncate", "1000"}} << false;
+        QTest::newRow("over the lyrics cap") << "/songs/big.mp3" << Switches{{"size", "1100000"}, {"nolength", "1"}} << false;
+        QTest::newRow("stalled") << "/songs/s.mp3" << Switches{{"stall", "4000"}, {"stallafter", "100"}} << false;
+        QTest::newRow("never answers") << "/hang" << Switches{} << false;
+    }
+    void downloadToFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(Switches, switches);
+        QFETCH(bool, ok);
+        if (!switches.isEmpty())
+            server.set(path, switches);
+        QTemporaryDir folder;
+        const QString target = folder.filePath("song.lrc");
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("[00:01.00]old lyrics\n");
+        old.close();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        QCOMPARE(net::downloadToFile(server.url(path), target, net::Use::Lyrics), ok);
+        QFile result(target);
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        if (ok) {
+            QCOMPARE(result.size(), 40000);
+            QCOMPARE(result.permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther), QFile::Permissions());
+            QVERIFY(result.permissions() & QFile::ReadOther);
+        } else {
+            QCOMPARE(result.readAll(), QByteArray("[00:01.00]old lyrics\n"));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"song.lrc"});
+    }
+
+    void downloadNeedsAnAbsolutePathInAnExistingFolder()
+    {
+        QVERIFY(!net::downloadToFile(server.url("/songs/a.mp3"), "relative.mp3", net::Use::Song));
+        QVERIFY(!net::downloadToFile(server.url("/songs/a.mp3"), dir.filePath("no/such/folder/a.mp3"), net::Use::Song));
+        QVERIFY(!net::downloadToFile(server.url("/songs/a.mp3"), dir.path(), net::Use::Song));
+        QVERIFY(!QFile::exists("relative.mp3"));
+    }
+};
+
+QTEST_MAIN(tst_net)
+#include "tst_net.moc"
