@@ -5,6 +5,7 @@
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
+#include "online/onlineSettings.h"
 #include "platform/charset.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
@@ -31,9 +32,6 @@ const QString versionKey = rootKey + QStringLiteral("\\Vesion");
 const QString playSetKey = rootKey + QStringLiteral("\\playSet");
 const QString parametersKey = rootKey + QStringLiteral("\\playParameters");
 
-QString publisher;
-QString urlInfoAbout;
-
 Links &links()
 {
     static Links l;
@@ -44,6 +42,19 @@ Shadow &shadow()
 {
     static Shadow s;
     return s;
+}
+
+QString publisher;
+QString urlInfoAbout;
+
+QString identityPublisher()
+{
+    return profile::getString(QStringLiteral("identity"), QStringLiteral("publisher"), QString(), online_Ini_File()).trimmed();
+}
+
+QString identityUrlInfoAbout()
+{
+    return profile::getString(QStringLiteral("identity"), QStringLiteral("urlInfoAbout"), QString(), online_Ini_File()).trimmed();
 }
 
 } // namespace setControl
@@ -266,6 +277,8 @@ void write_Version_Set(const QString &version)
 {
     writeText(versionKey, QStringLiteral("DisplayName"), QStringLiteral("青禾乐匣"));
     writeText(versionKey, QStringLiteral("DisplayVersion"), version);
+    publisher = identityPublisher();
+    urlInfoAbout = identityUrlInfoAbout();
     writeText(versionKey, QStringLiteral("Publisher"), publisher);
     writeText(versionKey, QStringLiteral("URLInfoAbout"), urlInfoAbout);
     registry::createKey(playSetKey);

@@ -58,7 +58,11 @@ struct Shadow {
 };
 Shadow &shadow();
 
-// Values shown in the identity key; settings of the build.
+// The maker's identity values, read afresh from the [identity] section
+// (publisher=, urlInfoAbout=) of the settings file dqPlayer.ini; no built-in values.
+QString identityPublisher();
+QString identityUrlInfoAbout();
+// The values last written into the identity key by write_Version_Set.
 extern QString publisher;
 extern QString urlInfoAbout;
 } // namespace setControl

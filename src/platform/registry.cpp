@@ -191,7 +191,13 @@ Load loadHive(Hive &hive)
     const QByteArray bytes = f.readAll();
     QString error;
     if (!hive.parse(bytes, &error)) {
-        qCWarning(lcRegistry) << "settings file" << f.fileName() << "not read:" << error;
+        // Every reader reads the file again; say it once per bad content.
+        static QByteArray lastWarned;
+        const QByteArray stamp = f.fileName().toUtf8() + '\n' + QByteArray::number(qHash(bytes));
+        if (stamp != lastWarned) {
+            lastWarned = stamp;
+            qCWarning(lcRegistry) << "settings file" << f.fileName() << "not read:" << error;
+        }
         return Load::Corrupt;
     }
     return Load::Ok;

@@ -4,6 +4,8 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "lyrics/lrcForm.h"
+#include "online/onlineSettings.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -222,8 +224,11 @@ private slots:
 
     void identityValuesAndKeys()
     {
+        QVERIFY(profile::writeString("identity", "publisher", QStringLiteral("青禾软件"), online_Ini_File()));
         write_Version_Set(QStringLiteral("1.1.11"));
         QCOMPARE(stored(version, "DisplayVersion"), QByteArray("1.1.11"));
+        QCOMPARE(stored(version, "Publisher"), QStringLiteral("青禾软件").toUtf8());
+        QCOMPARE(stored(version, "URLInfoAbout"), QByteArray()); // no built-in value
         QVERIFY(registry::keyExists(playSet));
         QVERIFY(registry::keyExists(parameters));
     }
