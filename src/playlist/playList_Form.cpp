@@ -1,6 +1,7 @@
 #include "playlist/playList_Form.h"
 
 #include "core/fileShell.h"
+#include "core/formSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
@@ -232,6 +233,7 @@ void playList_Form::close_Click()
     hide();
     if (Main *m = forms::existing<Main>())
         m->playList_Is_Show = false;
+    set_Main_Place(false);
 }
 
 void playList_Form::delAll_Click()

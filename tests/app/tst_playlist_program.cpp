@@ -1,0 +1,179 @@
+// The real player program on the test's X screen: files added through the
+// playlist window's add button survive a restart. The clicks are real X
+// input (xdotool); the open-file dialog is answered through DQ_DIALOG_ANSWER.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Geometry {
+    qulonglong id = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+QString run(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QList<Geometry> visibleWindows()
+{
+    QList<Geometry> out;
+    const QStringList ids = run({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &id : ids) {
+        Geometry g;
+        g.id = id.toULongLong();
+        const QString shell = run({"getwindowgeometry", "--shell", id});
+        const auto value = [&shell](const char *key) {
+            const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(shell);
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        g.x = value("X");
+        g.y = value("Y");
+        g.w = value("WIDTH");
+        g.h = value("HEIGHT");
+        out << g;
+    }
+    return out;
+}
+
+// A visible window of the player with this pixel size.
+bool waitForWindow(int w, int h, Geometry *found, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        for (const Geometry &g : visibleWindows())
+            if (g.w == w && g.h == h) {
+                *found = g;
+                return true;
+            }
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+void click(const Geometry &window, int twipsX, int twipsY)
+{
+    const int x = window.x + twipsX / 15, y = window.y + twipsY / 15;
+    run({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    run({"click", "1"});
+}
+
+class Player
+{
+public:
+    Player(const QTemporaryDir &dir, const QString &answers)
+    {
+        const QString home = dir.path() + "/home";
+        QDir().mkpath(home + "/Documents");
+        QDir().mkpath(dir.path() + "/run");
+        QFile::setPermissions(dir.path() + "/run", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile f(dir.path() + "/answers");
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(answers.toUtf8());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home);
+        env.insert("XDG_CONFIG_HOME", home + "/.config");
+        env.insert("XDG_DATA_HOME", home + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+        env.insert("DQ_MSGBOX_LOG", dir.path() + "/boxes.log");
+        env.insert("DQ_DIALOG_ANSWER", dir.path() + "/answers");
+        env.insert("DQ_DIALOG_LOG", dir.path() + "/dialogs.log");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(DQ_PLAYER_EXE), {});
+    }
+    ~Player()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_process;
+};
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool waitForText(const QString &path, const QString &text, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (readText(path) != text && t.elapsed() < ms)
+        QTest::qWait(100);
+    return readText(path) == text;
+}
+
+} // namespace
+
+class tst_playlist_program : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void addedFilesSurviveARestart();
+};
+
+void tst_playlist_program::initTestCase()
+{
+    if (run({"version"}).isEmpty())
+        QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+}
+
+void tst_playlist_program::addedFilesSurviveARestart()
+{
+    QTemporaryDir dir;
+    const QString music = dir.path() + QStringLiteral("/我的 音乐/");
+    QDir().mkpath(music);
+    const QStringList files{music + QStringLiteral("晴天.mp3"), music + QStringLiteral("a b.wav"), music + QStringLiteral("third.ogg")};
+    for (const QString &f : files)
+        QFile(f).open(QIODevice::WriteOnly);
+    const QString list = dir.path() + QStringLiteral("/home/.local/share/DQ SoftWare/青禾乐匣/List/dqPlayList.m3u");
+
+    // Main window 4245 x 5775 twips with its playlist button at (3480, 2520);
+    // the playlist window 6735 x 5820 with its add-file button at (3495, 4320).
+    const int mainW = 4245 / 15, mainH = 5775 / 15, listW = 6735 / 15, listH = 5820 / 15;
+    const auto addThroughTheWindow = [&](int clicks) {
+        Geometry main, playlist;
+        QVERIFY2(waitForWindow(mainW, mainH, &main), "the main window did not show");
+        click(main, 3480 + 187, 2520 + 187);
+        QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), "the playlist button did not show the playlist");
+        for (int i = 0; i < clicks; ++i) {
+            click(playlist, 3495 + 1500, 4320 + 187);
+            QTest::qWait(500);
+        }
+    };
+
+    {
+        Player first(dir, files.at(0) + u'\n' + files.at(1) + u'\n');
+        addThroughTheWindow(2);
+        QVERIFY2(waitForText(list, files.at(0) + "\r\n" + files.at(1) + "\r\n"), qPrintable(readText(list)));
+    }
+    {
+        // The list loaded at start is the one the third file is added to.
+        Player second(dir, files.at(2) + u'\n');
+        addThroughTheWindow(1);
+        QVERIFY2(waitForText(list, files.join("\r\n") + "\r\n"), qPrintable(readText(list)));
+    }
+}
+
+QTEST_MAIN(tst_playlist_program)
+#include "tst_playlist_program.moc"

@@ -1,0 +1,322 @@
+// The playlist file, the LRC writer and the file tests, on real files in a
+// temporary folder.
+#include "core/folderSet.h"
+#include "core/publciParameter.h"
+#include "platform/charset.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "playlist/playList_Form.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList paths(playList_Form *f)
+{
+    QStringList out;
+    for (int i = 0; i < f->List1->ListCount(); ++i)
+        out << f->List1->List(i);
+    return out;
+}
+
+QStringList titles(playList_Form *f)
+{
+    QStringList out;
+    for (int i = 0; i < f->playList_Item->ListCount(); ++i)
+        out << f->playList_Item->List(i);
+    return out;
+}
+
+} // namespace
+
+class tst_saveOrOpenFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void parse_data();
+    void parse();
+    void roundTripThroughTheWindow();
+    void emptyListAndMissingFile();
+    void unreadableFileLeavesListAndFile();
+    void failedSaveKeepsTheOldFile();
+    void hugeFileLoads();
+    void checkFileName_data();
+    void checkFileName();
+    void lrcWriter();
+    void restartMarker();
+    void fileTestsAndProbe();
+    void deleteGoesToTrash();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_boxes;
+    playList_Form *form() { return forms::get<playList_Form>(); }
+};
+
+void tst_saveOrOpenFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    playListSave_Folder = m_dir->path() + QStringLiteral("/List");
+    QDir().mkpath(playListSave_Folder);
+    m_boxes.clear();
+    msgbox::setAnswerer([this](const msgbox::Request &r) {
+        m_boxes << r.text;
+        return int(msgbox::Yes);
+    });
+    form()->clear_Entries();
+}
+
+void tst_saveOrOpenFile::cleanup()
+{
+    msgbox::clearAnswerer();
+}
+
+void tst_saveOrOpenFile::parse_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString cn = QStringLiteral("/音乐/周 杰伦/晴天.mp3");
+    QTest::newRow("empty") << QByteArray() << QStringList();
+    QTest::newRow("crlf") << QByteArray("/a/1.mp3\r\n/a/2.mp3\r\n") << QStringList{"/a/1.mp3", "/a/2.mp3"};
+    QTest::newRow("lf only") << QByteArray("/a/1.mp3\n/a/2.mp3") << QStringList{"/a/1.mp3", "/a/2.mp3"};
+    QTest::newRow("cr only") << QByteArray("/a/1.mp3\r/a/2.mp3\r") << QStringList{"/a/1.mp3", "/a/2.mp3"};
+    QTest::newRow("bom utf-8") << (QByteArray("\xEF\xBB\xBF") + cn.toUtf8() + "\r\n") << QStringList{cn};
+    QTest::newRow("gb18030 from windows") << (charset::encodeAs(cn, "gb18030") + "\r\n") << QStringList{cn};
+    QTest::newRow("blank lines") << QByteArray("\r\n   \r\n\t\r\n/a/1.mp3\r\n\r\n") << QStringList{"/a/1.mp3"};
+    QTest::newRow("quoted, blanks kept inside") << QByteArray("\"/a b/c d.mp3\"\r\n") << QStringList{"/a b/c d.mp3"};
+    QTest::newRow("blank before the quote keeps it") << QByteArray("  \"/a.mp3\"\r\n") << QStringList{"\"/a.mp3"};
+    QTest::newRow("only one quote stripped per end") << QByteArray("\"\"/a.mp3\"\"\r\n") << QStringList{"\"/a.mp3\""};
+    QTest::newRow("quote lines are one empty entry") << QByteArray("\"\"\r\n\"\r\n") << QStringList{""};
+    QTest::newRow("repeats dropped, case kept apart")
+        << QByteArray("/a/1.mp3\r\n/a/1.mp3\r\n/A/1.mp3\r\n /a/1.mp3 \r\n") << QStringList{"/a/1.mp3", "/A/1.mp3"};
+    QTest::newRow("m3u directives are entries like any line")
+        << QByteArray("#EXTM3U\r\n#EXTINF:12,A - B\r\n/a/1.mp3\r\n") << QStringList{"#EXTM3U", "#EXTINF:12,A - B", "/a/1.mp3"};
+    QTest::newRow("relative path stays") << QByteArray("music/1.mp3\r\n") << QStringList{"music/1.mp3"};
+    QTest::newRow("binary: lines with NUL dropped")
+        << QByteArray("\x7f" "ELF\x02\x01\x00\x00\r\n/a/1.mp3\r\n\xff\xfe\x00\x01", 28) << QStringList{"/a/1.mp3"};
+}
+
+void tst_saveOrOpenFile::parse()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const auto &line : saveOrOpenFile::parsePlayList(bytes))
+        got << line.path;
+    QCOMPARE(got, expected);
+}
+
+void tst_saveOrOpenFile::roundTripThroughTheWindow()
+{
+    const QStringList list{QStringLiteral("/音乐/周 杰伦/01.晴天.mp3"), QStringLiteral("/home/u/My Music/ a b .flac"),
+                           QStringLiteral("/x/no-extension"), QStringLiteral("/x/Ünïcödé ＆ 空格.ogg")};
+    for (const QString &p : list)
+        form()->add_Entry(p);
+    QVERIFY(save_PlayList());
+    const QByteArray bytes = readAll(saveOrOpenFile::playListPath());
+    QCOMPARE(bytes, (list.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+
+    form()->clear_Entries();
+    form()->add_Entry(QStringLiteral("/left/over.mp3"));
+    QVERIFY(load_PlayList());
+    QCOMPARE(paths(form()), list);
+    QCOMPARE(titles(form()), (QStringList{QStringLiteral("01.晴天"), QStringLiteral(" a b "), QStringLiteral("no-extension"),
+                                           QStringLiteral("Ünïcödé ＆ 空格")}));
+    QVERIFY(!form()->isBusy());
+    QVERIFY(!form()->waitAdd->isVisible());
+    QVERIFY(form()->playList_Item->isEnabled());
+}
+
+void tst_saveOrOpenFile::emptyListAndMissingFile()
+{
+    QVERIFY(save_PlayList());
+    QCOMPARE(readAll(saveOrOpenFile::playListPath()), QByteArray());
+    form()->add_Entry(QStringLiteral("/a/1.mp3"));
+    QVERIFY(load_PlayList());
+    QCOMPARE(form()->List1->ListCount(), 0);
+
+    QFile::remove(saveOrOpenFile::playListPath());
+    form()->add_Entry(QStringLiteral("/a/1.mp3"));
+    QVERIFY(!load_PlayList());
+    QCOMPARE(paths(form()), QStringList{"/a/1.mp3"});
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void tst_saveOrOpenFile::unreadableFileLeavesListAndFile()
+{
+    // Opens fine, fails on the first read (EIO), even for root.
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), saveOrOpenFile::playListPath()));
+    form()->add_Entry(QStringLiteral("/a/1.mp3"));
+    form()->add_Entry(QStringLiteral("/a/2.mp3"));
+    QVERIFY(!load_PlayList());
+    QCOMPARE(paths(form()), (QStringList{"/a/1.mp3", "/a/2.mp3"}));
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(m_boxes.first().contains(saveOrOpenFile::playListPath()));
+    QVERIFY(!form()->isBusy());
+}
+
+void tst_saveOrOpenFile::failedSaveKeepsTheOldFile()
+{
+    const QByteArray old("/old/1.mp3\r\n/old/2.mp3\r\n");
+    writeBytes(saveOrOpenFile::playListPath(), old);
+    for (int i = 0; i < 2000; ++i)
+        form()->add_Entry(QStringLiteral("/new/a long enough path to pass the limit %1.mp3").arg(i));
+    // A full disk: writes past 4 KiB fail (EFBIG) for this process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = save_PlayList();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!ok);
+    QCOMPARE(readAll(saveOrOpenFile::playListPath()), old);
+    QCOMPARE(QDir(playListSave_Folder).entryList(QDir::Files), QStringList{"dqPlayList.m3u"});
+
+    // A playlist folder that cannot exist.
+    writeBytes(m_dir->path() + QStringLiteral("/plain"), "x");
+    playListSave_Folder = m_dir->path() + QStringLiteral("/plain/List");
+    QVERIFY(!save_PlayList());
+}
+
+void tst_saveOrOpenFile::hugeFileLoads()
+{
+    QByteArray big;
+    for (int i = 0; i < 100000; ++i)
+        big += "/music/folder " + QByteArray::number(i % 50000) + "/track.mp3\r\n";
+    writeBytes(saveOrOpenFile::playListPath(), big);
+    QVERIFY(load_PlayList());
+    QCOMPARE(form()->List1->ListCount(), 50000);
+    QCOMPARE(form()->playList_Item->ListCount(), 50000);
+    QCOMPARE(form()->List1->List(49999), QStringLiteral("/music/folder 49999/track.mp3"));
+}
+
+void tst_saveOrOpenFile::checkFileName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("plain") << "song" << true;
+    QTest::newRow("chinese with blanks") << "晴天 (live)" << true;
+    QTest::newRow("222 characters") << QString(222, u'a') << true;
+    QTest::newRow("223 characters") << QString(223, u'a') << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks only") << "   " << false;
+    const QString refused = QStringLiteral("\\/:*?\"<>|");
+    for (const QChar c : refused)
+        QTest::newRow(qPrintable(QStringLiteral("holds ") + c)) << (QStringLiteral("a") + c + u'b') << false;
+    QTest::newRow("line break") << "a\nb" << false;
+}
+
+void tst_saveOrOpenFile::checkFileName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, ok);
+    QCOMPARE(check_File_Name(name), ok);
+}
+
+void tst_saveOrOpenFile::lrcWriter()
+{
+    const QString path = m_dir->path() + QStringLiteral("/歌.Lrc");
+    QVERIFY(save_Lrc_File(path, 1, {}, {}));
+    QCOMPARE(readAll(path), QByteArray("[Ti:]\r\n[Ar:]\r\n[Al:]\r\n[By:]\r\n"));
+
+    QVERIFY(save_Lrc_File(path, 1, {QStringLiteral("[00:01.00]第一行")}, {QStringLiteral("晴天"), "A", "", "me"}));
+    QCOMPARE(readAll(path), QStringLiteral("[Ti:晴天]\r\n[Ar:A]\r\n[Al:]\r\n[By:me]\r\n[00:01.00]第一行\r\n").toUtf8());
+
+    // Refused: an empty copy and an unknown mode leave the file as it was.
+    const QByteArray before = readAll(path);
+    QVERIFY(!save_Lrc_File(path, 0, {}));
+    QVERIFY(!save_Lrc_File(path, 7, {QStringLiteral("x")}));
+    QCOMPARE(readAll(path), before);
+
+    QVERIFY(save_Lrc_File(path, 0, {QStringLiteral("[00:01.00]a"), QStringLiteral("[00:02.00]b")}));
+    QCOMPARE(readAll(path), QByteArray("[00:01.00]a\r\n[00:02.00]b\r\n"));
+    QVERIFY(!save_Lrc_File(m_dir->path() + QStringLiteral("/missing/x.lrc"), 0, {QStringLiteral("a")}));
+}
+
+void tst_saveOrOpenFile::restartMarker()
+{
+    const QString marker = saveOrOpenFile::restartFlagPath();
+    QFile::remove(marker);
+    QVERIFY(marker.startsWith(shell::specialFolder(51)));
+    QVERIFY(!set_Restart_Flag(false));
+    QVERIFY(set_Restart_Flag(true));
+    QCOMPARE(readAll(marker), saveOrOpenFile::programTitle().toUtf8());
+    QVERIFY(set_Restart_Flag(true));
+    QVERIFY(set_Restart_Flag(false));
+    QVERIFY(!QFile::exists(marker));
+}
+
+void tst_saveOrOpenFile::fileTestsAndProbe()
+{
+    const QString dir = m_dir->path();
+    writeBytes(dir + QStringLiteral("/a.mp3"), "x");
+    writeBytes(dir + QStringLiteral("/.hidden.mp3"), "x");
+    QVERIFY(file_Exists(dir + QStringLiteral("/a.mp3")));
+    QVERIFY(!file_Exists(dir + QStringLiteral("/.hidden.mp3")));
+    QVERIFY(!file_Exists(dir));
+    QVERIFY(!file_Exists(dir + QStringLiteral("/none.mp3")));
+    QVERIFY(!file_Exists(QString()));
+
+    QVERIFY(check_Folder_Write(dir));
+    QVERIFY(!QFile::exists(dir + QStringLiteral("/dqPlay.tmp")));
+    QVERIFY(!check_Folder_Write(dir + QStringLiteral("/none")));
+    QVERIFY(!check_Folder_Write(dir + QStringLiteral("/a.mp3")));
+}
+
+void tst_saveOrOpenFile::deleteGoesToTrash()
+{
+    // The file must live where the user's trash can take it.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QString folder = home + QStringLiteral("/del test");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/晴天.mp3");
+    writeBytes(file, "music");
+    QVERIFY(del_File(file));
+    QVERIFY(!QFile::exists(file));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files");
+    QVERIFY2(QFile::exists(trash + QStringLiteral("/晴天.mp3")), qPrintable(trash));
+
+    const QString readOnly = folder + QStringLiteral("/ro.mp3");
+    writeBytes(readOnly, "x");
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    QVERIFY(!del_File(readOnly));
+    QVERIFY(!delFile_Error_Text.isEmpty());
+    QVERIFY(QFile::exists(readOnly));
+
+    delFile_Error_Text.clear();
+    QVERIFY(!del_File(folder));
+    QVERIFY(!delFile_Error_Text.isEmpty());
+    QVERIFY(QDir(folder).exists());
+    QVERIFY(!del_File(QStringLiteral("relative.mp3")));
+    QVERIFY(!del_File(folder + QStringLiteral("/none.mp3")));
+}
+
+QTEST_MAIN(tst_saveOrOpenFile)
+#include "tst_saveOrOpenFile.moc"
