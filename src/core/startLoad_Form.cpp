@@ -2,6 +2,7 @@
 
 #include "appearance/lrcFont.h"
 #include "appearance/skinSet.h"
+#include "core/dqMySleep.h"
 #include "core/fileShell.h"
 #include "core/folderSet.h"
 #include "core/formSet.h"
@@ -24,6 +25,7 @@
 #include "playlist/saveOrOpenFile.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -83,6 +85,19 @@ void logWhenExposed(QWidget *w, const char *what)
 {
     if (QWindow *handle = w->windowHandle())
         new ExposeLogger(handle, what);
+}
+
+// A shown window is only mapped once the window system has answered; the
+// sequence runs before the event loop does, so give the splash that moment
+// (bounded: without a window system answer the sequence simply goes on).
+void waitUntilExposed(QWidget *w)
+{
+    QElapsedTimer waited;
+    waited.start();
+    dqMySleep sleep;
+    while (w->windowHandle() && !w->windowHandle()->isExposed() && waited.elapsed() < 500)
+        if (!sleep.Wait(5))
+            break;
 }
 
 } // namespace
@@ -151,6 +166,7 @@ void startLoad_Form::Form_Load()
     }
     show();
     logWhenExposed(this, "splash");
+    waitUntilExposed(this);
     set_Status(QStringLiteral("请稍后，程序加载中..."));
 
     player_Start_Load();

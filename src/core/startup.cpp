@@ -1,7 +1,9 @@
 #include "core/startup.h"
 
+#include "core/myCommondialog.h"
 #include "core/startLoad_Form.h"
 #include "platform/message_box.h"
+#include "platform/version_info.h"
 
 #include <QApplication>
 #include <QFont>
@@ -10,6 +12,10 @@
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcBoot, "dq.core.boot")
+
+// Only the player program links this file, so only it carries the version
+// block by which running copies of the player are recognised.
+DQ_EMBED_VERSION_BLOCK()
 
 namespace {
 
@@ -47,6 +53,7 @@ int run(int argc, char **argv)
         QFont::insertSubstitution(QString::fromUtf8(name), QStringLiteral("WenQuanYi Micro Hei"));
 
     msgbox::answerFromEnvironment();
+    myCommondialog::answerFromEnvironment();
 
     qCInfo(lcBoot) << "starting";
     forms::get<startLoad_Form>();

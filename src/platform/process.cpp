@@ -45,7 +45,6 @@ QList<Entry> running(const QString &procRoot)
             target.clear();
         result.append(Entry{pid, target, link});
     }
-    qCDebug(lcProcess) << result.size() << "processes of this user";
     return result;
 }
 

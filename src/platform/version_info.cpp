@@ -7,35 +7,18 @@
 
 Q_LOGGING_CATEGORY(lcVersion, "dq.platform.version")
 
-#define DQ_TEXT2(x) #x
-#define DQ_TEXT(x) DQ_TEXT2(x)
-
 namespace {
 
 constexpr char sectionName[] = ".dqversion";
 constexpr char magic[] = "DQVERSIONINFO/1\n";
-constexpr qint64 blockSize = 512;
-
-// The block lives in a section of its own so the reader can find it from the
-// section table. `used` keeps it even though nothing reads it in memory.
-__attribute__((used, section(".dqversion"), aligned(16)))
-const char versionBlock[blockSize] =
-    "DQVERSIONINFO/1\n"
-    "InternalName=dqPlayer\n"
-    "OriginalFilename=dqplayer\n"
-    "ProductName=青禾乐匣\n"
-    "FileDescription=DQ Sound Harbor\n"
-    "FileVersion=" DQ_TEXT(DQ_VERSION_MAJOR) "." DQ_TEXT(DQ_VERSION_MINOR) "." DQ_TEXT(DQ_VERSION_REVISION) "\n"
-    "Major=" DQ_TEXT(DQ_VERSION_MAJOR) "\n"
-    "Minor=" DQ_TEXT(DQ_VERSION_MINOR) "\n"
-    "Revision=" DQ_TEXT(DQ_VERSION_REVISION) "\n";
 
 version_info::Values parseBlock(const QByteArray &block)
 {
     version_info::Values v;
     if (!block.startsWith(magic))
         return v;
-    const QByteArray body = block.left(block.indexOf('\0'));
+    const qsizetype end = block.indexOf('\0');
+    const QByteArray body = end < 0 ? block : block.left(end);
     const QList<QByteArray> lines = body.mid(int(sizeof magic) - 1).split('\n');
     for (const QByteArray &line : lines) {
         const int eq = line.indexOf('=');
@@ -77,7 +60,7 @@ QString Values::version() const
 
 Values own()
 {
-    return parseBlock(QByteArray(versionBlock, int(blockSize)));
+    return parseBlock(QByteArray(DQ_VERSION_BLOCK_CONTENT));
 }
 
 Values read(const QString &path)
@@ -109,7 +92,6 @@ Values read(const QString &path)
             return {};
         return parseBlock(block);
     }
-    qCDebug(lcVersion) << "no version block in" << path;
     return {};
 }
 

@@ -25,12 +25,27 @@ bool writeAll(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-// Where the version block lies in the file. The needle is built at run time
-// so that it does not occur in this program's own constants.
-int blockOffset(const QByteArray &bin)
+quint64 getLE(const QByteArray &b, qint64 at, int width)
 {
-    const QByteArray needle = QByteArray("DQVERSIONINFO/1\n") + QByteArray("InternalName=");
-    return int(bin.indexOf(needle));
+    quint64 v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// Offset in the file of the section header of the version block, found
+// independently of the reader under test (-1 when missing).
+qint64 versionSectionHeader(const QByteArray &bin)
+{
+    const qint64 shoff = qint64(getLE(bin, 0x28, 8));
+    const int shnum = int(getLE(bin, 0x3C, 2));
+    const qint64 names = qint64(getLE(bin, shoff + 64 * qint64(getLE(bin, 0x3E, 2)) + 0x18, 8));
+    for (int i = 0; i < shnum; ++i) {
+        const qint64 h = shoff + 64 * i;
+        if (qstrcmp(bin.constData() + names + getLE(bin, h, 4), ".dqversion") == 0)
+            return h;
+    }
+    return -1;
 }
 
 void putLE(QByteArray &b, int at, quint64 value, int width)
@@ -109,20 +124,23 @@ private slots:
 
     void readsTheEmbeddedValues()
     {
+        // Programs other than the player (this test) carry no block: they
+        // must never count as running copies of the player.
+        QVERIFY(version_info::read(QCoreApplication::applicationFilePath()).isEmpty());
+
         const version_info::Values own = version_info::own();
         QCOMPARE(own.internalName(), QStringLiteral("dqPlayer"));
         QCOMPARE(own.major, DQ_VERSION_MAJOR);
         QCOMPARE(own.minor, DQ_VERSION_MINOR);
         QCOMPARE(own.revision, DQ_VERSION_REVISION);
 
-        // This test program carries the block too (it links the platform layer).
-        const version_info::Values fromFile = version_info::read(QCoreApplication::applicationFilePath());
+        const version_info::Values fromFile = version_info::read(DQ_PLAYER_EXE);
         QCOMPARE(fromFile.strings, own.strings);
         QCOMPARE(fromFile.version(), QStringLiteral("%1.%2.%3").arg(DQ_VERSION_MAJOR).arg(DQ_VERSION_MINOR).arg(DQ_VERSION_REVISION));
 
         // The name of the file does not matter.
         const QString renamed = scratch.path() + "/some other name";
-        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), renamed));
+        QVERIFY(QFile::copy(DQ_PLAYER_EXE, renamed));
         QCOMPARE(version_info::read(renamed).internalName(), QStringLiteral("dqPlayer"));
     }
 
@@ -145,9 +163,11 @@ private slots:
     void damagedFilesGiveNothing()
     {
         QFETCH(QString, damage);
-        QByteArray bin = readAll(QCoreApplication::applicationFilePath());
+        QByteArray bin = readAll(DQ_PLAYER_EXE);
         QVERIFY(bin.size() > 4096);
-        const quint64 shoff = [&] { quint64 v = 0; for (int i = 7; i >= 0; --i) v = (v << 8) | quint8(bin[0x28 + i]); return v; }();
+        const quint64 shoff = getLE(bin, 0x28, 8);
+        const qint64 section = versionSectionHeader(bin);
+        QVERIFY(section > 0);
         const QString path = scratch.path() + "/damaged-" + damage;
         QFile::remove(path);
         if (damage == "missing") {
@@ -161,26 +181,8 @@ private slots:
             else if (damage == "shoff") putLE(bin, 0x28, quint64(bin.size()) + 64, 8);
             else if (damage == "shnum") putLE(bin, 0x3C, 0xFFFF, 2);
             else if (damage == "shstrndx") putLE(bin, 0x3E, 0xFFFE, 2);
-            else if (damage == "magic") {
-                const int at = blockOffset(bin);
-                QVERIFY(at > 0);
-                bin[at] = 'X';
-            } else if (damage == "blocksize") {
-                // Find the section whose contents start with the magic and claim it is 1 GiB.
-                const int at = blockOffset(bin);
-                const int shnum = quint8(bin[0x3C]) | quint8(bin[0x3D]) << 8;
-                bool patched = false;
-                for (int i = 0; i < shnum; ++i) {
-                    const int h = int(shoff) + i * 64;
-                    quint64 off = 0;
-                    for (int k = 7; k >= 0; --k) off = (off << 8) | quint8(bin[h + 0x18 + k]);
-                    if (off == quint64(at)) {
-                        putLE(bin, h + 0x20, quint64(1) << 30, 8);
-                        patched = true;
-                    }
-                }
-                QVERIFY(patched);
-            }
+            else if (damage == "magic") bin[qsizetype(getLE(bin, section + 0x18, 8))] = 'X';
+            else if (damage == "blocksize") putLE(bin, int(section) + 0x20, quint64(1) << 30, 8);
             QVERIFY(writeAll(path, bin));
         }
         QVERIFY(version_info::read(path).isEmpty());

@@ -1,0 +1,253 @@
+// Starts the real player program on the test's X screen, each case in a home
+// of its own, and checks what it created and showed, and how copies meet.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString alreadyRunning = QStringLiteral("青禾乐匣已经运行了一个，请先关闭前者！");
+
+// One home: the folders a user's session provides.
+struct Home {
+    QTemporaryDir dir;
+    QString home() const { return dir.path() + "/home"; }
+    QString runtime() const { return dir.path() + "/run"; }
+    QString boxLog() const { return dir.path() + "/boxes.log"; }
+    QString marker() const { return runtime() + "/dqplayer/RestartDqPlayer.tmp"; }
+    Home()
+    {
+        QDir().mkpath(home() + "/Documents");
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home());
+        env.insert("XDG_CONFIG_HOME", home() + "/.config");
+        env.insert("XDG_DATA_HOME", home() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home() + "/.cache");
+        env.insert("XDG_RUNTIME_DIR", runtime());
+        env.insert("DQ_MSGBOX_LOG", boxLog());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QT_LOGGING_RULES", "dq.*.info=true");
+        return env;
+    }
+    QStringList boxes() const
+    {
+        QFile f(boxLog());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+// A running copy of the player with its log.
+class Player
+{
+public:
+    Player(const Home &home, const QString &exe = QStringLiteral(DQ_PLAYER_EXE))
+    {
+        m_process.setProcessEnvironment(home.environment());
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(exe, {});
+    }
+    ~Player()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // Waits for a log line; false when the program ended or time ran out first.
+    bool waitFor(const QString &line, int ms = 30000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!log().contains(line)) {
+            if (m_process.state() == QProcess::NotRunning || t.elapsed() > ms)
+                return log().contains(line);
+            m_process.waitForReadyRead(100);
+        }
+        return true;
+    }
+    bool waitForEnd(int ms = 30000)
+    {
+        if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
+            return false;
+        log();
+        return m_process.exitStatus() == QProcess::NormalExit;
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+    int exitCode() const { return m_process.exitCode(); }
+    qint64 pid() const { return m_process.processId(); }
+    QString log()
+    {
+        m_log += QString::fromUtf8(m_process.readAll());
+        return m_log;
+    }
+
+private:
+    QProcess m_process;
+    QString m_log;
+};
+
+// The player's top-level X windows with their map state, by xwininfo.
+struct XWindow {
+    QString id;
+    QSize size;
+    bool viewable = false;
+};
+QList<XWindow> playerWindows()
+{
+    QProcess tree;
+    tree.start("xwininfo", {"-root", "-children"});
+    tree.waitForFinished(10000);
+    QList<XWindow> out;
+    static const QRegularExpression row(R"((0x[0-9a-f]+) .*\("dqplayer" "dqPlayer"\)\s+(\d+)x(\d+))");
+    const QStringList lines = QString::fromUtf8(tree.readAllStandardOutput()).split('\n');
+    for (const QString &line : lines) {
+        const auto m = row.match(line);
+        if (!m.hasMatch())
+            continue;
+        QProcess info;
+        info.start("xwininfo", {"-id", m.captured(1)});
+        info.waitForFinished(10000);
+        out.append({m.captured(1), QSize(m.captured(2).toInt(), m.captured(3).toInt()),
+                    QString::fromUtf8(info.readAllStandardOutput()).contains("IsViewable")});
+    }
+    return out;
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class tst_startup_program : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFileInfo(DQ_PLAYER_EXE).isExecutable(), DQ_PLAYER_EXE);
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X screen");
+    }
+
+    void firstStartPreparesAndShows()
+    {
+        Home home;
+        Player player(home);
+        QVERIFY2(player.waitFor("main window exposed"), qPrintable(player.log()));
+        const QString log = player.log();
+        QVERIFY2(log.indexOf("splash exposed") >= 0 && log.indexOf("splash exposed") < log.indexOf("main window exposed"),
+                 qPrintable(log));
+
+        const QString data = home.home() + "/.local/share/DQ SoftWare/青禾乐匣";
+        for (const QString &folder : {data, data + "/Lyrics", data + "/Cache", data + "/List",
+                                      home.home() + "/Documents/DQ SoftWare/青禾乐匣/DelFilesLog"})
+            QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+
+        const QString reg = readText(home.home() + "/.config/DQ SoftWare/dqPlayer/dqPlayer.reg");
+        QVERIFY2(reg.startsWith("REGEDIT4"), qPrintable(reg));
+        const QString root = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\DQ SoftWare\\dqPlayer\\";
+        const QString version = QStringLiteral("%1.%2.%3").arg(DQ_VERSION_MAJOR).arg(DQ_VERSION_MINOR).arg(DQ_VERSION_REVISION);
+        QVERIFY2(reg.contains(root + "Vesion]"), qPrintable(reg));
+        QVERIFY2(reg.contains("\"DisplayName\"=\"青禾乐匣\""), qPrintable(reg));
+        QVERIFY2(reg.contains("\"DisplayVersion\"=\"" + version + "\""), qPrintable(reg));
+        // The two settings keys exist and hold nothing yet.
+        for (const QString key : {"playSet]", "playParameters]"}) {
+            const int at = reg.indexOf(root + key);
+            QVERIFY2(at >= 0, qPrintable(key));
+            const QString after = reg.mid(at).section('\n', 1).trimmed();
+            QVERIFY2(after.isEmpty() || after.startsWith('['), qPrintable(after));
+        }
+
+        // The splash is hidden again and the main window is on screen.
+        const QList<XWindow> windows = playerWindows();
+        bool splashHidden = false, mainShown = false;
+        for (const XWindow &w : windows) {
+            if (w.size == QSize(383, 157))
+                splashHidden = !w.viewable;
+            else if (w.viewable && w.size.width() > 100 && w.size.height() > 100)
+                mainShown = true;
+        }
+        QVERIFY(splashHidden);
+        QVERIFY(mainShown);
+        QVERIFY(!home.boxes().join('\n').contains(alreadyRunning));
+        QVERIFY(player.running());
+    }
+
+    // Without the marker a second start says so and ends; the first goes on.
+    // With the marker (a copy restarting itself) the second starts and the
+    // marker is gone. A folder of the marker's name is no marker.
+    void secondCopy_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<bool>("secondRuns");
+        QTest::newRow("no marker") << "none" << false;
+        QTest::newRow("restart marker") << "file" << true;
+        QTest::newRow("folder named like the marker") << "folder" << false;
+    }
+    void secondCopy()
+    {
+        QFETCH(QString, marker);
+        QFETCH(bool, secondRuns);
+        Home home;
+        Player first(home);
+        QVERIFY2(first.waitFor("main window exposed"), qPrintable(first.log()));
+
+        if (marker == "file") {
+            QFile f(home.marker());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else if (marker == "folder") {
+            QVERIFY(QDir().mkpath(home.marker()));
+        }
+
+        Player second(home);
+        if (secondRuns) {
+            QVERIFY2(second.waitFor("main window exposed"), qPrintable(second.log()));
+            QVERIFY(!QFileInfo::exists(home.marker()));
+            QVERIFY(!home.boxes().join('\n').contains(alreadyRunning));
+        } else {
+            QVERIFY2(second.waitForEnd(), qPrintable(second.log()));
+            QCOMPARE(second.exitCode(), 0);
+            QVERIFY(!second.log().contains("main window exposed"));
+            const QStringList boxes = home.boxes().filter(alreadyRunning);
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY(boxes[0].startsWith("青禾乐匣")); // titled with the program title
+            if (marker == "folder")
+                QVERIFY(QFileInfo(home.marker()).isDir());
+        }
+        QTest::qWait(300);
+        QVERIFY(first.running());
+    }
+
+    // Copies are recognised by the name inside the program, not the file name.
+    void renamedCopyIsRecognised()
+    {
+        Home home;
+        const QString copy = home.dir.path() + "/some-other-player";
+        QVERIFY(QFile::copy(DQ_PLAYER_EXE, copy));
+        Player first(home, copy);
+        QVERIFY2(first.waitFor("main window exposed"), qPrintable(first.log()));
+        Player second(home);
+        QVERIFY2(second.waitForEnd(), qPrintable(second.log()));
+        QCOMPARE(home.boxes().filter(alreadyRunning).size(), 1);
+        QVERIFY(first.running());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_startup_program)
+#include "tst_startup_program.moc"
