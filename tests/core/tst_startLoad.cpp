@@ -1,0 +1,149 @@
+// The start-up sequence run inside the test: what it leaves behind, that a
+// failing step does not stop it, and the safe-boot warning.
+#include "core/publciParameter.h"
+#include "core/setControl.h"
+#include "core/startLoad_Form.h"
+#include "platform/app.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/tray.h"
+#include "platform/window.h"
+#include "playback/Main.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+class tst_startLoad : public QObject
+{
+    Q_OBJECT
+    QStringList boxes;
+    QList<int> exits;
+
+    // Runs the whole sequence as the program's start does.
+    startLoad_Form *start()
+    {
+        boxes.clear();
+        exits.clear();
+        return forms::get<startLoad_Form>();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        msgbox::setAnswerer([this](const msgbox::Request &r) {
+            boxes << r.text;
+            return int(msgbox::Ok);
+        });
+        app::setExitOverride([this](int code) { exits << code; });
+    }
+
+    // Unloading the splash ends the program (here: the exit hook) after
+    // removing the tray icon; the other windows stay for the next case.
+    void cleanup()
+    {
+        startLoad_Form::stepHook() = nullptr;
+        window::setSystemMetricOverride(nullptr);
+        if (auto *splash = forms::existing<startLoad_Form>()) {
+            exits.clear();
+            QVERIFY(forms::unload(splash));
+            QCOMPARE(exits, QList<int>{0});
+            QVERIFY(!tray::isAdded());
+        }
+        if (auto *main = forms::existing<Main>())
+            main->hide();
+        QTest::qWait(20);
+    }
+
+    void leavesThePlayerReady()
+    {
+        // A play mode outside 0-2 is kept as it is.
+        playMode_Value = 5;
+        QVERIFY(save_Play_Set());
+        playMode_Value = 0;
+        // A restart marker lets this start go on, and is used up.
+        const QString marker = shell::specialFolder(51) + "RestartDqPlayer.tmp";
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+
+        startLoad_Form *splash = start();
+        Main *main = forms::existing<Main>();
+        QVERIFY(main);
+        QVERIFY(!splash->isVisible());
+        QVERIFY(main->isVisible());
+        QVERIFY(main->isEnabled());
+        QCOMPARE(main->vesion, QStringLiteral("%1.%2.%3").arg(DQ_VERSION_MAJOR).arg(DQ_VERSION_MINOR).arg(DQ_VERSION_REVISION));
+        QCOMPARE(slide_Sleep, 1);
+        QCOMPARE(playMode_Value, 5);
+        QCOMPARE(splash->showText->text(), QStringLiteral("完毕！启动播放器..."));
+        QVERIFY(!QFileInfo::exists(marker));
+        // AutoShowWelcome missing: the news link shows, no news panel.
+        QVERIFY(main->welcome->isVisible());
+        QVERIFY(tray::isAdded());
+        QCOMPARE(tray::tip(), main->title->caption());
+        QVERIFY(!boxes.contains(already_Running));
+        QVERIFY(!boxes.contains(safeMode_Warning));
+        QVERIFY(exits.isEmpty());
+    }
+
+    // A step that fails is passed over; the player still ends up shown and
+    // usable, also when the failure hits the steps that disable and re-enable it.
+    void failingStepsAreIsolated_data()
+    {
+        QTest::addColumn<QStringList>("failing");
+        QTest::newRow("skin") << QStringList{"2.1"};
+        QTest::newRow("folders and language") << QStringList{"2.3", "2.4"};
+        QTest::newRow("running-copy test") << QStringList{"3"};
+        QTest::newRow("list loading") << QStringList{"9"};
+        QTest::newRow("after disabling") << QStringList{"7.2", "7.4", "7.7", "8", "9", "10"};
+    }
+    void failingStepsAreIsolated()
+    {
+        QFETCH(QStringList, failing);
+        QStringList ran;
+        startLoad_Form::stepHook() = [&](const QString &step) {
+            ran << step;
+            if (failing.contains(step))
+                throw std::runtime_error("step failed");
+        };
+        start();
+        Main *main = forms::existing<Main>();
+        QVERIFY(main && main->isVisible() && main->isEnabled());
+        QVERIFY(!forms::existing<startLoad_Form>()->isVisible());
+        QCOMPARE(ran.last(), QStringLiteral("10"));
+        QVERIFY(ran.contains("9"));
+        QVERIFY(exits.isEmpty());
+    }
+
+    // SM_CLEANBOOT is asked twice: 1 on the first ask or 2 on the second warns, once.
+    void safeBootWarning_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("normal") << 0 << 0 << 0;
+        QTest::newRow("fail-safe") << 1 << 1 << 1;
+        QTest::newRow("fail-safe with network") << 2 << 2 << 1;
+        QTest::newRow("2 only on the first ask") << 2 << 0 << 0;
+    }
+    void safeBootWarning()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, warnings);
+        int asks = 0;
+        window::setSystemMetricOverride([&](int index) {
+            if (index != window::SM_CLEANBOOT)
+                return 0;
+            return ++asks == 1 ? first : second;
+        });
+        start();
+        QCOMPARE(asks, 2);
+        QCOMPARE(boxes.count(safeMode_Warning), warnings);
+        QVERIFY(forms::existing<Main>()->isVisible());
+    }
+};
+
+QTEST_MAIN(tst_startLoad)
+#include "tst_startLoad.moc"
