@@ -167,7 +167,8 @@ bool downloadToFile(const QString &url, const QString &path, Use use)
             break;
         }
     }
-    if (!session.complete()) {
+    // An empty body is no file: it would only hide the one we have.
+    if (!session.complete() || session.received() == 0) {
         file.cancelWriting();
         return false;
     }

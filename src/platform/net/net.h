@@ -44,7 +44,8 @@ QByteArray httpGet(const QString &url);
 
 // The URLDownloadToFileA stand-in. The body goes to a temporary file in the
 // target's folder, which replaces the target only when the whole body arrived
-// with a 2xx final status; otherwise the old file stays. Files are 0644.
+// with a 2xx final status and is not empty; otherwise the old file stays.
+// Files are 0644.
 bool downloadToFile(const QString &url, const QString &path, Use use);
 
 // The InternetGetConnectedState stand-in: the system reports a network
