@@ -4,6 +4,7 @@
 #include "core/publciParameter.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "platform/version_info.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 
@@ -179,4 +180,12 @@ bool isArray_Empty(const QByteArray &bytes)
 QString bytes_To_String(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes.constData(), bytes.size());
+}
+
+fileVersion_Type file_Version_Info;
+
+void get_File_Version_Info(const QString &path)
+{
+    file_Version_Info = {};
+    file_Version_Info.InternalName = version_info::read(path).internalName();
 }

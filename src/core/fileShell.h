@@ -43,3 +43,12 @@ QString get_Special_Folder(int code);
 void string_To_Bytes(QByteArray &bytes, QString &text);
 bool isArray_Empty(const QByteArray &bytes);
 QString bytes_To_String(const QByteArray &bytes);
+
+// The version record of an executable; only InternalName is used.
+struct fileVersion_Type {
+    QString InternalName;
+};
+extern fileVersion_Type file_Version_Info;
+// Clears the record, then fills it from the version values embedded in the
+// executable at `path` (left empty when it carries none or cannot be read).
+void get_File_Version_Info(const QString &path);

@@ -248,13 +248,23 @@ private slots:
         QCOMPARE(now_Language, 7);
         QCOMPARE(error_Title, QStringLiteral("Erreur"));
 
-        // Unreadable: the in-memory language value.
+        // Unreadable: the in-memory language value. With the desktop lyrics
+        // hidden, the current line becomes the new no-lyrics text.
+        lrcForm *lrc = forms::get<lrcForm>();
+        lrc->lrc_Text->setVisible(false);
+        lrc->lrc_Str = "line";
         registry::setString(playSet, "Language", "99999");
         language_Value = 1;
         load_Language_Set();
         QCOMPARE(now_Language, 1);
+        QCOMPARE(lrc->lrc_Str, lrc->lrc_LrcShow);
+        QVERIFY(lrc->lrc_Str != QStringLiteral("line"));
         QCOMPARE(error_Title, QStringLiteral("Error"));
         QCOMPARE(alterName_Prompt, QStringLiteral("Please enter a new name【File name will be changed accordingly】"));
+        lrc->lrc_Text->setVisible(true);
+        lrc->lrc_Str = "line";
+        load_Language_Set();
+        QCOMPARE(lrc->lrc_Str, QStringLiteral("line"));
     }
 
     void invalidCodeAtStartKeepsChinese()
