@@ -16,7 +16,10 @@ QRegion colourKeyRegion(const QImage &picture)
     const QImage img = picture.convertToFormat(QImage::Format_RGB32);
     const QRgb key = qRgb(0xC7, 0xC7, 0xC7);
     // createMaskFromColor marks the key pixels; the mask keeps the rest.
-    const QImage mask = img.createMaskFromColor(key, Qt::MaskOutColor);
+    QImage mask = img.createMaskFromColor(key, Qt::MaskOutColor);
+    // The mask comes with index 0 black and 1 white; the bitmap keeps the
+    // black (color1) pixels, so name the set bits black.
+    mask.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     QRegion region(QBitmap::fromImage(mask));
     // Fully transparent pixels of a picture with alpha are holes too.
     if (picture.hasAlphaChannel()) {
