@@ -8,8 +8,9 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/units.h"
-#include "lyrics/playerLink.h"
+#include "playback/player.h"
 #include "playlist/saveOrOpenFile.h"
+#include "lyrics/eventTap.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -46,6 +47,12 @@ QImage buttonFace(const QString &symbol)
     return img;
 }
 
+std::function<QString()> &timeTagSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
 int vkOf(const QKeyEvent *e)
 {
     const int k = e->key();
@@ -66,6 +73,11 @@ int shiftOf(Qt::KeyboardModifiers m)
 }
 
 } // namespace
+
+void doLrcForm::setTimeTagSource(std::function<QString()> source)
+{
+    timeTagSource() = std::move(source);
+}
 
 doLrcForm::doLrcForm()
 {
@@ -95,8 +107,9 @@ doLrcForm::doLrcForm()
     lp.setColor(QPalette::Text, units::fromVbColor(0x0000FFFF));
     lrcList->setPalette(lp);
     lrcList->setMouseTracking(true);
-    lrcList->installEventFilter(this);
-    lrcList->viewport()->installEventFilter(this);
+    auto *listEvents = new EventTap([this](QObject *o, QEvent *e) { return lrcList_Event(o, e); }, this);
+    lrcList->installEventFilter(listEvents);
+    lrcList->viewport()->installEventFilter(listEvents);
 
     no_Lrc_Clew = new PictureBox(this);
     units::placeTwips(no_Lrc_Clew, 600, 720, 5445, 3090);
@@ -222,7 +235,7 @@ void doLrcForm::mouseMoveEvent(QMouseEvent *e)
              Top() + units::pixelsToTwips(e->position().y()) - m_dragY);
 }
 
-bool doLrcForm::eventFilter(QObject *watched, QEvent *event)
+bool doLrcForm::lrcList_Event(QObject *watched, QEvent *event)
 {
     if (watched == lrcList && event->type() == QEvent::KeyRelease) {
         auto *ke = static_cast<QKeyEvent *>(event);
@@ -243,7 +256,7 @@ bool doLrcForm::eventFilter(QObject *watched, QEvent *event)
             lrcList->setToolTip(item ? item->text() : QString());
         }
     }
-    return Form::eventFilter(watched, event);
+    return false;
 }
 
 void doLrcForm::lrcList_KeyUp(int keyCode, int shift)
@@ -420,7 +433,8 @@ void doLrcForm::addTime_Label_Button_Click()
         return;
     m_current = qBound(0, m_current, count - 1);
     QListWidgetItem *item = lrcList->item(m_current);
-    item->setText(get_Lrc_Time_Tag() + item->text());
+    const QString stamp = timeTagSource() ? timeTagSource()() : get_Lrc_Time_Tag();
+    item->setText(stamp + item->text());
     m_modified = true;
     if (m_current < count - 1) {
         ++m_current;

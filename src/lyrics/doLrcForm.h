@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <functional>
+
 // The lyrics editor: the rows of a lyrics file and its four tags. F9 stamps
 // the current row with the play position and moves on, F10 removes a leading
 // stamp and moves back; Save writes the track's LRC file into the lyrics
@@ -41,10 +43,14 @@ public:
     // Set by stamps, unstamps and edits; cleared by loads and saves.
     bool isModified() const { return m_modified; }
 
+    // The stamp text of the play position; the engine's get_Lrc_Time_Tag
+    // unless a test installs its own.
+    static void setTimeTagSource(std::function<QString()> source);
+
     Label *title;
     Image *title_ICO;
     Image *close;
-    QListWidget *lrcList;
+    QListWidget *lrcList = nullptr;
     QLineEdit *lrc_Index_Text;
     Label *lrc_Ti, *lrc_AR, *lrc_Al, *lrc_By;
     QLineEdit *lrc_Ti_Str, *lrc_Ar_Str, *lrc_Al_Str, *lrc_By_Str;
@@ -54,11 +60,11 @@ public:
     PictureBox *P1, *P2, *P3, *P4;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
+    bool lrcList_Event(QObject *watched, QEvent *event);
     void copyFromDesktop();
     void clearEditor();
     void fillRows(const QStringList &rows);

@@ -2,11 +2,12 @@
 
 #include "core/publciParameter.h"
 #include "lyrics/doLrcForm.h"
+#include "lyrics/eventTap.h"
 #include "lyrics/lrcReader.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"
-#include "lyrics/playerLink.h"
+#include "playback/player.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -72,7 +73,7 @@ lrcForm::lrcForm()
     lrc_Text->setAutoFillBackground(false);
     lrc_Text->setFocusPolicy(Qt::NoFocus);
     lrc_Text->resize(lrc_Text->width(), QFontMetrics(f).height());
-    lrc_Text->installEventFilter(this);
+    lrc_Text->installEventFilter(new EventTap([this](QObject *, QEvent *e) { return lrc_Text_Event(e); }, this));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(70);
@@ -86,29 +87,27 @@ void lrcForm::Form_Load()
     window::setTopmost(this, true);
 }
 
-bool lrcForm::eventFilter(QObject *watched, QEvent *event)
+bool lrcForm::lrc_Text_Event(QEvent *event)
 {
-    if (watched == lrc_Text) {
-        switch (event->type()) {
-        case QEvent::FontChange:
-            m_measuredWidth = -1;
-            m_maskValid = false;
-            lrc_Text->resize(lrc_Text->width(), QFontMetrics(lrc_Text->font()).height());
-            break;
-        case QEvent::PaletteChange:
-            m_maskValid = false;
-            break;
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::Move:
-        case QEvent::Resize:
-            refreshMask();
-            break;
-        default:
-            break;
-        }
+    switch (event->type()) {
+    case QEvent::FontChange:
+        m_measuredWidth = -1;
+        m_maskValid = false;
+        lrc_Text->resize(lrc_Text->width(), QFontMetrics(lrc_Text->font()).height());
+        break;
+    case QEvent::PaletteChange:
+        m_maskValid = false;
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        refreshMask();
+        break;
+    default:
+        break;
     }
-    return Form::eventFilter(watched, event);
+    return false;
 }
 
 int lrcForm::ListIndex(const QString &ItemTxt) const
@@ -210,6 +209,7 @@ void lrcForm::showKey(const QString &key)
         lrc_Str = lrc::lyricText(List1.at(index));
     lrc_Text->setCaption(lrc_Str);
     layoutLine();
+    refreshMask();
 }
 
 int lrcForm::naturalTextWidthPixels()

@@ -49,7 +49,7 @@ public:
     // box in the original window).
     QStringList List1;
 
-    Label *lrc_Text;
+    Label *lrc_Text = nullptr;
     QTimer *Timer1;
 
     // The play position's key for the tick; the engine's get_Position_Mmss
@@ -61,10 +61,8 @@ signals:
     // refreshes its lyric boxes from the public members).
     void lyricsLoaded();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    bool lrc_Text_Event(QEvent *event);
     void failLoad();
     void layoutLine();
     void refreshMask();

@@ -8,7 +8,7 @@
 #include "online/lrc_Internet_Search.h"
 #include "platform/paths.h"
 #include "playback/another_PlayInfo_Form.h"
-#include "lyrics/playerLink.h"
+#include "playback/player.h"
 #include "playback/playerInfo.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
@@ -47,9 +47,19 @@ void setStatus(const QString &text)
 
 enum class Attempt { Failed, Loaded, Abandoned };
 
-Attempt attempt(const QString &words, const QString &target, quint64 generation, const QString &path)
+struct Lookup {
+    quint64 generation;       // this lookup's number
+    quint64 engineGeneration; // the engine's open/close count when it began
+    QString path;
+    bool stale() const
+    {
+        return generation != lookupGeneration || engineGeneration != player::generation() || nowPlay_File != path;
+    }
+};
+
+Attempt attempt(const QString &words, const QString &target, const Lookup &lookup)
 {
-    auto stale = [&] { return generation != lookupGeneration || nowPlay_File != path; };
+    auto stale = [&] { return lookup.stale(); };
     lrc_Search_OK = lrc_Search_Start(words);
     if (stale())
         return Attempt::Abandoned;
@@ -159,10 +169,21 @@ void select_Playing_Item(const QString &path)
     if (path.isEmpty())
         return;
     playList_Form *list = forms::get<playList_Form>();
+    int firstMatch = -1;
     for (int i = 0; i < list->List1->ListCount(); ++i) {
         list->playList_Item->setSelected(i, false);
-        if (list->List1->List(i) == path)
+        if (list->List1->List(i) == path) {
             list->playList_Item->setSelected(i, true);
+            if (firstMatch < 0)
+                firstMatch = i;
+        }
+    }
+    // The playing row also becomes the current row, so that the list position
+    // in the display title and a resume at start-up name the playing entry.
+    if (firstMatch >= 0) {
+        const int playing = current_Play_Index - 1;
+        const bool indexMatches = playing >= 0 && playing < list->List1->ListCount() && list->List1->List(playing) == path;
+        list->playList_Item->setListIndex(indexMatches ? playing : firstMatch);
     }
 }
 
@@ -176,7 +197,7 @@ void load_Lrc(const QString &path)
     lrc_Song_Folder = get_File_Folder(path);
     if (lrc_Song_Folder.isEmpty())
         return;
-    const quint64 generation = ++lookupGeneration;
+    const Lookup lookup{++lookupGeneration, player::generation(), path};
     QPointer<lrcForm> desktop = forms::get<lrcForm>();
     const QString title = get_Song_Name(path);
 
@@ -208,14 +229,14 @@ void load_Lrc(const QString &path)
             if (!A.isEmpty() || !T.isEmpty()) {
                 setStatus(QStringLiteral("正在以属性标志从可选网站搜索..."));
                 lrc_Search_Key = T.isEmpty() ? A : A.isEmpty() ? T : T + QLatin1Char(' ') + A;
-                switch (attempt(lrc_Search_Key, target, generation, path)) {
+                switch (attempt(lrc_Search_Key, target, lookup)) {
                 case Attempt::Loaded:
                 case Attempt::Abandoned:
                     return;
                 case Attempt::Failed:
                     break;
                 }
-                switch (attempt(T, target, generation, path)) {
+                switch (attempt(T, target, lookup)) {
                 case Attempt::Loaded:
                 case Attempt::Abandoned:
                     return;
@@ -225,7 +246,7 @@ void load_Lrc(const QString &path)
             }
         }
         setStatus(QStringLiteral("正在以文件名从可选网站搜索..."));
-        switch (attempt(title, target, generation, path)) {
+        switch (attempt(title, target, lookup)) {
         case Attempt::Loaded:
         case Attempt::Abandoned:
             return;
@@ -233,7 +254,7 @@ void load_Lrc(const QString &path)
             break;
         }
     }
-    if (!desktop)
+    if (!desktop || lookup.stale())
         return;
     desktop->startLoad(QString());
     set_LrcInfo_Frame_Enabled(false);

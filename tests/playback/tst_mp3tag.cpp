@@ -100,8 +100,8 @@ void tst_mp3tag::fields_data()
         << QStringList{u"Café"_s, u"歌手"_s, QString(), QString(), QString(), QString()};
     // 30 bytes of UTF-8 cut inside a three-byte character.
     QTest::newRow("utf-8 cut by the field")
-        << record(QByteArray("\xE6\xAD\x8C").repeated(10).left(29) + "\xE6", "", "", "", "", 12)
-        << QStringList{QString(u"歌"_s).repeated(9), QString(), QString(), QString(), QString(), u"Other"_s};
+        << record(("a" + QByteArray("\xE6\xAD\x8C").repeated(10)).left(30), "", "", "", "", 12)
+        << QStringList{u"a"_s + QString(u"歌"_s).repeated(9), QString(), QString(), QString(), QString(), u"Other"_s};
 }
 
 void tst_mp3tag::fields()

@@ -1,0 +1,358 @@
+// The LRC editor on a real X11 screen: rows copied from the desktop lyrics
+// or a file, stamping and unstamping by key, unsaved changes surviving a
+// playback reload, and Save into the lyrics folder that the strip follows.
+#include "core/folderSet.h"
+#include "core/myCommondialog.h"
+#include "lyrics/doLrcForm.h"
+#include "lyrics/lrcForm.h"
+#include "playback/player.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_dolrcform : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void copyFromDesktop();
+    void failedDesktopLoadDisables();
+    void fileLoads_data();
+    void fileLoads();
+    void stampAndUnstamp();
+    void keys_data();
+    void keys();
+    void emptyListIgnoresEditing();
+    void unsavedRowsSurvivePlaybackReload();
+    void saveFollowsOnDesktop();
+    void saveOverwritesRealName();
+    void saveWithoutTitleAsks();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+    QStringList rows() const;
+    void loadDesktop(const QByteArray &bytes);
+    void pressOnList(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    QTemporaryDir m_dir;
+    QString m_lyrics;
+    QList<msgbox::Request> m_boxes;
+    int m_answer = msgbox::Ok;
+    QList<myCommondialog::Request> m_dialogs;
+    QString m_dialogAnswer;
+    QStringList m_stamps;
+    lrcForm *m_desktop = nullptr;
+    doLrcForm *m_editor = nullptr;
+};
+
+QString tst_dolrcform::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+QStringList tst_dolrcform::rows() const
+{
+    QStringList out;
+    for (int i = 0; i < m_editor->lrcList->count(); ++i)
+        out << m_editor->lrcList->item(i)->text();
+    return out;
+}
+
+void tst_dolrcform::loadDesktop(const QByteArray &bytes)
+{
+    m_desktop->startLoad(write(u"desktop.lrc"_s, bytes));
+}
+
+void tst_dolrcform::pressOnList(int key, Qt::KeyboardModifiers modifiers)
+{
+    m_editor->lrcList->setFocus();
+    QTest::keyClick(m_editor->lrcList, Qt::Key(key), modifiers);
+}
+
+void tst_dolrcform::initTestCase()
+{
+    msgbox::setAnswerer([this](const msgbox::Request &r) {
+        m_boxes.append(r);
+        return m_answer;
+    });
+    myCommondialog::setAnswerer([this](const myCommondialog::Request &r) {
+        m_dialogs.append(r);
+        myCommondialog::Answer a;
+        a.accepted = !m_dialogAnswer.isEmpty();
+        a.path = m_dialogAnswer;
+        return a;
+    });
+    doLrcForm::setTimeTagSource([this] { return m_stamps.isEmpty() ? u"[00:00.00]"_s : m_stamps.takeFirst(); });
+    m_lyrics = m_dir.filePath(u"Lyrics"_s);
+    QDir().mkpath(m_lyrics);
+    lrcSave_Folder = m_lyrics;
+    m_desktop = forms::get<lrcForm>();
+    m_editor = forms::get<doLrcForm>();
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+}
+
+void tst_dolrcform::init()
+{
+    m_boxes.clear();
+    m_dialogs.clear();
+    m_dialogAnswer.clear();
+    m_answer = msgbox::Ok;
+    m_stamps.clear();
+    nowPlay_File = m_dir.filePath(u"Song.mp3"_s);
+}
+
+void tst_dolrcform::cleanup()
+{
+    // Leave no unsaved edits behind for the next case.
+    m_answer = msgbox::Yes;
+    m_editor->list_Load_Click();
+    for (const QString &f : QDir(m_lyrics).entryList(QDir::Files))
+        QFile::remove(QDir(m_lyrics).filePath(f));
+}
+
+void tst_dolrcform::copyFromDesktop()
+{
+    loadDesktop("[ti:Song]\r\n[00:01.00]\r\n[00:02.00]Line\r\n[offset:500]\r\n[AR:Singer]\r\n");
+    QCOMPARE(m_editor->lrc_Ti_Str->text(), u"Song"_s);
+    QCOMPARE(m_editor->lrc_Ar_Str->text(), u"Singer"_s);
+    QCOMPARE(rows(), (QStringList{u"[00:01.00]"_s, u"[00:02.00]Line"_s, u"[offset:500]"_s}));
+    QCOMPARE(m_editor->lrcList->currentRow(), 0);
+    QCOMPARE(m_editor->lrc_Index_Text->text(), u"[00:01.00]"_s);
+    QVERIFY(m_editor->lrcList->isEnabled());
+    QVERIFY(m_editor->no_Lrc_Clew->isHidden());
+    QVERIFY(!m_editor->isModified());
+}
+
+void tst_dolrcform::failedDesktopLoadDisables()
+{
+    m_desktop->startLoad(QString());
+    QCOMPARE(m_editor->lrcList->count(), 0);
+    QVERIFY(!m_editor->lrcList->isEnabled());
+    QVERIFY(!m_editor->save_Button->isEnabled());
+    QVERIFY(!m_editor->no_Lrc_Clew->isHidden());
+    // Loading and opening stay usable.
+    QVERIFY(m_editor->list_Load->isEnabled());
+    QVERIFY(m_editor->openFile_Button->isEnabled());
+}
+
+void tst_dolrcform::fileLoads_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("text file") << "first line\r\n\r\n  second line\nthird]\r\n"_ba
+                               << QStringList{u"first line"_s, u"  second line"_s, u"third]"_s} << QString() << true
+                               << QString();
+    QTest::newRow("only a tag") << "[ti:Song]\r\n"_ba << QStringList{} << u"Song"_s << true << QString();
+    QTest::newRow("empty file") << "  \r\n"_ba << QStringList{} << QString() << false
+                                << u"您所选择的文件是空文件，无法将内容添加到编辑区！"_s;
+}
+
+void tst_dolrcform::fileLoads()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, title);
+    QFETCH(bool, enabled);
+    QFETCH(QString, message);
+    m_dialogAnswer = write(u"chosen.txt"_s, bytes);
+    pressOnList(Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs.first().kind, myCommondialog::Kind::OpenFile);
+    QCOMPARE(this->rows(), rows);
+    QCOMPARE(m_editor->lrc_Ti_Str->text(), title);
+    QCOMPARE(m_editor->lrcList->isEnabled(), enabled);
+    QCOMPARE(m_boxes.isEmpty() ? QString() : m_boxes.first().text, message);
+}
+
+void tst_dolrcform::stampAndUnstamp()
+{
+    loadDesktop("Hello\r\nWorld\r\nLast\r\n");
+    m_stamps = QStringList{u"[01:05.25]"_s, u"[01:09.80]"_s, u"[02:00.00]"_s, u"[02:01.00]"_s};
+
+    pressOnList(Qt::Key_F9);
+    QCOMPARE(rows().first(), u"[01:05.25]Hello"_s);
+    QCOMPARE(m_editor->currentRow(), 1);
+    QCOMPARE(m_editor->lrc_Index_Text->text(), u"World"_s);
+
+    // Clicking a row makes it the current one; the newest stamp stands first.
+    const QRect r0 = m_editor->lrcList->visualItemRect(m_editor->lrcList->item(0));
+    QTest::mouseClick(m_editor->lrcList->viewport(), Qt::LeftButton, {}, r0.center());
+    QCOMPARE(m_editor->currentRow(), 0);
+    pressOnList(Qt::Key_F9);
+    QCOMPARE(rows().first(), u"[01:09.80][01:05.25]Hello"_s);
+
+    // The last row is stamped and stays current.
+    const QRect r2 = m_editor->lrcList->visualItemRect(m_editor->lrcList->item(2));
+    QTest::mouseClick(m_editor->lrcList->viewport(), Qt::LeftButton, {}, r2.center());
+    pressOnList(Qt::Key_F9);
+    pressOnList(Qt::Key_F9);
+    QCOMPARE(rows().last(), u"[02:01.00][02:00.00]Last"_s);
+    QCOMPARE(m_editor->currentRow(), 2);
+
+    // F10 removes one stamp and moves back; on row 0 nothing moves.
+    pressOnList(Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(rows().last(), u"[02:00.00]Last"_s);
+    QCOMPARE(m_editor->currentRow(), 1);
+    pressOnList(Qt::Key_F10);
+    pressOnList(Qt::Key_F10);
+    QCOMPARE(rows(), (QStringList{u"[01:05.25]Hello"_s, u"World"_s, u"[02:00.00]Last"_s}));
+    QCOMPARE(m_editor->currentRow(), 0);
+    QVERIFY(m_editor->isModified());
+
+    // Typing in the text box rewrites the selected row.
+    QTest::keyClicks(m_editor->lrc_Index_Text, u"!"_s);
+    QCOMPARE(rows().first(), m_editor->lrc_Index_Text->text());
+}
+
+void tst_dolrcform::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect"); // stamp, unstamp, save, saveAs, open, none
+
+    QTest::newRow("F9") << int(Qt::Key_F9) << 0 << u"stamp"_s;
+    QTest::newRow("Ctrl+Alt+F9") << int(Qt::Key_F9) << int(Qt::ControlModifier | Qt::AltModifier) << u"stamp"_s;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << u"unstamp"_s;
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << u"save"_s;
+    QTest::newRow("Shift+S") << int(Qt::Key_S) << int(Qt::ShiftModifier) << u"saveAs"_s;
+    QTest::newRow("Ctrl+Shift+S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::ShiftModifier) << u"none"_s;
+    QTest::newRow("Ctrl+Alt+S") << int(Qt::Key_S) << int(Qt::ControlModifier | Qt::AltModifier) << u"none"_s;
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << u"open"_s;
+    QTest::newRow("Ctrl+Shift+O") << int(Qt::Key_O) << int(Qt::ControlModifier | Qt::ShiftModifier) << u"open"_s;
+    QTest::newRow("O alone") << int(Qt::Key_O) << 0 << u"none"_s;
+}
+
+void tst_dolrcform::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+    loadDesktop("[01:00.00]One\r\nTwo\r\n");
+    m_stamps = QStringList{u"[00:09.00]"_s};
+    // Keep row 0 current whatever the key does to the selection.
+    m_editor->lrcList->setFocus();
+    pressOnList(key, Qt::KeyboardModifiers(modifiers));
+
+    const QString first = rows().value(0);
+    QCOMPARE(first == u"[00:09.00][01:00.00]One", effect == u"stamp");
+    QCOMPARE(first == u"One", effect == u"unstamp");
+    const bool saveAsAsked = !m_dialogs.isEmpty() && m_dialogs.first().kind == myCommondialog::Kind::SaveFile;
+    const bool openAsked = !m_dialogs.isEmpty() && m_dialogs.first().kind == myCommondialog::Kind::OpenFile;
+    QCOMPARE(saveAsAsked, effect == u"saveAs");
+    QCOMPARE(openAsked, effect == u"open");
+    QCOMPARE(QFile::exists(QDir(m_lyrics).filePath(u"Song.Lrc"_s)), effect == u"save");
+}
+
+void tst_dolrcform::emptyListIgnoresEditing()
+{
+    m_dialogAnswer = write(u"tagonly.lrc"_s, "[ti:Only]\r\n");
+    m_editor->openFile_Button_Click();
+    QCOMPARE(m_editor->lrcList->count(), 0);
+    QVERIFY(m_editor->lrcList->isEnabled());
+    m_editor->addTime_Label_Button_Click();
+    m_editor->delTime_Label_Button_Click();
+    m_editor->lrc_Index_Text->setText(u"typed"_s);
+    QCOMPARE(m_editor->lrcList->count(), 0);
+    QVERIFY(!m_editor->isModified());
+}
+
+void tst_dolrcform::unsavedRowsSurvivePlaybackReload()
+{
+    loadDesktop("Alpha\r\nBeta\r\n");
+    m_stamps = QStringList{u"[00:03.00]"_s};
+    pressOnList(Qt::Key_F9);
+    const QStringList edited = rows();
+
+    // A resume or seek loads the lyrics again.
+    loadDesktop("Other\r\n");
+    QCOMPARE(rows(), edited);
+
+    // The reload button asks first; No keeps the rows, Yes replaces them.
+    m_answer = msgbox::No;
+    m_editor->list_Load_Click();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(rows(), edited);
+    m_answer = msgbox::Yes;
+    m_editor->list_Load_Click();
+    QCOMPARE(rows(), QStringList{u"Other"_s});
+    QVERIFY(!m_editor->isModified());
+}
+
+void tst_dolrcform::saveFollowsOnDesktop()
+{
+    loadDesktop("[ti:T]\r\n[offset:500]\r\nOne\r\nTwo\r\n");
+    m_stamps = QStringList{u"[00:01.50]"_s, u"[00:03.25]"_s};
+    const QRect r1 = m_editor->lrcList->visualItemRect(m_editor->lrcList->item(1));
+    QTest::mouseClick(m_editor->lrcList->viewport(), Qt::LeftButton, {}, r1.center());
+    pressOnList(Qt::Key_F9);
+    pressOnList(Qt::Key_F9);
+    pressOnList(Qt::Key_S, Qt::ControlModifier);
+
+    const QString saved = QDir(m_lyrics).filePath(u"Song.Lrc"_s);
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), "[Ti:T]\r\n[Ar:]\r\n[Al:]\r\n[By:]\r\n[offset:500]\r\n[00:01.50]One\r\n[00:03.25]Two\r\n"_ba);
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY(m_boxes.first().text.contains(u"已成功保存，并匹配！"_s));
+    QVERIFY(m_boxes.first().style & msgbox::Information);
+
+    // The strip follows the new stamps at once.
+    QCOMPARE(m_desktop->lrc_Path, saved);
+    m_desktop->showKey(u"00:03"_s);
+    QCOMPARE(m_desktop->lrc_Str, u"Two"_s);
+    QVERIFY(!m_editor->isModified());
+}
+
+void tst_dolrcform::saveOverwritesRealName()
+{
+    const QString existing = QDir(m_lyrics).filePath(u"SONG.lrc"_s);
+    QFile old(existing);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("[00:01.00]Old\r\n");
+    old.close();
+    loadDesktop("New\r\n");
+
+    // Any answer but Yes goes to Save As.
+    m_answer = msgbox::No;
+    m_editor->save_Button_Click();
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs.first().kind, myCommondialog::Kind::SaveFile);
+    QCOMPARE(m_dialogs.first().defaultName, u"Song"_s);
+
+    m_answer = msgbox::Yes;
+    m_editor->save_Button_Click();
+    QCOMPARE(QDir(m_lyrics).entryList(QDir::Files), QStringList{u"SONG.lrc"_s});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QVERIFY(old.readAll().endsWith("New\r\n"));
+    QCOMPARE(m_desktop->lrc_Path, existing);
+}
+
+void tst_dolrcform::saveWithoutTitleAsks()
+{
+    nowPlay_File.clear();
+    loadDesktop("Words\r\n");
+    m_editor->save_Button_Click();
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs.first().kind, myCommondialog::Kind::SaveFile);
+    QVERIFY(QDir(m_lyrics).entryList(QDir::Files).isEmpty());
+}
+
+QTEST_MAIN(tst_dolrcform)
+#include "tst_dolrcform.moc"
