@@ -275,12 +275,17 @@ bool get_AutoShowWelcome()
 
 void write_Version_Set(const QString &version)
 {
-    writeText(versionKey, QStringLiteral("DisplayName"), QStringLiteral("青禾乐匣"));
-    writeText(versionKey, QStringLiteral("DisplayVersion"), version);
     publisher = identityPublisher();
     urlInfoAbout = identityUrlInfoAbout();
-    writeText(versionKey, QStringLiteral("Publisher"), publisher);
-    writeText(versionKey, QStringLiteral("URLInfoAbout"), urlInfoAbout);
+    // One rewrite for the four values; none when they are unchanged since the last start.
+    auto text = [](const char *name, const QString &value) {
+        return registry::Value{QLatin1String(name), registry::REG_SZ, charset::encodeUtf8(value)};
+    };
+    const long r = registry::setValues(versionKey, {text("DisplayName", QStringLiteral("青禾乐匣")),
+                                                    text("DisplayVersion", version), text("Publisher", publisher),
+                                                    text("URLInfoAbout", urlInfoAbout)});
+    if (r != registry::Success)
+        qCWarning(lcSettings) << "identity values not stored:" << r;
     registry::createKey(playSetKey);
     registry::createKey(parametersKey);
 }

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcRegistry, "dq.platform.registry")
 
 namespace registry {
@@ -266,23 +268,38 @@ Key &ensureKey(Hive &hive, const QString &path)
     return *last;
 }
 
-long setValue(const QString &key, const QString &name, int type, const QByteArray &data)
+// Sets values of one key in one rewrite; nothing is written when the file
+// already holds exactly these values.
+long setValueList(const QString &key, const QList<Value> &values)
 {
-    if (!validKeyPath(key) || !validValueName(name))
+    if (!validKeyPath(key))
         return InvalidParameter;
+    for (const Value &v : values)
+        if (!validValueName(v.name))
+            return InvalidParameter;
     Hive hive;
     if (const long r = loadForWrite(hive))
         return r;
+    const int keysBefore = int(hive.keys.size());
     Key &k = ensureKey(hive, key);
-    for (Value &v : k.values) {
-        if (sameName(v.name, name)) {
-            v.type = type;
-            v.data = data;
-            return saveHive(hive);
+    bool changed = hive.keys.size() != keysBefore || !QFileInfo::exists(filePath());
+    for (const Value &value : values) {
+        auto it = std::find_if(k.values.begin(), k.values.end(), [&](const Value &v) { return sameName(v.name, value.name); });
+        if (it == k.values.end()) {
+            k.values.append(value);
+            changed = true;
+        } else if (it->type != value.type || it->data != value.data) {
+            it->type = value.type;
+            it->data = value.data;
+            changed = true;
         }
     }
-    k.values.append(Value{name, type, data});
-    return saveHive(hive);
+    return changed ? saveHive(hive) : Success;
+}
+
+long setValue(const QString &key, const QString &name, int type, const QByteArray &data)
+{
+    return setValueList(key, {Value{name, type, data}});
 }
 
 long getValue(const QString &key, const QString &name, int type, QByteArray &data)
@@ -440,6 +457,11 @@ long createKey(const QString &key)
     if (hive.keys.size() == before && QFileInfo::exists(filePath()))
         return Success;
     return saveHive(hive);
+}
+
+long setValues(const QString &key, const QList<Value> &values)
+{
+    return setValueList(key, values);
 }
 
 long setString(const QString &key, const QString &name, const QByteArray &bytes)

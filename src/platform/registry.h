@@ -39,6 +39,10 @@ long createKey(const QString &key);
 // The key is created when it is missing (RegCreateKey + RegSetValueEx).
 long setString(const QString &key, const QString &name, const QByteArray &bytes);
 long setDword(const QString &key, const QString &name, quint32 value);
+struct Value;
+// Several values of one key in one rewrite of the file (used for the values
+// written together at every start).
+long setValues(const QString &key, const QList<Value> &values);
 // Fail (nonzero) on a missing key or value, or a value of another type.
 long getString(const QString &key, const QString &name, QByteArray &bytes);
 long getDword(const QString &key, const QString &name, quint32 &value);

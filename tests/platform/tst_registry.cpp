@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString playSet = QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet");
@@ -81,6 +83,28 @@ private slots:
         QVERIFY(text.contains("\"Other_Lrc_Size\"=dword:00000024\r\n"));
         QVERIFY(text.contains("\"Raw\"=hex(1):32,00\r\n"));
         QCOMPARE(text.count("Other_Lrc_Size"), 1);
+    }
+
+    void unchangedValuesAreNotRewritten()
+    {
+        auto inode = [this] {
+            struct stat st{};
+            return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+        };
+        const QString key = QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\Vesion");
+        const QList<registry::Value> values = {{"DisplayName", registry::REG_SZ, QStringLiteral("青禾乐匣").toUtf8()},
+                                               {"DisplayVersion", registry::REG_SZ, "1.0.0"}};
+        QCOMPARE(registry::setValues(key, values), 0L);
+        const ino_t first = inode();
+        QCOMPARE(registry::setValues(key, values), 0L);
+        QCOMPARE(registry::setString(key, "displayversion", "1.0.0"), 0L);
+        QCOMPARE(registry::createKey(key), 0L);
+        QCOMPARE(inode(), first); // same file: nothing was rewritten
+        QCOMPARE(registry::setString(key, "DisplayVersion", "1.0.1"), 0L);
+        QVERIFY(inode() != first);
+        QByteArray bytes;
+        QCOMPARE(registry::getString(key, "DisplayName", bytes), 0L);
+        QCOMPARE(bytes, QStringLiteral("青禾乐匣").toUtf8());
     }
 
     void handWrittenFileIsRead()
