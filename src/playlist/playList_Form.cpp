@@ -5,7 +5,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
-#include "playlist/enginePending.h"
+#include "playback/player.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"

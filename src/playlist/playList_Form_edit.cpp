@@ -7,7 +7,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
-#include "playlist/enginePending.h"
+#include "playback/player.h"
 #include "platform/charset.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

@@ -3,7 +3,7 @@
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
-#include "playlist/enginePending.h"
+#include "playback/player.h"
 #include "platform/charset.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"

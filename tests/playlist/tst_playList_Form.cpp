@@ -141,8 +141,8 @@ void tst_playList_Form::addFile()
     QCOMPARE(readAll(saveOrOpenFile::playListPath()),
              (paths().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
 
-    // A path whose display title is empty (its only dot is in a folder name).
-    m_dialogAnswers = {dir("c.d/noext")};
+    // A path whose display title is empty.
+    m_dialogAnswers = {dir("c/.mp3")};
     form()->addFile_Click();
     QCOMPARE(m_boxes, QStringList{addFile_Error});
     QCOMPARE(form()->List1->ListCount(), 3);
