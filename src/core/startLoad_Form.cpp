@@ -295,10 +295,15 @@ bool startLoad_Form::check_Instance_Running()
 {
     try {
         int count = 0;
+        // Copies meet through the private temp folder (restart marker, lock):
+        // only copies sharing our runtime folder are copies of this session.
+        const QString ownRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         for (const process::Entry &p : process::running()) {
             if (count >= 2)
                 break;
             if (p.exePath.isEmpty() || !QFileInfo(p.exePath).isFile())
+                continue;
+            if (process::environmentValue(QFileInfo(p.exeLink).path(), "XDG_RUNTIME_DIR") != ownRuntime)
                 continue;
             // Read through /proc: the running file, even if the path was replaced since.
             const QString name = version_info::read(p.exeLink).internalName();

@@ -48,6 +48,20 @@ QList<Entry> running(const QString &procRoot)
     return result;
 }
 
+QString environmentValue(const QString &procDir, const QByteArray &name)
+{
+    QFile f(procDir + QStringLiteral("/environ"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    // Bounded: an environment is a few KiB; a huge one is not worth reading.
+    const QByteArray all = f.read(1 << 20);
+    const QByteArray prefix = name + '=';
+    for (const QByteArray &entry : all.split('\0'))
+        if (entry.startsWith(prefix))
+            return QFile::decodeName(entry.mid(prefix.size()));
+    return {};
+}
+
 bool earlierInstanceRunning(const QString &lockFolder, const QString &exePath)
 {
     // One answer per lock: a second ask must not open a second descriptor,

@@ -12,6 +12,10 @@ struct Entry {
     QString exeLink;   // /proc/<pid>/exe: opens the running file even after it was replaced
 };
 
+// One variable of a process's start-up environment; empty when the process
+// has no such variable, has ended, or its environment cannot be read.
+QString environmentValue(const QString &procDir, const QByteArray &name);
+
 // Processes of the current user. Entries that vanish while being read, or
 // whose executable cannot be read (other users, kernel threads), are skipped.
 // `procRoot` lets tests read a prepared tree.

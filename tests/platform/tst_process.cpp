@@ -99,6 +99,12 @@ private slots:
         QVERIFY(list[1].exePath.isEmpty());
 
         QVERIFY(process::running(scratch.path() + "/no-proc").isEmpty());
+
+        QVERIFY(writeAll(proc + "/100/environ", QByteArray("A=1\0XDG_RUNTIME_DIR=/run/user/7\0XDG_RUNTIME_DIR=/late\0", 50)));
+        QCOMPARE(process::environmentValue(proc + "/100", "XDG_RUNTIME_DIR"), QStringLiteral("/run/user/7"));
+        QCOMPARE(process::environmentValue(proc + "/100", "A"), QStringLiteral("1"));
+        QVERIFY(process::environmentValue(proc + "/100", "XDG_RUNTIME").isEmpty());
+        QVERIFY(process::environmentValue(proc + "/200", "XDG_RUNTIME_DIR").isEmpty());
     }
 
     // The earlier-instance flag: the first process of an executable holds the
