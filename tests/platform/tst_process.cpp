@@ -100,7 +100,7 @@ private slots:
 
         QVERIFY(process::running(scratch.path() + "/no-proc").isEmpty());
 
-        QVERIFY(writeAll(proc + "/100/environ", QByteArray("A=1\0XDG_RUNTIME_DIR=/run/user/7\0XDG_RUNTIME_DIR=/late\0", 50)));
+        QVERIFY(writeAll(proc + "/100/environ", QByteArray("A=1\0XDG_RUNTIME_DIR=/run/user/7\0XDG_RUNTIME_DIR=/late\0", 54)));
         QCOMPARE(process::environmentValue(proc + "/100", "XDG_RUNTIME_DIR"), QStringLiteral("/run/user/7"));
         QCOMPARE(process::environmentValue(proc + "/100", "A"), QStringLiteral("1"));
         QVERIFY(process::environmentValue(proc + "/100", "XDG_RUNTIME").isEmpty());
