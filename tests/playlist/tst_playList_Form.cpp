@@ -3,6 +3,8 @@
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
+#include "playback/mediaMaker.h"
+#include "playback/player.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "playlist/listControl_Form.h"
@@ -49,6 +51,8 @@ private slots:
     void deleteFromDisk();
     void deleteFromDiskWithNothingSelected();
     void rename();
+    void renameWhileAnotherFilePlays();
+    void copyToFolder();
     void renameRefusals_data();
     void renameRefusals();
     void busySwitchNests();
@@ -331,6 +335,57 @@ void tst_playList_Form::rename()
     QVERIFY(!form()->List1->holds(files.at(0)));
     QCOMPARE(readAll(saveOrOpenFile::playListPath()),
              (QStringList{dir("r/雨天.flac"), dir("r/other.rm"), dir("r/named")}.join("\r\n") + "\r\n").toUtf8());
+}
+
+void tst_playList_Form::renameWhileAnotherFilePlays()
+{
+    const QString playing = dir("p/playing.wav"), renamed = dir("p/next.wav");
+    QDir().mkpath(dir("p"));
+    QVERIFY(media::writeWav(playing, 3000));
+    QVERIFY(media::writeWav(renamed, 3000));
+    form()->add_Entry(playing);
+    form()->add_Entry(renamed);
+    QVERIFY(open_Music(playing));
+    play_Music();
+    QCOMPARE(check_Play_State(), 3);
+
+    form()->playList_Item->setListIndex(1);
+    form()->Alter_Click();
+    auto *dialog = forms::get<listControl_Form>();
+    dialog->jieGuo->setText(QStringLiteral("改名"));
+    dialog->OK_Click();
+    QVERIFY(m_boxes.isEmpty());
+    // The renamed entry plays now, under its new name.
+    QCOMPARE(nowPlay_File, dir("p/改名.wav"));
+    QCOMPARE(check_Play_State(), 3);
+    QVERIFY(QFile::exists(dir("p/改名.wav")));
+    QCOMPARE(paths(), (QStringList{playing, dir("p/改名.wav")}));
+    close_Music(0);
+}
+
+void tst_playList_Form::copyToFolder()
+{
+    form()->to_Folder(); // an empty list: nothing at all
+    QVERIFY(m_boxes.isEmpty() && m_dialogs.isEmpty());
+
+    const QStringList files{dir("src/1.mp3"), dir("src/2.mp3"), dir("src/3.mp3")};
+    for (const QString &f : files) {
+        touch(f);
+        form()->add_Entry(f);
+    }
+    form()->to_Folder();
+    QCOMPARE(m_boxes, QStringList{selectFile_Error});
+    QVERIFY(m_dialogs.isEmpty());
+
+    form()->playList_Item->setSelected(0, true);
+    form()->playList_Item->setSelected(2, true);
+    QDir().mkpath(dir("target"));
+    m_dialogAnswers = {dir("target")};
+    form()->to_Folder();
+    QCOMPARE(m_dialogs.last().kind, myCommondialog::Kind::Folder);
+    QCOMPARE(QDir(dir("target")).entryList(QDir::Files), (QStringList{"1.mp3", "3.mp3"}));
+    QVERIFY(!form()->waitAdd->isVisible());
+    QCOMPARE(paths(), files);
 }
 
 void tst_playList_Form::renameRefusals_data()
