@@ -301,9 +301,14 @@ QByteArray Session::read(qint64 maxBytes)
     QPointer<Session> guard(this);
     qint64 idleUntil = nowMs() + timeouts().idleMs;
     for (;;) {
-        if (m_failure != Failure::None || !m_reply)
+        if (!m_reply)
             return {};
-        const qint64 available = m_reply->bytesAvailable();
+        // What arrived before a cut is still handed out; the cut shows in
+        // failure() and complete() once it has been read.
+        const bool readable = m_failure == Failure::None || m_failure == Failure::Cut;
+        const qint64 available = readable ? m_reply->bytesAvailable() : 0;
+        if (m_failure != Failure::None && available <= 0)
+            return {};
         if (available > 0) {
             QByteArray data = m_reply->read(qMin(maxBytes, available));
             m_received += data.size();
