@@ -237,16 +237,22 @@ QString dqWininetDown::GetHeader(const QString &name)
         bStop();
         return QStringLiteral("0");
     }
-    if (m_rawHeaders.isEmpty())
+    return find_Header(m_rawHeaders, name);
+}
+
+QString dqWininetDown::find_Header(const QByteArray &rawBlock, const QString &name)
+{
+    if (rawBlock.isEmpty())
         return QStringLiteral("0");
     const QString upper = name.toUpper();
     if (upper.isEmpty())
-        return QString::fromLatin1(m_rawHeaders);
+        return QString::fromLatin1(rawBlock);
     static const char *const known[] = {"CONTENT-LENGTH", "CONTENT-TYPE", "DATE", "LAST-MODIFIED", "SERVER"};
     if (std::none_of(std::begin(known), std::end(known), [&](const char *k) { return upper == QLatin1String(k); }))
         return QStringLiteral("0");
-    // Each line of the block ends with a NUL; the first is the status line.
-    const QList<QByteArray> lines = m_rawHeaders.split('\0');
+    // Names are matched at the start of a line and without regard to case,
+    // so "Date" is never found inside "X-Update".
+    const QList<QByteArray> lines = rawBlock.split('\0');
     const QByteArray wanted = upper.toLatin1() + ':';
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];

@@ -74,6 +74,10 @@ public:
     // replaces an old one only when the whole body arrived with a 2xx status.
     bool DownloadToFile(const QString &kind = QString());
 
+    // The header lookup of GetHeader on a raw header block (each line ended
+    // by a NUL, the status line first), for a running request with headers.
+    static QString find_Header(const QByteArray &rawBlock, const QString &name);
+
     // The texts the song window shows for a code.
     static QString status_Text(int code);
     static QString error_Text(int code);

@@ -384,6 +384,25 @@ private slots:
         QCOMPARE(wd.FileSize(), 0);
     }
 
+    void findHeader_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("not inside another name") << "Date" << "Mon, 1 Jan";
+        QTest::newRow("any case") << "content-length" << "12";
+        QTest::newRow("known but absent") << "Server" << "";
+        QTest::newRow("not a known name") << "X-Update" << "0";
+        QTest::newRow("status line is no header") << "HTTP/1.1 200 OK" << "0";
+    }
+    void findHeader()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        const QByteArray block("HTTP/1.1 200 OK\0X-Update: 5\0date:  Mon, 1 Jan\0Content-Length: 12\0\0", 64);
+        QCOMPARE(dqWininetDown::find_Header(block, name), value);
+        QCOMPARE(dqWininetDown::find_Header(QByteArray(), name), QStringLiteral("0"));
+    }
+
     void textRequestWithRefererPostAndCookie()
     {
         dqWininetDown wd;
