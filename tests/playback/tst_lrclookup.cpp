@@ -1,0 +1,216 @@
+// The per-track lyrics lookup on real folders and against the fixture HTTP
+// server: lyrics folder, media folder (any letter case, copied), then the
+// web by tag words and file title, with what is saved and loaded.
+#include "core/folderSet.h"
+#include "core/publciParameter.h"
+#include "lyrics/lrcForm.h"
+#include "online/fixture_server.h"
+#include "platform/message_box.h"
+#include "playback/player.h"
+#include "playback/playerInfo.h"
+#include "playback/trackSideEffects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class tst_lrclookup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void lyricsFolderFirst();
+    void mediaFolderCopied();
+    void pathWithoutFolderDoesNothing();
+    void webByTagWords();
+    void searchOrder();
+    void untaggedFileIgnoresPreviousTag();
+    void downloadWithoutStampDiscarded();
+    void unwritableLyricsFolderSkipsWeb();
+    void fileInfo();
+
+private:
+    QString media(const QString &name, const QByteArray &tag = QByteArray());
+    QStringList searches();
+    QTemporaryDir m_dir;
+    QString m_music;
+    FixtureServer m_server;
+    lrcForm *m_desktop = nullptr;
+};
+
+namespace {
+
+QByteArray id3(const QByteArray &title, const QByteArray &artist)
+{
+    QByteArray r = "TAG" + title.leftJustified(30, '\0') + artist.leftJustified(30, '\0');
+    r += QByteArray(30 + 4 + 30, '\0');
+    r += char(255);
+    return r;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+QString tst_lrclookup::media(const QString &name, const QByteArray &tag)
+{
+    const QString path = QDir(m_music).filePath(name);
+    writeFile(path, QByteArray(1000, '\x11') + tag);
+    read_Mp3_Tag(path);
+    nowPlay_File = path;
+    return path;
+}
+
+QStringList tst_lrclookup::searches()
+{
+    QStringList words;
+    for (const QString &p : m_server.requested(u"/m?"_s)) {
+        QString w = p.section(u"word="_s, 1).section(u'&', 0, 0);
+        // The search service's address adds a blank after the words.
+        if (w.endsWith(u"%20"_s))
+            w.chop(3);
+        // The crawl fetches a word's pages one after another: count the word once.
+        if (words.isEmpty() || words.last() != w)
+            words << w;
+    }
+    return words;
+}
+
+void tst_lrclookup::initTestCase()
+{
+    msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+    QVERIFY2(m_server.start(), qPrintable(m_server.error()));
+    m_server.writeOnlineIni();
+    m_music = m_dir.filePath(u"Music"_s);
+    QDir().mkpath(m_music);
+    load_Genre_List();
+    m_desktop = forms::get<lrcForm>();
+}
+
+void tst_lrclookup::init()
+{
+    lrcSave_Folder = m_dir.filePath(u"Lyrics"_s);
+    QDir(lrcSave_Folder).removeRecursively();
+    QDir().mkpath(lrcSave_Folder);
+    m_server.reset();
+}
+
+void tst_lrclookup::lyricsFolderFirst()
+{
+    writeFile(QDir(lrcSave_Folder).filePath(u"song.LRC"_s), "[00:01.00]from lyrics folder\r\n");
+    writeFile(QDir(m_music).filePath(u"Song.lrc"_s), "[00:01.00]beside the file\r\n");
+    const QString path = media(u"Song.mp3"_s);
+    load_Lrc(path);
+    QVERIFY(m_desktop->isOK);
+    QCOMPARE(m_desktop->lrc_Path, QDir(lrcSave_Folder).filePath(u"song.LRC"_s));
+    QVERIFY(lrcInfo_Frame_Enabled());
+    QVERIFY(searches().isEmpty());
+}
+
+void tst_lrclookup::mediaFolderCopied()
+{
+    writeFile(QDir(m_music).filePath(u"SONG2.LRC"_s), "[ti:x]\r\n\r\n[00:01.00]beside\r\n");
+    const QString path = media(u"Song2.mp3"_s);
+    load_Lrc(path);
+    QCOMPARE(m_desktop->lrc_Path, QDir(m_music).filePath(u"SONG2.LRC"_s));
+    QCOMPARE(QDir(lrcSave_Folder).entryList(QDir::Files), QStringList{u"Song2.Lrc"_s});
+    QFile copy(QDir(lrcSave_Folder).filePath(u"Song2.Lrc"_s));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), "[ti:x]\r\n[00:01.00]beside\r\n"_ba);
+    // The next lookup stops at the copy.
+    load_Lrc(path);
+    QCOMPARE(m_desktop->lrc_Path, copy.fileName());
+    QVERIFY(searches().isEmpty());
+}
+
+void tst_lrclookup::pathWithoutFolderDoesNothing()
+{
+    m_desktop->lrc_Str = u"unchanged"_s;
+    load_Lrc(u"song.mp3"_s);
+    QCOMPARE(m_desktop->lrc_Str, u"unchanged"_s);
+    QVERIFY(searches().isEmpty());
+}
+
+void tst_lrclookup::webByTagWords()
+{
+    // The fixture's search for 晴天 links lyric site 1 first.
+    const QString path = media(u"track01.mp3"_s, id3("\xC7\xE7\xCC\xEC", ""));
+    load_Lrc(path);
+    QVERIFY(m_desktop->isOK);
+    const QString saved = QDir(lrcSave_Folder).filePath(u"track01.LRC"_s);
+    QCOMPARE(m_desktop->lrc_Path, saved);
+    QCOMPARE(m_desktop->lrc_Ti, u"歌曲101"_s);
+    QCOMPARE(m_server.requested(u"/asp/lrc.asp"_s).first(), u"/asp/lrc.asp?id=101"_s);
+    QVERIFY(QFile::exists(saved));
+}
+
+void tst_lrclookup::searchOrder()
+{
+    // Title and artist, then the title alone, then the file title.
+    load_Lrc(media(u"zz.mp3"_s, id3("nolinks", "Band")));
+    QCOMPARE(searches(), (QStringList{u"nolinks%20Band"_s, u"nolinks"_s, u"zz"_s}));
+    QVERIFY(!m_desktop->isOK);
+}
+
+void tst_lrclookup::untaggedFileIgnoresPreviousTag()
+{
+    media(u"tagged.mp3"_s, id3("\xC7\xE7\xCC\xEC", "Artist"));
+    // "nolinks" finds a result page without a single lyric link.
+    const QString path = media(u"nolinks.mp3"_s);
+    load_Lrc(path);
+    QCOMPARE(searches(), QStringList{u"nolinks"_s});
+    QVERIFY(!m_desktop->isOK);
+    QCOMPARE(m_desktop->lrc_Str, m_desktop->lrc_LrcShow);
+    QVERIFY(!lrcInfo_Frame_Enabled());
+    QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
+}
+
+void tst_lrclookup::downloadWithoutStampDiscarded()
+{
+    m_server.set(u"/asp/lrc.asp?id=101"_s, {{u"body"_s, u"<html>not lyrics</html>"_s}});
+    const QString path = media(u"qt.mp3"_s);
+    load_Lrc(path);
+    QVERIFY(!m_server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
+    QVERIFY(!m_desktop->isOK);
+    QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
+}
+
+void tst_lrclookup::unwritableLyricsFolderSkipsWeb()
+{
+    // A folder below a plain file cannot be written, even by root.
+    const QString file = m_dir.filePath(u"plain"_s);
+    writeFile(file, "x");
+    lrcSave_Folder = file + u"/Lyrics"_s;
+    const QString path = media(u"qt.mp3"_s, id3("Song", "Band"));
+    load_Lrc(path);
+    QVERIFY(searches().isEmpty());
+    QVERIFY(!m_desktop->isOK);
+    QCOMPARE(m_desktop->lrc_Str, m_desktop->lrc_LrcShow);
+}
+
+void tst_lrclookup::fileInfo()
+{
+    const QString path = media(u"Facts.mp3"_s);
+    const fileInfo_Texts t = trackSideEffects::fileInfo(path);
+    QVERIFY(t.playName.endsWith(u"Facts"_s));
+    QVERIFY(t.playPath.endsWith(m_music + u"/"_s));
+    QVERIFY(t.playFile_Size.endsWith(u" bytes   "_s + info_Format + u"MP3"_s));
+    QVERIFY(t.playFile_Size.contains(QLocale::system().toString(1000)));
+
+    const fileInfo_Texts missing = trackSideEffects::fileInfo(QDir(m_music).filePath(u"facts.MP3"_s));
+    QCOMPARE(missing.playFile_Size, info_FileSize + u"0 bytes"_s);
+    QCOMPARE(missing.playName, info_TrackName);
+    QCOMPARE(trackSideEffects::groupedBytes(0), QString());
+}
+
+QTEST_MAIN(tst_lrclookup)
+#include "tst_lrclookup.moc"
