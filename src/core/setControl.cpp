@@ -47,6 +47,12 @@ Shadow &shadow()
 QString publisher;
 QString urlInfoAbout;
 
+std::function<void()> &languagePass()
+{
+    static std::function<void()> pass = language_Set_All;
+    return pass;
+}
+
 QString identityPublisher()
 {
     return profile::getString(QStringLiteral("identity"), QStringLiteral("publisher"), QString(), online_Ini_File()).trimmed();
@@ -295,7 +301,7 @@ void load_Language_Set()
     int code = 0;
     now_Language = readNumber(QStringLiteral("Language"), code) ? code : language_Value;
     try {
-        language_Set_All();
+        languagePass()();
         return;
     } catch (const std::exception &e) {
         qCWarning(lcSettings) << "language pass failed:" << e.what();
@@ -304,7 +310,7 @@ void load_Language_Set()
     }
     now_Language = language_Value;
     try {
-        language_Set_All();
+        languagePass()();
     } catch (...) {
         // Start-up goes on; message boxes keep readable texts.
         qCWarning(lcSettings) << "language pass failed again; built-in texts kept";

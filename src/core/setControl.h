@@ -62,6 +62,9 @@ Shadow &shadow();
 // (publisher=, urlInfoAbout=) of the settings file dqPlayer.ini; no built-in values.
 QString identityPublisher();
 QString identityUrlInfoAbout();
+// The pass load_Language_Set runs: language_Set_All unless a test replaces it.
+std::function<void()> &languagePass();
+
 // The values last written into the identity key by write_Version_Set.
 extern QString publisher;
 extern QString urlInfoAbout;

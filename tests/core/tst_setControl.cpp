@@ -49,6 +49,7 @@ private slots:
         registry::setFilePath(dir.filePath("work/dqPlayer.reg"));
         setControl::links() = {};
         setControl::shadow() = {};
+        setControl::languagePass() = language_Set_All;
         defaultPreviews.clear();
         setControl::links().applyDefaultPreviewFont = [this](const QString &p) { defaultPreviews << p; };
         lrcFont_Record = {};
@@ -274,6 +275,28 @@ private slots:
         QCOMPARE(now_Language, -1);
         QCOMPARE(already_Running, QStringLiteral("青禾乐匣已经运行了一个，请先关闭前者！"));
         QVERIFY(media_Filter.contains(QChar(0)));
+    }
+
+    void failingLanguagePass()
+    {
+        QList<int> codes;
+        int failures = 2;
+        setControl::languagePass() = [&] {
+            codes << now_Language;
+            language_Set_Public();
+            if (failures-- > 0)
+                throw std::runtime_error("window gone");
+        };
+        registry::setString(playSet, "Language", "1");
+        language_Value = 2;
+        load_Language_Set(); // fails twice: nothing escapes, Chinese texts
+        QCOMPARE(codes, QList<int>({1, 2}));
+        QCOMPARE(error_Title, QStringLiteral("错误"));
+        failures = 1;
+        codes.clear();
+        load_Language_Set(); // fails once: the dialog's language
+        QCOMPARE(codes, QList<int>({1, 2}));
+        QCOMPARE(error_Title, QStringLiteral("Erreur"));
     }
 
     void textTableIsComplete()
