@@ -398,7 +398,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, value);
-        const QByteArray block("HTTP/1.1 200 OK\0X-Update: 5\0date:  Mon, 1 Jan\0Content-Length: 12\0\0", 64);
+        static const char raw[] = "HTTP/1.1 200 OK\0X-Update: 5\0date:  Mon, 1 Jan\0Content-Length: 12\0\0";
+        const QByteArray block(raw, sizeof raw - 1);
         QCOMPARE(dqWininetDown::find_Header(block, name), value);
         QCOMPARE(dqWininetDown::find_Header(QByteArray(), name), QStringLiteral("0"));
     }
