@@ -19,11 +19,12 @@ class FixtureServer
 {
 public:
     // False when the server did not start; error() says why.
-    bool start(const QString &root = QString())
+    bool start(const QString &root = QString(), const QStringList &extra = {})
     {
         QStringList args{QStringLiteral(DQ_FIXTURES_DIR "/http_server.py")};
         if (!root.isEmpty())
             args << QStringLiteral("--root") << root;
+        args << extra;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("python3"), args);
         if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
@@ -33,6 +34,7 @@ public:
         const QJsonObject ports = QJsonDocument::fromJson(m_process.readLine()).object();
         m_port = ports.value(QStringLiteral("port")).toInt();
         m_port2 = ports.value(QStringLiteral("port2")).toInt();
+        m_tlsPort = ports.value(QStringLiteral("tlsport")).toInt();
         return m_port > 0 && m_port2 > 0;
     }
 
@@ -54,6 +56,7 @@ public:
     QString base2() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port2); }
     QString url(const QString &path) const { return base() + path; }
     QString url2(const QString &path) const { return base2() + path; }
+    QString tlsUrl(const QString &path) const { return QStringLiteral("https://127.0.0.1:%1").arg(m_tlsPort) + path; }
 
     // Behaviour switches for a path (or "path?query").
     void set(const QString &path, const QList<QPair<QString, QString>> &switches)
@@ -115,4 +118,5 @@ private:
     QString m_error;
     int m_port = 0;
     int m_port2 = 0;
+    int m_tlsPort = 0;
 };

@@ -5,6 +5,8 @@
 #include "platform/net/net.h"
 #include "platform/net/session.h"
 
+#include <QProcess>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -205,6 +207,33 @@ private slots:
             QCOMPARE(result.readAll(), QByteArray("[00:01.00]old lyrics\n"));
         }
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"song.lrc"});
+    }
+
+    void httpsNeverRedirectsDownToHttp()
+    {
+        // A certificate for 127.0.0.1 made for this run, trusted by this
+        // process only.
+        QTemporaryDir tls;
+        const QString cert = tls.filePath("cert.pem"), key = tls.filePath("key.pem");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                                  "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+        QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        QVERIFY(conf.addCaCertificates(cert));
+        QSslConfiguration::setDefaultConfiguration(conf);
+        FixtureServer secure;
+        QVERIFY2(secure.start(QString(), {"--tls-cert", cert, "--tls-key", key}), qPrintable(secure.error()));
+
+        QCOMPARE(net::get(secure.tlsUrl("/songs/s.mp3")).body.size(), 40000);
+        const auto via = [&](const QString &from, const QString &to) {
+            return net::get(from + "/redirect?to=" + QString::fromLatin1(QUrl::toPercentEncoding(to))).complete;
+        };
+        QVERIFY(via(secure.tlsUrl(""), secure.tlsUrl("/songs/a.mp3")));
+        QVERIFY(via(secure.url(""), secure.tlsUrl("/songs/b.mp3")));
+        secure.reset();
+        QVERIFY(!via(secure.tlsUrl(""), secure.url("/songs/c.mp3")));
+        QVERIFY(secure.requested("/songs").isEmpty());
     }
 
     void downloadNeedsAnAbsolutePathInAnExistingFolder()
