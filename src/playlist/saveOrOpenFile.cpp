@@ -148,6 +148,10 @@ bool load_PlayList()
     }
     const std::vector<PlayListLine> lines = parsePlayList(bytes);
 
+    // A reload started from the menu while this one pumps messages takes
+    // over: this one stops adding and leaves the list to it.
+    static int generation = 0;
+    const int mine = ++generation;
     playList_Form *form = forms::get<playList_Form>();
     form->clear_Entries();
     form->controlEnabled(false);
@@ -157,13 +161,16 @@ bool load_PlayList()
         playList_Form::doEvents();
         if (!guard)
             return true;
+        if (generation != mine)
+            break;
         form->waitAdd_Show->setCaption(line.line);
         form->waitAdd_Title->setCaption(loadList_Wait);
         // A pump may have added the same path meanwhile.
         if (!form->List1->holds(line.path))
             form->add_Entry(get_Song_Name(line.line), line.path, -1);
     }
-    form->hide_Wait();
+    if (generation == mine)
+        form->hide_Wait();
     form->controlEnabled(true);
     return true;
 }

@@ -64,6 +64,7 @@ private slots:
     void unreadableFileLeavesListAndFile();
     void failedSaveKeepsTheOldFile();
     void hugeFileLoads();
+    void reloadDuringALoadTakesOver();
     void checkFileName_data();
     void checkFileName();
     void lrcWriter();
@@ -215,6 +216,31 @@ void tst_saveOrOpenFile::hugeFileLoads()
     QCOMPARE(form()->List1->ListCount(), 50000);
     QCOMPARE(form()->playList_Item->ListCount(), 50000);
     QCOMPARE(form()->List1->List(49999), QStringLiteral("/music/folder 49999/track.mp3"));
+}
+
+void tst_saveOrOpenFile::reloadDuringALoadTakesOver()
+{
+    QByteArray big;
+    for (int i = 0; i < 50000; ++i)
+        big += "/big/" + QByteArray::number(i) + ".mp3\r\n";
+    writeBytes(saveOrOpenFile::playListPath(), big);
+    bool nested = false;
+    // The menu's reload, reached while the first load lets messages through.
+    QTimer menu;
+    connect(&menu, &QTimer::timeout, this, [&] {
+        if (form()->List1->ListCount() == 0)
+            return;
+        menu.stop();
+        writeBytes(saveOrOpenFile::playListPath(), "/small/1.mp3\r\n/small/2.mp3\r\n");
+        nested = load_PlayList();
+    });
+    menu.start(1);
+    QVERIFY(load_PlayList());
+    QVERIFY(nested);
+    QCOMPARE(paths(form()), (QStringList{"/small/1.mp3", "/small/2.mp3"}));
+    QCOMPARE(titles(form()), (QStringList{"1", "2"}));
+    QVERIFY(!form()->isBusy());
+    QVERIFY(!form()->waitAdd->isVisible());
 }
 
 void tst_saveOrOpenFile::checkFileName_data()
