@@ -6,6 +6,10 @@
 
 // The player's home window: transport buttons, volume and seek bars, channel
 // icons, title and lyric displays, and the row of tool icons.
+// The application's title (App.Title): the caption marquee turns it with
+// the window caption. Not the Qt application name, which names the settings folder.
+extern QString app_Title;
+
 class Main : public Form
 {
     Q_OBJECT
@@ -18,7 +22,7 @@ public:
     bool isNoFlashWindow = false;
     bool playList_Is_Show = false;
     QString vesion;
-    int Roll_Count = 0;
+    qint16 Roll_Count = 0;
     QString Roll_Title;
 
     // Public operations.
@@ -26,6 +30,21 @@ public:
     void stop_Sub();
     void Flash_Window();
     void get_Focus();
+
+    // Button actions also reached from the pop-up menus and the shortcuts.
+    void playButton_Click();
+    void openFile_Button_Click();
+    void playListButton_Click();
+    void playInfo_Click();
+    void desktop_Lrc_Click();
+    void do_Lrc_Click();
+    void song_GoTo_List_Click();
+    void welcome_Click();
+    void closeButton_Click();
+
+    // The two timers' ticks (the main loop and the caption marquee).
+    void Timer1_Timer();
+    void Timer2_Timer();
 
     // Controls (design geometry in twips is set in the constructor).
     Label *title;
@@ -52,4 +71,48 @@ public:
     Image *CopyRight_ICO;
     QTimer *Timer1;
     QTimer *Timer2;
+
+private:
+    void wire();
+
+    // Private handlers of the window's own controls.
+    void pauseButton_Click();
+    void stopButton_Click();
+    void upButton_Click();
+    void nextButton_Click();
+    void minimizeButton_Click();
+    void link_Click();
+    void Volume_ICO_Click();
+    void Volume_Set_BG_MouseUp(int button, int shift, double x, double y);
+    void load_Played_BG_MouseUp(int button, int shift, double x, double y);
+    void AudioSource_Click(int clicked);
+    void show_Audio_Source(int source);
+    void set_Volume_Fills(double mainWidth);
+
+    // Window dragging by the background, title and title icon (moves the
+    // playlist window along).
+    void drag_MouseDown(int button, int shift, double x, double y);
+    void drag_MouseMove(int button, int shift, double x, double y);
+    void drag_MouseUp(int button, int shift, double x, double y);
+
+    // Main loop steps (mainLoop.cpp), in the order a tick runs them.
+    void loop_Lyric_Line();
+    void loop_Play_State();
+    void loop_Title_Marquee();
+    void loop_List_Scrollbars();
+    void loop_Caption_Marquee();
+
+    void centre_In_Box(Label *label, PictureBox *box);
+
+    QString last_Lrc_Line;
+    QString openFile_Path;
+    // Lefts of the two marquee labels in twips, kept apart from the pixel
+    // grid so that 50- and 30-twip steps do not round away.
+    double lrc_Left = 0;
+    double info_Left = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 };

@@ -1,0 +1,280 @@
+// The main window's actions: start of playback, the stopped state, the
+// transport buttons, the volume and seek bars, the channel icons and the
+// window toggles.
+#include "playback/Main.h"
+
+#include "appearance/skin.h"
+#include "core/fileShell.h"
+#include "core/formSet.h"
+#include "core/myCommondialog.h"
+#include "core/publciParameter.h"
+#include "core/setControl.h"
+#include "core/startLoad_Form.h"
+#include "lyrics/doLrcForm.h"
+#include "lyrics/lrcForm.h"
+#include "online/welcomeForm.h"
+#include "platform/app.h"
+#include "platform/message_box.h"
+#include "platform/numbers.h"
+#include "playback/player.h"
+#include "playback/trackSideEffects.h"
+#include "playlist/playList_Form.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+#include <algorithm>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMain)
+
+// ---- start of playback and the stopped state
+
+void Main::main_Load()
+{
+    try {
+        playList_Form *list = forms::get<playList_Form>();
+        if (load_PlayList() && list->playList_Item->ListCount() > 0 && get_isAutoPlay() == 0) {
+            const QString last = get_LastPlayFileName();
+            if (last.isEmpty()) {
+                stop_Sub();
+            } else if (file_Exists(last)) {
+                open_Music(last);
+                play_Music();
+                current_Play_Index = list->playList_Item->ListIndex() + 1;
+            } else {
+                close_Music(0);
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcMain) << "resuming the last file failed:" << e.what();
+    }
+    Timer1->start();
+    setEnabled(true);
+}
+
+void Main::stop_Sub()
+{
+    setCaption(title->caption());
+    lrc_Text->setCaption(QString());
+    playInfo_Show->setCaption(welcome_Text);
+    centre_In_Box(playInfo_Show, nameBox);
+    play_Time->setCaption(QStringLiteral("00:00:00 - 00:00:00"));
+    twips::setWidth(load_Played, 15);
+    playButton->setVisible(true);
+    pauseButton->setVisible(false);
+    if (lrcForm *lyrics = forms::get<lrcForm>()) {
+        lyrics->lrc_Str.clear();
+        lyrics->lrc_Text->setCaption(QString());
+    }
+}
+
+// ---- transport
+
+void Main::playButton_Click()
+{
+    lrcForm *lyrics = forms::get<lrcForm>();
+    if (!lyrics->Timer1->isActive() && file_Exists(nowPlay_File)) {
+        stopButton_Click();
+        open_Music(nowPlay_File);
+    }
+    play_Music();
+}
+
+void Main::pauseButton_Click()
+{
+    pause_Music();
+}
+
+void Main::stopButton_Click()
+{
+    stop_Sub();
+    close_Music(0);
+}
+
+void Main::upButton_Click()
+{
+    change_Song(playMode_Value == 1 ? 3 : 2);
+}
+
+void Main::nextButton_Click()
+{
+    change_Song(playMode_Value == 1 ? 3 : 1);
+}
+
+void Main::openFile_Button_Click()
+{
+    QPointer<playList_Form> list = forms::get<playList_Form>();
+    list->setEnabled(false);
+    setEnabled(false);
+    try {
+        openFile_Path = file_Dialog(this, 1, addFile_Title, QString(), media_Filter, QString(), QString());
+        if (!openFile_Path.isEmpty() && list) {
+            const QString name = get_Song_Name(openFile_Path);
+            if (search_In_List(openFile_Path)) {
+                // Already listed: point at it (and at namesakes from other folders), play nothing.
+                if (!name.isEmpty())
+                    list->select_Title(name);
+            } else {
+                if (check_Play_State() == 3)
+                    close_Music(0);
+                if (!name.isEmpty()) {
+                    list->add_Entry(openFile_Path);
+                    current_Play_Index = list->playList_Item->ListCount();
+                    open_Music(openFile_Path);
+                    play_Music();
+                } else {
+                    msgbox::show(addFile_Error, msgbox::Critical, error_Title, this);
+                }
+                if (get_Length() == 0)
+                    stop_Sub();
+                save_PlayList();
+            }
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcMain) << "opening a file failed:" << e.what();
+    }
+    setEnabled(true);
+    if (list)
+        list->setEnabled(true);
+}
+
+// ---- volume, seek and channel
+
+void Main::set_Volume_Fills(double mainWidth)
+{
+    twips::setWidth(Volume_Set, mainWidth);
+}
+
+void Main::Volume_Set_BG_MouseUp(int, int, double x, double)
+{
+    const double w = twips::width(Volume_Set_BG);
+    if (x > w - 30)
+        return;
+    // A release left of the bar (the press began on it) counts as its left edge.
+    x = std::max(0.0, x);
+    set_Volume(int(num::roundHalfEven(x / w * 1000)));
+    set_Volume_Fills(x);
+}
+
+void Main::Volume_ICO_Click()
+{
+    set_Volume(0);
+    set_Volume_Fills(0);
+}
+
+void Main::load_Played_BG_MouseUp(int, int, double x, double)
+{
+    if (x > twips::width(load_Played_BG))
+        return;
+    x = std::max(0.0, x);
+    load_Played_BG->setCursor(Qt::WaitCursor);
+    setCursor(Qt::WaitCursor);
+    playInfo_Show->setCaption(setProgress_Wait);
+    centre_In_Box(playInfo_Show, nameBox);
+    set_Progress(0, float(x));
+    lrcForm *lyrics = forms::get<lrcForm>();
+    if (lyrics->isOK)
+        lyrics->lrc_Str = lyrics->lrc_SpeedStr;
+    skin::setHandCursor(load_Played_BG);
+    unsetCursor();
+}
+
+void Main::show_Audio_Source(int source)
+{
+    AudioSource_H->setVisible(source == 0);
+    AudioSource_L->setVisible(source == 1);
+    AudioSource_R->setVisible(source == 2);
+}
+
+void Main::AudioSource_Click(int clicked)
+{
+    const int next = (clicked + 1) % 3; // stereo -> left -> right -> stereo
+    if (set_Audio_Source(next))
+        show_Audio_Source(next);
+}
+
+// ---- window toggles and links
+
+void Main::minimizeButton_Click()
+{
+    playList_Form *list = forms::get<playList_Form>();
+    list->setVisible(false);
+    playList_Is_Show = false;
+    set_Main_Place(false);
+    showMinimized();
+}
+
+void Main::playListButton_Click()
+{
+    playList_Form *list = forms::get<playList_Form>();
+    if (!list->isVisible()) {
+        list->setVisible(true);
+        playList_Is_Show = true;
+        set_Main_Place(true);
+    } else {
+        playList_Is_Show = false;
+        set_Main_Place(false);
+        list->setVisible(false);
+    }
+}
+
+void Main::song_GoTo_List_Click()
+{
+    select_Playing_Item(nowPlay_File);
+    playList_Form *list = forms::get<playList_Form>();
+    if (!list->isVisible()) {
+        list->setVisible(true);
+        playList_Is_Show = true;
+        set_Main_Place(true);
+    }
+}
+
+void Main::playInfo_Click()
+{
+    lrcForm *lyrics = forms::get<lrcForm>();
+    if (get_Length() == 0 || !lyrics->Timer1->isActive())
+        msgbox::show(noPlay_NoInfo, msgbox::Exclamation, error_Title, this);
+}
+
+void Main::desktop_Lrc_Click()
+{
+    lrcForm *lyrics = forms::get<lrcForm>();
+    if (get_Length() == 0 || !lyrics->Timer1->isActive()) {
+        msgbox::show(noPlay_LrcHide, msgbox::Exclamation, error_Title, this);
+        return;
+    }
+    if (!lyrics->isOK)
+        return;
+    lyrics->lrc_Text->setVisible(!lyrics->lrc_Text->isVisible());
+    lyrics->position();
+    lyrics->isVisible = lyrics->lrc_Text->isVisible();
+}
+
+void Main::do_Lrc_Click()
+{
+    doLrcForm *editor = forms::get<doLrcForm>();
+    editor->setVisible(!editor->isVisible());
+    editor->startLoad();
+}
+
+void Main::welcome_Click()
+{
+    welcome->setVisible(false);
+    bool isAuto = false;
+    forms::get<welcomeForm>()->Start(isAuto);
+}
+
+void Main::link_Click()
+{
+    open_Url(link->caption());
+}
+
+void Main::closeButton_Click()
+{
+    // Unloading the splash ends the program; without one (tests) end it directly.
+    if (forms::isLoaded<startLoad_Form>())
+        forms::unload<startLoad_Form>();
+    else
+        app::end();
+}

@@ -1,0 +1,172 @@
+// The main window's two timers. Timer1 (70 ms) is the player's main loop:
+// lyric line, play state and the custom list scrollbars of the other
+// windows. Timer2 (250 ms) turns the caption marquee. Each step is cheap when
+// nothing changed: labels and geometry are only re-set when they differ.
+#include "playback/Main.h"
+
+#include "core/publciParameter.h"
+#include "lyrics/doLrcForm.h"
+#include "lyrics/lrcForm.h"
+#include "playback/player.h"
+#include "playlist/playList_Form.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMain)
+
+namespace {
+
+// A tick step that fails is skipped; the rest of the tick still runs.
+template <class Step>
+void guarded(const char *name, Step step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        qCDebug(lcMain) << "main loop step" << name << "failed:" << e.what();
+    } catch (...) {
+        qCDebug(lcMain) << "main loop step" << name << "failed";
+    }
+}
+
+// One custom list scrollbar: shown while the list holds more rows than it
+// shows, with the thumb placed from the first visible row unless the user
+// is dragging it (its Tag "1").
+void show_List_Scrollbar(int listCount, int topIndex, int rowsShown, PictureBox *P1, PictureBox *P2,
+                         PictureBox *P3, PictureBox *P4)
+{
+    const bool needed = listCount > rowsShown;
+    for (PictureBox *p : {P1, P2, P3, P4})
+        p->setVisible(needed);
+    if (needed && P2->Tag != QLatin1String("1"))
+        twips::setTop(P2, double(topIndex) / (listCount - rowsShown) * (twips::height(P4) - twips::height(P2)));
+}
+
+int topIndexOf(const QListWidget *list)
+{
+    const QListWidgetItem *first = list->itemAt(0, 0);
+    return first ? list->row(first) : 0;
+}
+
+// The marquee of a label wider than its frame: it moves by `step` twips a
+// tick towards the left until its right end is 200 twips inside the frame,
+// then back until its Left reaches 200. The direction lives in the label's Tag.
+void marquee(Label *label, double &left, double frameWidth, double step)
+{
+    if (label->Tag != QLatin1String("1")) {
+        left -= step;
+        if (left <= frameWidth - twips::width(label) - 200)
+            label->Tag = QStringLiteral("1");
+    }
+    if (label->Tag == QLatin1String("1")) {
+        left += step;
+        if (left >= 200)
+            label->Tag = QStringLiteral("2");
+    }
+}
+
+} // namespace
+
+void Main::Timer1_Timer()
+{
+    guarded("lyric line", [this] { loop_Lyric_Line(); });
+    guarded("play state", [this] { loop_Play_State(); });
+    guarded("list scrollbars", [this] { loop_List_Scrollbars(); });
+}
+
+void Main::loop_Lyric_Line()
+{
+    if (get_Length() == 0) {
+        stop_Sub();
+        return;
+    }
+    const QString line = forms::get<lrcForm>()->lrc_Str;
+    lrc_Text->setCaption(line);
+    const double boxWidth = twips::width(lrcBox);
+    if (twips::width(lrc_Text) > boxWidth) {
+        if (line != last_Lrc_Line) {
+            lrc_Left = 0;
+            last_Lrc_Line = line;
+        }
+        marquee(lrc_Text, lrc_Left, boxWidth, 50);
+    } else {
+        lrc_Left = boxWidth / 2 - twips::width(lrc_Text) / 2;
+    }
+    twips::setLeft(lrc_Text, lrc_Left);
+}
+
+void Main::loop_Play_State()
+{
+    if (check_Play_State() == 3) {
+        playButton->setVisible(false);
+        pauseButton->setVisible(true);
+        play_Time->setCaption(get_Position_Text() + QStringLiteral(" - ") + get_Length_Text());
+        playInfo_Show->setCaption(nowPlay_Title);
+        bool ok = true;
+        const int played = get_Progress_Width(0, &ok);
+        if (ok)
+            twips::setWidth(load_Played, played);
+        loop_Title_Marquee();
+        return;
+    }
+    // A second poll: a track that just ended and was followed by the next
+    // one reports playing here, which shows the stopped state for one tick.
+    if (check_Play_State() == 2) {
+        playButton->setVisible(true);
+        pauseButton->setVisible(false);
+    } else {
+        stop_Sub();
+    }
+}
+
+void Main::loop_Title_Marquee()
+{
+    const double boxWidth = twips::width(nameBox);
+    if (twips::width(playInfo_Show) > boxWidth)
+        marquee(playInfo_Show, info_Left, boxWidth, 30);
+    else
+        info_Left = boxWidth / 2 - twips::width(playInfo_Show) / 2;
+    twips::setLeft(playInfo_Show, info_Left);
+}
+
+void Main::loop_List_Scrollbars()
+{
+    if (playList_Form *list = forms::existing<playList_Form>(); list && list->isVisible()) {
+        const ListBox *items = list->playList_Item;
+        show_List_Scrollbar(items->ListCount(), items->TopIndex(), list->list_TmpCout, list->P1, list->P2,
+                            list->P3, list->P4);
+    }
+    doLrcForm *editor = forms::existing<doLrcForm>();
+    if (editor && editor->isVisible()) {
+        const int rowsShown = forms::get<playList_Form>()->list_TmpCout;
+        show_List_Scrollbar(editor->lrcList->count(), topIndexOf(editor->lrcList), rowsShown, editor->P1,
+                            editor->P2, editor->P3, editor->P4);
+    }
+    lrcEditor_Visible = editor && editor->isVisible();
+}
+
+void Main::Timer2_Timer()
+{
+    guarded("caption marquee", [this] { loop_Caption_Marquee(); });
+}
+
+void Main::loop_Caption_Marquee()
+{
+    if (get_Length() == 0)
+        return;
+    const QString base = QStringLiteral(" ") + title->caption() + QStringLiteral(" - ") + nowPlay_Title;
+    if (base.size() < Roll_Count)
+        Roll_Count = 1;
+    else
+        ++Roll_Count;
+    Roll_Title = base;
+    // Once a cycle (offset length + 1) there is nothing left to start from,
+    // and the caption shows the base text alone.
+    if (Roll_Count <= base.size())
+        Roll_Title = base.mid(Roll_Count) + QStringLiteral("  -  ") + base;
+    if (windowTitle() != Roll_Title)
+        setWindowTitle(Roll_Title);
+    app_Title = Roll_Title;
+}

@@ -1,0 +1,390 @@
+// The main window driven with real clicks on its controls, real playback
+// through the media layer (null audio output) on WAV files the test writes,
+// and the main loop's ticks.
+#include "appearance/skinSet.h"
+#include "core/myCommondialog.h"
+#include "core/publciParameter.h"
+#include "core/setControl.h"
+#include "lyrics/lrcForm.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "playback/Main.h"
+#include "playback/player.h"
+#include "playlist/playList_Form.h"
+#include "playlist/saveOrOpenFile.h"
+#include "playback/mediaMaker.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeWav(const QString &path, double seconds, double hz)
+{
+    QVERIFY(media::writeWav(path, int(seconds * 1000), hz, hz, 0.1));
+}
+
+QString mode()
+{
+    QString reply;
+    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
+    return reply;
+}
+
+int position()
+{
+    QString reply;
+    mci::sendString(QStringLiteral("status NOWMUSIC position"), &reply, 128);
+    return reply.toInt();
+}
+
+QPoint atTwips(double x, double y)
+{
+    return QPoint(int(x / 15), int(y / 15));
+}
+
+} // namespace
+
+class tst_main_window : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    QStringList longTracks; // 4 s each
+    QStringList shortTracks; // 1 s each
+    Main *m = nullptr;
+    playList_Form *list = nullptr;
+    QString dialogAnswer;
+
+    void fillList(const QStringList &paths)
+    {
+        list->clear_Entries();
+        for (const QString &p : paths)
+            list->add_Entry(p);
+    }
+
+    void playEntry(int index)
+    {
+        current_Play_Index = index;
+        close_Music(1);
+        QVERIFY(open_Music(list->List1->List(index - 1)));
+        QVERIFY(play_Music());
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+    }
+
+    void click(QWidget *w, QPoint at = QPoint())
+    {
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        mci::setAudioOutput(QStringLiteral("null"));
+        for (int i = 0; i < 3; ++i) {
+            longTracks << dir.filePath(QStringLiteral("long %1.wav").arg(i + 1));
+            writeWav(longTracks.last(), 4, 330 + 110 * i);
+            shortTracks << dir.filePath(QStringLiteral("short %1.wav").arg(i + 1));
+            writeWav(shortTracks.last(), 1, 550 + 110 * i);
+        }
+        msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        myCommondialog::setAnswerer([this](const myCommondialog::Request &) {
+            myCommondialog::Answer a;
+            a.accepted = !dialogAnswer.isEmpty();
+            a.path = dialogAnswer;
+            return a;
+        });
+        skin_Set_All();
+        m = forms::get<Main>();
+        list = forms::get<playList_Form>();
+        m->main_Load();
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(m->Timer1->isActive());
+        QVERIFY(m->isEnabled());
+    }
+
+    void init()
+    {
+        playMode_Value = 0;
+        isAutoPlay_Value = 0;
+        close_Music(0);
+    }
+
+    void openPlayPauseSeekStop()
+    {
+        fillList(longTracks.mid(0, 2));
+        dialogAnswer = longTracks[2];
+        click(m->openFile_Button);
+        QCOMPARE(list->List1->ListCount(), 3);
+        QCOMPARE(current_Play_Index, 3);
+        QCOMPARE(nowPlay_File, longTracks[2]);
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        // The main loop shows the playing track.
+        QTRY_VERIFY(m->pauseButton->isVisible() && !m->playButton->isVisible());
+        QTRY_COMPARE(m->play_Time->caption().right(8), QStringLiteral("00:00:04"));
+        QCOMPARE(m->playInfo_Show->caption(), nowPlay_Title);
+        QVERIFY(nowPlay_Title.startsWith(u"〖3/3〗"));
+        QTRY_VERIFY(twips::width(m->load_Played) > 15);
+        QVERIFY(m->isEnabled() && list->isEnabled());
+
+        click(m->pauseButton);
+        QTRY_COMPARE(mode(), QStringLiteral("paused"));
+        QTRY_VERIFY(m->playButton->isVisible() && !m->pauseButton->isVisible());
+        const QString shownWhilePaused = m->play_Time->caption();
+        QTest::qWait(300);
+        QCOMPARE(m->play_Time->caption(), shownWhilePaused);
+
+        click(m->playButton);
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+
+        // A click at three quarters of the seek bar seeks to three quarters of the track.
+        const double barWidth = twips::width(m->load_Played_BG);
+        click(m->load_Played_BG, atTwips(barWidth * 3 / 4, 60));
+        QTRY_VERIFY(position() >= 2800 && position() < 4000);
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+
+        click(m->stopButton);
+        QTRY_COMPARE(get_Length(), 0);
+        QTRY_COMPARE(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"));
+        QVERIFY(m->playButton->isVisible() && !m->pauseButton->isVisible());
+        QCOMPARE(twips::width(m->load_Played), 15.0);
+
+        // Play after Stop reopens the same file from the start.
+        click(m->playButton);
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QCOMPARE(nowPlay_File, longTracks[2]);
+        QVERIFY(position() < 2000);
+    }
+
+    void openFile_alreadyListedDoesNotPlay()
+    {
+        fillList(longTracks);
+        QVERIFY(saveOrOpenFile::playListPath().size() > 0);
+        current_Play_Index = 0;
+        dialogAnswer = longTracks[1];
+        click(m->openFile_Button);
+        QCOMPARE(list->List1->ListCount(), 3);
+        QCOMPARE(get_Length(), 0);
+        QVERIFY(list->playList_Item->Selected(1));
+        QVERIFY(!list->playList_Item->Selected(0));
+        // A cancelled dialog changes nothing and gives both windows back.
+        dialogAnswer.clear();
+        click(m->openFile_Button);
+        QCOMPARE(list->List1->ListCount(), 3);
+        QVERIFY(m->isEnabled() && list->isEnabled());
+    }
+
+    void volumeBarAndMute()
+    {
+        fillList(longTracks);
+        playEntry(1);
+        const double w = twips::width(m->Volume_Set_BG);
+        QCOMPARE(w, 1050.0);
+        // Within 30 twips of the right end nothing changes.
+        const double before = twips::width(m->Volume_Set);
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(1035, 60));
+        QCOMPARE(twips::width(m->Volume_Set), before);
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(1020, 60));
+        QCOMPARE(twips::width(m->Volume_Set), 1020.0);
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(525, 60));
+        QCOMPARE(twips::width(m->Volume_Set), 525.0);
+        click(m->Volume_ICO);
+        QCOMPARE(twips::width(m->Volume_Set), 0.0);
+        // The next track fades in to the muted level and plays.
+        playEntry(2);
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(0, 60));
+        QCOMPARE(twips::width(m->Volume_Set), 0.0);
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(900, 60));
+    }
+
+    void channelIconsCycleOnlyWithATrack()
+    {
+        QVERIFY(m->AudioSource_H->isVisible());
+        click(m->AudioSource_H); // nothing open: the command fails, the icon stays
+        QVERIFY(m->AudioSource_H->isVisible() && !m->AudioSource_L->isVisible());
+
+        fillList(longTracks);
+        playEntry(1);
+        click(m->AudioSource_H);
+        QVERIFY(m->AudioSource_L->isVisible() && !m->AudioSource_H->isVisible());
+        click(m->AudioSource_L);
+        QVERIFY(m->AudioSource_R->isVisible() && !m->AudioSource_L->isVisible());
+        click(m->AudioSource_R);
+        QVERIFY(m->AudioSource_H->isVisible() && !m->AudioSource_R->isVisible());
+    }
+
+    void nextAndPrevious_data()
+    {
+        QTest::addColumn<int>("playMode");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<int>("expected"); // 1-based, 0 = any entry
+        QTest::newRow("in order, next") << 0 << 2 << true << 3;
+        QTest::newRow("in order, next wraps") << 0 << 3 << true << 1;
+        QTest::newRow("in order, previous") << 0 << 2 << false << 1;
+        QTest::newRow("in order, previous stays at the first") << 0 << 1 << false << 1;
+        QTest::newRow("repeat one steps like in order") << 2 << 1 << true << 2;
+        QTest::newRow("random, next") << 1 << 1 << true << 0;
+        QTest::newRow("random, previous") << 1 << 3 << false << 0;
+    }
+    void nextAndPrevious()
+    {
+        QFETCH(int, playMode);
+        QFETCH(int, start);
+        QFETCH(bool, next);
+        QFETCH(int, expected);
+        fillList(longTracks);
+        playEntry(start);
+        playMode_Value = playMode;
+        click(next ? m->nextButton : m->upButton);
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        if (expected)
+            QCOMPARE(nowPlay_File, longTracks[expected - 1]);
+        else
+            QVERIFY(longTracks.contains(nowPlay_File));
+        QCOMPARE(list->List1->List(current_Play_Index - 1), nowPlay_File);
+    }
+
+    void endOfTrack_data()
+    {
+        QTest::addColumn<int>("playMode");
+        QTest::addColumn<int>("autoPlay");
+        QTest::addColumn<int>("expected"); // 1-based entry then playing; 0 = any; -1 = stays stopped
+        QTest::newRow("in order goes on") << 0 << 0 << 2;
+        QTest::newRow("random goes on") << 1 << 0 << 0;
+        QTest::newRow("repeat one plays it again") << 2 << 0 << 1;
+        QTest::newRow("stop at the end") << 0 << 1 << -1;
+    }
+    void endOfTrack()
+    {
+        QFETCH(int, playMode);
+        QFETCH(int, autoPlay);
+        QFETCH(int, expected);
+        fillList(shortTracks);
+        playMode_Value = playMode;
+        isAutoPlay_Value = autoPlay;
+        playEntry(1);
+        // The main loop's poll finds the end and takes the action.
+        if (expected < 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 4000);
+            QTest::qWait(300);
+            QCOMPARE(nowPlay_File, shortTracks[0]);
+            QTRY_VERIFY(m->playButton->isVisible());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 500, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() < 300 && mode() == QStringLiteral("playing"), 4000);
+        if (expected)
+            QCOMPARE(nowPlay_File, shortTracks[expected - 1]);
+        else
+            QVERIFY(shortTracks.contains(nowPlay_File));
+        QTRY_VERIFY(m->pauseButton->isVisible());
+    }
+
+    void rapidClicksDuringTheFade()
+    {
+        fillList(longTracks);
+        playEntry(1);
+        // Every click lands while an earlier one is still fading in.
+        for (int i = 0; i < 6; ++i) {
+            click(i % 3 == 2 ? m->upButton : m->nextButton);
+            QTest::qWait(15);
+            if (i == 3)
+                click(m->stopButton);
+            if (i == 4)
+                click(m->playButton);
+        }
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QVERIFY(longTracks.contains(nowPlay_File));
+        QTRY_VERIFY(m->pauseButton->isVisible());
+        QCOMPARE(list->List1->List(current_Play_Index - 1), nowPlay_File);
+    }
+
+    void captionMarquee()
+    {
+        fillList(longTracks);
+        playEntry(1);
+        m->Timer2->stop();
+        const QString base = QStringLiteral(" ") + m->title->caption() + QStringLiteral(" - ") + nowPlay_Title;
+        m->Roll_Count = 0;
+        m->Timer2_Timer();
+        QCOMPARE(m->Caption(), base.mid(1) + QStringLiteral("  -  ") + base);
+        QCOMPARE(app_Title, m->Caption());
+        m->Timer2_Timer();
+        QCOMPARE(m->Caption(), base.mid(2) + QStringLiteral("  -  ") + base);
+        // Once a cycle the caption shows the base text alone, then starts again.
+        m->Roll_Count = qint16(base.size());
+        m->Timer2_Timer();
+        QCOMPARE(m->Caption(), base);
+        m->Timer2_Timer();
+        QCOMPARE(m->Caption(), base.mid(1) + QStringLiteral("  -  ") + base);
+        // The stopped state puts the plain title back.
+        click(m->stopButton);
+        QTRY_COMPARE(m->Caption(), m->title->caption());
+        m->Timer2_Timer();
+        QCOMPARE(m->Caption(), m->title->caption());
+        m->Timer2->start();
+    }
+
+    void lyricLineMarquee()
+    {
+        fillList(longTracks);
+        playEntry(1);
+        m->Timer1->stop();
+        lrcForm *lyrics = forms::get<lrcForm>();
+        lyrics->Timer1->stop();
+        const double box = twips::width(m->lrcBox);
+        lyrics->lrc_Str = QStringLiteral("short line");
+        m->Timer1_Timer();
+        QVERIFY(qAbs(twips::left(m->lrc_Text) - (box / 2 - twips::width(m->lrc_Text) / 2)) <= 15);
+        lyrics->lrc_Str = QString(80, u'歌');
+        m->Timer1_Timer();
+        QVERIFY(twips::width(m->lrc_Text) > box);
+        QVERIFY(qAbs(twips::left(m->lrc_Text) + 50) <= 8); // restarted at 0, one step left
+        m->Timer1_Timer();
+        QVERIFY(qAbs(twips::left(m->lrc_Text) + 100) <= 8);
+        // It turns once its right end is 200 twips inside the frame.
+        const double turn = box - twips::width(m->lrc_Text) - 200;
+        double last = twips::left(m->lrc_Text);
+        for (int i = 0; i < 400 && twips::left(m->lrc_Text) <= last; ++i) {
+            last = twips::left(m->lrc_Text);
+            m->Timer1_Timer();
+        }
+        QVERIFY(last <= turn + 50 + 8);
+        QVERIFY(twips::left(m->lrc_Text) > last);
+        m->Timer1->start();
+    }
+
+    void playlistButtonDocksAndCentres()
+    {
+        list->hide();
+        m->playList_Is_Show = false;
+        const double top = m->Top();
+        click(m->playListButton);
+        QVERIFY(list->isVisible());
+        QVERIFY(m->playList_Is_Show);
+        QCOMPARE(list->Left(), m->Left() + m->Width());
+        QCOMPARE(list->Top(), m->Top());
+        click(m->playListButton);
+        QVERIFY(!list->isVisible());
+        QVERIFY(!m->playList_Is_Show);
+        QCOMPARE(m->Top(), top);
+    }
+
+    void nothingOpen_everyTickShowsTheStoppedState()
+    {
+        close_Music(0);
+        m->playInfo_Show->setCaption(QStringLiteral("stale"));
+        m->play_Time->setCaption(QStringLiteral("01:02:03 - 04:05:06"));
+        QTRY_COMPARE(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"));
+        QCOMPARE(m->playInfo_Show->caption(), welcome_Text);
+        QVERIFY(m->playButton->isVisible());
+    }
+};
+
+QTEST_MAIN(tst_main_window)
+#include "tst_main_window.moc"
