@@ -146,6 +146,10 @@ bool downloadToFile(const QString &url, const QString &path, Use use)
     Session::Request request;
     request.url = url;
     request.use = use;
+    // Small files get the page deadline too: a server dripping a byte now
+    // and then must not hold the lyrics lookup for hours.
+    if (use != Use::Song && use != Use::Program)
+        request.totalMs = g_timeouts.pageMs;
     if (!session.send(request))
         return false;
     if (session.status() < 200 || session.status() > 299) {
