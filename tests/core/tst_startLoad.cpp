@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
+#include "platform/wave_out.h"
 #include "platform/window.h"
 #include "playback/Main.h"
 
@@ -84,7 +85,43 @@ private slots:
         QCOMPARE(tray::tip(), main->title->caption());
         QVERIFY(!boxes.contains(already_Running));
         QVERIFY(!boxes.contains(safeMode_Warning));
+        // Without a playback device: warned once, the sound test hidden, start-up went on.
+        const bool noCard = wave_out::deviceCount() <= 0;
+        QCOMPARE(boxes.count(noSoundCard_Warning), noCard ? 1 : 0);
+        if (noCard)
+            QVERIFY(main->check_SoundDriver->isHidden());
         QVERIFY(exits.isEmpty());
+    }
+
+    // The update step and its status text run only when AutoUpadate is on;
+    // without an update server set it stays silent and start-up goes on.
+    void updateStepOnlyWhenSwitchedOn_data()
+    {
+        QTest::addColumn<int>("autoUpdate");
+        QTest::addColumn<QString>("statusBeforeStep7");
+        QTest::newRow("missing") << -1 << "检测系统声卡...";
+        QTest::newRow("off") << 0 << "检测系统声卡...";
+        QTest::newRow("on") << 1 << "检测更新软件版本...";
+    }
+    void updateStepOnlyWhenSwitchedOn()
+    {
+        QFETCH(int, autoUpdate);
+        QFETCH(QString, statusBeforeStep7);
+        del_Play_Set();
+        if (autoUpdate >= 0) {
+            autoUpdate_Value = autoUpdate;
+            QVERIFY(save_Play_Set());
+        }
+        QString status;
+        startLoad_Form::stepHook() = [&](const QString &step) {
+            if (step == "7")
+                status = forms::existing<startLoad_Form>()->showText->text();
+        };
+        start();
+        QCOMPARE(status, statusBeforeStep7);
+        QVERIFY(forms::existing<Main>()->isVisible());
+        boxes.removeAll(noSoundCard_Warning);
+        QVERIFY2(boxes.isEmpty(), qPrintable(boxes.join(" | ")));
     }
 
     // A step that fails is passed over; the player still ends up shown and
