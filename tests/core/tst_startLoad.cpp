@@ -153,6 +153,19 @@ private slots:
         QVERIFY(exits.isEmpty());
     }
 
+    // The news panel set to show at start: with no news server set it says
+    // so, the news link shows again, and start-up goes on.
+    void newsPanelAtStartWithoutServer()
+    {
+        save_AutoShowWelcome(QStringLiteral("1"));
+        start();
+        save_AutoShowWelcome(QStringLiteral("0"));
+        Main *main = forms::existing<Main>();
+        QVERIFY(main->isVisible() && main->isEnabled());
+        QVERIFY(main->welcome->isVisible());
+        QCOMPARE(boxes.filter(QStringLiteral("资讯")).size(), 1);
+    }
+
     // SM_CLEANBOOT is asked twice: 1 on the first ask or 2 on the second warns, once.
     void safeBootWarning_data()
     {
