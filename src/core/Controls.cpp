@@ -3,13 +3,33 @@
 #include "platform/units.h"
 
 #include <QMouseEvent>
+#include <QRectF>
+#include <QVariant>
 #include <QPainter>
 
 namespace twips {
-double left(const QWidget *w) { return units::pixelsToTwips(w->x()); }
-double top(const QWidget *w) { return units::pixelsToTwips(w->y()); }
-double width(const QWidget *w) { return units::pixelsToTwips(w->width()); }
-double height(const QWidget *w) { return units::pixelsToTwips(w->height()); }
+namespace {
+// The twips a control was last placed at. Pixels are rounded, so a fill set
+// to 517 twips must read back 517, not the 510 of its 34 pixels; a control
+// moved by other means (its pixels no longer match) reads its pixels.
+const char *const kTwipsRect = "dqTwipsRect";
+
+double logical(const QWidget *w, int pixels, double (QRectF::*part)() const)
+{
+    const QVariant v = w->property(kTwipsRect);
+    if (v.isValid()) {
+        const double t = (v.toRectF().*part)();
+        if (units::twipsToPixels(t) == pixels)
+            return t;
+    }
+    return units::pixelsToTwips(pixels);
+}
+} // namespace
+
+double left(const QWidget *w) { return logical(w, w->x(), &QRectF::left); }
+double top(const QWidget *w) { return logical(w, w->y(), &QRectF::top); }
+double width(const QWidget *w) { return logical(w, w->width(), &QRectF::width); }
+double height(const QWidget *w) { return logical(w, w->height(), &QRectF::height); }
 void setLeft(QWidget *w, double v) { move(w, v, top(w)); }
 void setTop(QWidget *w, double v) { move(w, left(w), v); }
 void setWidth(QWidget *w, double v) { move(w, left(w), top(w), v, height(w)); }
@@ -18,9 +38,15 @@ void move(QWidget *w, double l, double t, double wd, double ht)
 {
     if (!w)
         return;
+    if (wd < 0)
+        wd = width(w);
+    if (ht < 0)
+        ht = height(w);
+    const QRectF logicalRect(l, t, wd, ht);
+    if (w->property(kTwipsRect).toRectF() != logicalRect)
+        w->setProperty(kTwipsRect, logicalRect);
     const QRect r(units::twipsToPixels(l), units::twipsToPixels(t),
-                  wd >= 0 ? units::twipsToPixels(wd) : w->width(),
-                  ht >= 0 ? units::twipsToPixels(ht) : w->height());
+                  units::twipsToPixels(wd), units::twipsToPixels(ht));
     if (w->geometry() != r)
         w->setGeometry(r);
 }

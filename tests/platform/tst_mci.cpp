@@ -66,7 +66,7 @@ private slots:
         m_midi = file(QStringLiteral("four notes.mid"));
         QVERIFY(media::writeMidi(m_midi, 4));
         m_leftOnly = file(QStringLiteral("left.wav"));
-        QVERIFY(media::writeWav(m_leftOnly, 1000, 440, 0, 0.5));
+        QVERIFY(media::writeWav(m_leftOnly, 3000, 440, 0, 0.5));
     }
 
     void cleanup()
@@ -313,7 +313,8 @@ private slots:
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QVERIFY(waitForMode(QStringLiteral("stopped"), 5000));
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
-        const media::Peaks p = media::wavPeaks(out, 100);
+        // The output's first buffer may still hold sound from before the change.
+        const media::Peaks p = media::wavPeaks(out, 1500);
         QVERIFY(p.ok);
         QVERIFY2(qAbs(p.left - left) < 0.03, qPrintable(QString::number(p.left)));
         QVERIFY2(qAbs(p.right - right) < 0.03, qPrintable(QString::number(p.right)));

@@ -21,6 +21,7 @@ struct Layer {
     QString audioOutput;
     QString pcmFile;
     int openTimeoutMs = 10000;
+    std::function<void(const QString &, int)> observer;
     bool endRegistered = false;
 };
 
@@ -139,6 +140,8 @@ int sendString(const QString &command, QString *reply, int replyChars)
         *reply = code == NoError ? text : QString();
     if (code != NoError)
         qCDebug(lcMci) << command << "->" << code;
+    if (layer().observer)
+        layer().observer(command, code);
     return code;
 }
 
@@ -151,6 +154,11 @@ void setAudioOutput(const QString &ao, const QString &pcmFile)
 {
     layer().audioOutput = ao;
     layer().pcmFile = pcmFile;
+}
+
+void setCommandObserver(std::function<void(const QString &, int)> observer)
+{
+    layer().observer = std::move(observer);
 }
 
 void setOpenTimeout(int milliseconds)

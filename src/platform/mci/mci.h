@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The MCI string interface (mciSendStringA) on libmpv and FluidSynth.
 // Every call runs on the GUI thread and returns MCI's error number, 0 on
 // success. Status replies come from state kept current by mpv's property
@@ -23,6 +25,10 @@ void closeAll();
 // does. Tests and benchmarks pass "null"; tests that check the sound itself
 // pass "pcm" with a file, which receives the output as a WAV file.
 void setAudioOutput(const QString &ao, const QString &pcmFile = QString());
+
+// Sees every command and its result after it ran (tests follow the commands
+// the engine sends; the device still does the work). Empty: none.
+void setCommandObserver(std::function<void(const QString &command, int code)> observer);
 
 // How long an open may take before it is refused.
 void setOpenTimeout(int milliseconds);

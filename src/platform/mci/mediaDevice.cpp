@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPlatformSurfaceEvent>
 #include <QWindow>
 
 #include <mpv/client.h>
@@ -259,6 +260,7 @@ int MediaDevice::createVideoWindow(quint64 parent)
     child->setFlag(Qt::WindowTransparentForInput);
     child->setGeometry(0, 0, 1, 1);
     child->create();
+    child->installEventFilter(this);
     m_videoWindow = child;
     return NoError;
 }
@@ -291,6 +293,19 @@ void MediaDevice::readTracks()
     // A picture with no sound is not media this device plays.
     if (!audio && !m_hasVideo && still)
         m_duration = 0;
+}
+
+bool MediaDevice::eventFilter(QObject *watched, QEvent *event)
+{
+    // The host window is going away with the picture still in it: mpv must
+    // let go of its window first, or it draws into a destroyed one.
+    if (watched == m_videoWindow && event->type() == QEvent::PlatformSurface && m_mpv
+        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+               == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        mpv_set_property_string(m_mpv, "vid", "no");
+        m_hasVideo = false;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void MediaDevice::wakeup(void *self)
@@ -485,8 +500,8 @@ int MediaDevice::setSource(int source)
     if (source < 0 || source > 2)
         return ErrBadConstant;
     const char *value = filters[source];
-    mpv_set_property_async(m_mpv, 0, "af", MPV_FORMAT_STRING, &value);
-    return NoError;
+    // Synchronous: a "play" sent right after must already hear the new channel.
+    return mpv_set_property(m_mpv, "af", MPV_FORMAT_STRING, &value) < 0 ? ErrHardware : NoError;
 }
 
 int MediaDevice::putWindow(int x, int y, int w, int h)

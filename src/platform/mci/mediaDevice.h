@@ -52,6 +52,9 @@ public:
     // The native window showing the picture; 0 when there is none.
     quint64 windowHandle() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     MediaDevice();
     int load(const OpenRequest &request, QDeadlineTimer deadline);

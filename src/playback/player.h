@@ -1,0 +1,71 @@
+#pragma once
+#include <QString>
+
+// The playback engine: one media file at a time on the MCI alias "NOWMUSIC".
+// It keeps its state in the device, in the few variables below and in the
+// main window's controls (volume fill against its bar in twips, the channel
+// icons, the video button). Everything runs on the GUI thread; play_Music and
+// seek_Music pump window messages during the fade-in and the lyrics lookup.
+
+// Full path given to the last open_Music that passed the path test; kept after close.
+extern QString nowPlay_File;
+// Display title of the open track ("〖3/12〗 Artist -- Title"); only open_Music writes it.
+extern QString nowPlay_Title;
+
+// ---- open, play, pause, close, state and end of track ----
+
+// The file name without folder and extension; the extension is taken from the
+// name only ("/home/u/.music/song" gives "song").
+QString get_Song_Name(const QString &path);
+// "Sequencer", "Waveaudio", "MPEGVideo2", "MPEGVideo", or "" for a refused
+// type (RM, RAM, RA, RMVB), by the file's extension.
+QString get_Device_Type(const QString &path);
+// Opens the file (closing what was open first); true when the device opened it.
+bool open_Music(const QString &path);
+// Starts or resumes playback with the volume fade-in, restores the channel and
+// looks up the lyrics. False when nothing playable is open, "play" failed, or
+// another open or close happened meanwhile (the fade then stops at once).
+bool play_Music();
+bool pause_Music();
+// keepUi 0: full close (lyrics timer, video window and button, tray tip);
+// any other value closes the device only.
+bool close_Music(int keepUi);
+// 3 playing, 2 paused or anything else, 1 stopped at the end with auto-play
+// off, 0 stopped at the end with the end-of-track action taken (or skipped
+// while the lyrics editor is shown).
+int check_Play_State();
+// 1 next (wraps), 2 previous (stays at the first), 3 random.
+void change_Song(int song_Step);
+// The native window showing the video picture, 0 when none.
+quint64 get_Video_Handle();
+
+// ---- position, length, time texts, seek, volume, channel, video ----
+
+// window_Index: 0 main window, 1 mini window, 2 video window.
+qint64 get_Length();
+QString get_Length_Text();      // HH:MM:SS, seconds truncated
+QString get_Position_Text();    // HH:MM:SS
+QString get_Position_Mmss();    // lyrics key mm:ss, position rounded to the second
+QString get_Lrc_Time_Tag();     // [mm:ss.xx]
+// Width in twips of the played part of that window's seek bar. With a
+// positive position and no length there is no width: `ok` turns false and
+// the caller keeps the fill as it is.
+int get_Progress_Width(int window_Index, bool *ok = nullptr);
+void set_Progress(int window_Index, float X);
+bool seek_Music(qint64 ms);
+bool set_Volume(int level);
+bool set_Audio_Source(int audio_Source);
+bool put_Video_Window(int x, int y, int w, int h);
+
+// The time-text builders on a given value (the functions above apply them to
+// the device's reply).
+namespace player {
+QString hhmmss(double ms);
+QString mmssKey(double ms);
+QString lrcTimeTag(double ms);
+// Volume level 0..1000 of the main window's fill against its bar (twips), not rounded.
+double volumeBarLevel();
+// Increases with every open and close: per-track work started before stops
+// when it has changed.
+quint64 generation();
+} // namespace player

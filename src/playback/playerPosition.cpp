@@ -1,0 +1,198 @@
+// The engine's small, frequent operations: length and position, their time
+// texts, the seek bars, volume, channel and the video picture's place.
+#include "playback/player.h"
+
+#include "core/Controls.h"
+#include "platform/mci/mci.h"
+#include "platform/numbers.h"
+#include "playback/Main.h"
+#include "playback/VideoScreen_Form.h"
+
+#include <cmath>
+
+namespace {
+
+// The last texts built, split as the builders keep them.
+QString length_Hour_Text, length_Minute_Text, length_Second_Text;
+QString position_Hour_Text, position_Minute_Text, position_Second_Text;
+QString position_Mmss_Text;
+
+double statusNumber(const char *item)
+{
+    QString reply;
+    mci::sendString(QStringLiteral("status NOWMUSIC ") + QLatin1String(item), &reply, 80);
+    return num::val(reply);
+}
+
+QString twoDigits(long long v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+struct SeekBar {
+    QWidget *bar = nullptr;
+    QWidget *fill = nullptr;
+};
+
+// The seek bar of window 0 (main), 1 (mini) or 2 (video); empty when that
+// window is not there.
+SeekBar seekBar(int window)
+{
+    switch (window) {
+    case 0: {
+        Main *m = forms::get<Main>();
+        return {m->load_Played_BG, m->load_Played};
+    }
+    case 2: {
+        VideoScreen_Form *v = forms::get<VideoScreen_Form>();
+        return {v->load_Played_BG, v->load_Played};
+    }
+    default:
+        // The mini window is not part of the program yet.
+        return {};
+    }
+}
+
+void splitTime(double ms, QString &hours, QString &minutes, QString &seconds)
+{
+    const long long whole = num::roundHalfEven(ms);
+    const long long s = whole / 1000;
+    const long long m = s / 60;
+    const long long h = m / 60;
+    hours = twoDigits(h);
+    minutes = twoDigits(h == 0 ? m : m - 60 * h);
+    seconds = twoDigits(s % 60);
+}
+
+} // namespace
+
+namespace player {
+
+QString hhmmss(double ms)
+{
+    QString h, m, s;
+    splitTime(ms, h, m, s);
+    return h + QLatin1Char(':') + m + QLatin1Char(':') + s;
+}
+
+QString mmssKey(double ms)
+{
+    const long long s = num::roundHalfEven(ms / 1000.0);
+    return twoDigits(s / 60) + QLatin1Char(':') + twoDigits(s % 60);
+}
+
+QString lrcTimeTag(double ms)
+{
+    const long long whole = num::roundHalfEven(ms);
+    const long long s = whole / 1000;
+    return QLatin1Char('[') + twoDigits(s / 60) + QLatin1Char(':') + twoDigits(s % 60) + QLatin1Char('.')
+           + twoDigits((whole % 1000) / 10) + QLatin1Char(']');
+}
+
+double volumeBarLevel()
+{
+    Main *m = forms::get<Main>();
+    const double bar = twips::width(m->Volume_Set_BG);
+    return bar > 0 ? twips::width(m->Volume_Set) / bar * 1000.0 : 0.0;
+}
+
+} // namespace player
+
+qint64 get_Length()
+{
+    return num::roundHalfEven(statusNumber("length"));
+}
+
+QString get_Length_Text()
+{
+    splitTime(statusNumber("length"), length_Hour_Text, length_Minute_Text, length_Second_Text);
+    return length_Hour_Text + QLatin1Char(':') + length_Minute_Text + QLatin1Char(':') + length_Second_Text;
+}
+
+QString get_Position_Text()
+{
+    splitTime(statusNumber("position"), position_Hour_Text, position_Minute_Text, position_Second_Text);
+    return position_Hour_Text + QLatin1Char(':') + position_Minute_Text + QLatin1Char(':') + position_Second_Text;
+}
+
+QString get_Position_Mmss()
+{
+    position_Mmss_Text = player::mmssKey(statusNumber("position"));
+    return position_Mmss_Text;
+}
+
+QString get_Lrc_Time_Tag()
+{
+    return player::lrcTimeTag(statusNumber("position"));
+}
+
+int get_Progress_Width(int window_Index, bool *ok)
+{
+    if (ok)
+        *ok = true;
+    const double p = statusNumber("position");
+    const SeekBar b = seekBar(window_Index);
+    if (!b.bar)
+        return 0;
+    const double w = twips::width(b.bar);
+    if (p <= 0)
+        return num::roundHalfEvenInt(w);
+    const qint64 length = get_Length();
+    if (length <= 0) {
+        // No length to divide by: the fill keeps its width.
+        if (ok)
+            *ok = false;
+        return num::roundHalfEvenInt(twips::width(b.fill));
+    }
+    const double margin = twips::left(b.fill) - twips::left(b.bar);
+    return num::roundHalfEvenInt((w - 2 * margin) / double(length) * p);
+}
+
+void set_Progress(int window_Index, float X)
+{
+    const SeekBar b = seekBar(window_Index);
+    if (!b.bar)
+        return;
+    const double scale = twips::width(b.bar) - 60;
+    if (scale <= 0)
+        return;
+    seek_Music(num::roundHalfEven(double(X) / scale * double(get_Length())));
+}
+
+bool seek_Music(qint64 ms)
+{
+    if (mci::sendString(QStringLiteral("seek NOWMUSIC to ") + QString::number(ms)) != 0)
+        return false;
+    play_Music();
+    return true;
+}
+
+bool set_Volume(int level)
+{
+    return mci::sendString(QStringLiteral("setaudio NOWMUSIC volume to ") + QString::number(level)) == 0;
+}
+
+bool set_Audio_Source(int audio_Source)
+{
+    static const char *const words[] = {"stereo", "left", "right"};
+    const QString word = audio_Source >= 0 && audio_Source <= 2 ? QLatin1String(words[audio_Source]) : QString();
+    return mci::sendString(QStringLiteral("setaudio  NOWMUSIC source to ") + word) == 0;
+}
+
+bool put_Video_Window(int x, int y, int w, int h)
+{
+    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
+    if (video->Width() < VideoScreen_Form::defaultWidth || video->Height() < VideoScreen_Form::defaultHeight) {
+        forms::unload(video);
+        return false;
+    }
+    const QString command = QStringLiteral("put NOWMUSIC window at %1 %2 %3 %4").arg(x).arg(y).arg(w).arg(h);
+    if (mci::sendString(command) != 0) {
+        forms::unload(video);
+        return false;
+    }
+    video->show();
+    video->hide();
+    video->show();
+    return true;
+}
