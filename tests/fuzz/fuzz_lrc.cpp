@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
 
     // The window looks lines up by the "mm:ss" of the playing position.
-    const QString fromFile = read.lines.isEmpty() ? QString() : read.lines.first().mid(1, 5);
-    for (const QString &key : {QStringLiteral("00:00"), QStringLiteral("01:05"), fromFile}) {
+    const QString firstStamp = read.lines.isEmpty() ? QString() : read.lines.first().mid(1, 5);
+    for (const QString &key : {QStringLiteral("00:00"), QStringLiteral("01:05"), firstStamp}) {
         const int at = lrc::listIndex(desktop.lines, key);
         if (at < -1 || at >= desktop.lines.size() || (at >= 0 && !desktop.lines[at].contains(key)))
             std::abort();
