@@ -145,6 +145,8 @@ void lrcForm::startLoad(const QString &Path)
     }
     if (!loaded)
         failLoad();
+    m_lastIndex = -1;
+    qCDebug(lcStrip) << "lyrics" << (isOK ? "loaded" : "not loaded") << Path << List1.size() << "lines";
 
     if (isOK && (isVisible || isAuto_Visible_Lrc)) {
         lrc_Text->setVisible(false);
@@ -205,8 +207,12 @@ void lrcForm::Timer1_Timer()
 void lrcForm::showKey(const QString &key)
 {
     const int index = key.isEmpty() ? -1 : ListIndex(key);
-    if (index != -1)
+    if (index != -1) {
         lrc_Str = lrc::lyricText(List1.at(index));
+        if (index != m_lastIndex)
+            qCDebug(lcStrip) << "line" << index << "at" << key << lrc_Str;
+        m_lastIndex = index;
+    }
     lrc_Text->setCaption(lrc_Str);
     layoutLine();
     refreshMask();

@@ -68,6 +68,8 @@ private:
     void refreshMask();
     int naturalTextWidthPixels();
 
+    // Index of the line matched by the last tick, -1 for none.
+    int m_lastIndex = -1;
     // The line last laid out for scrolling.
     QString m_scrollLine;
     // Width of the label's text, measured once per new caption or font.

@@ -1,0 +1,218 @@
+// The lyrics in the real player program on the test's X screen: a tagged MP3
+// plays with its LRC file beside it and the strip shows each line at its
+// second; the editor stamps three lines during playback and saves, and the
+// strip follows the new stamps on the next play; a track with no lyrics of
+// its own gets them from the fixture server's lyrics search. Clicks and keys
+// are real X input (xdotool); what the strip shows is read from the
+// program's lyrics log category.
+#include "online/fixture_server.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Window {
+    qulonglong id = 0;
+    int x = 0, y = 0;
+};
+
+QString xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(u"xdotool"_s, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool waitForWindow(int w, int h, Window *found, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            const QString shell = xdotool({"getwindowgeometry", "--shell", id});
+            const auto value = [&shell](const char *key) {
+                const auto m = QRegularExpression(u"%1=(-?\\d+)"_s.arg(QLatin1String(key))).match(shell);
+                return m.hasMatch() ? m.captured(1).toInt() : -1;
+            };
+            if (value("WIDTH") == w && value("HEIGHT") == h) {
+                *found = {id.toULongLong(), value("X"), value("Y")};
+                return true;
+            }
+        }
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+void click(const Window &window, int twipsX, int twipsY)
+{
+    xdotool({"mousemove", "--sync", QString::number(window.x + twipsX / 15), QString::number(window.y + twipsY / 15)});
+    xdotool({"click", "1"});
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_lyrics_program : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lyricsFollowPlayback();
+
+private:
+    // Waits until the program's output holds a match; returns it.
+    QRegularExpressionMatch waitForLog(const QString &pattern, int ms = 15000);
+    QProcess m_player;
+    QString m_log;
+    int m_logPos = 0;
+};
+
+QRegularExpressionMatch tst_lyrics_program::waitForLog(const QString &pattern, int ms)
+{
+    const QRegularExpression re(pattern);
+    QElapsedTimer t;
+    t.start();
+    while (true) {
+        m_log += QString::fromUtf8(m_player.readAll());
+        const QRegularExpressionMatch m = re.match(m_log, m_logPos);
+        if (m.hasMatch()) {
+            m_logPos = m.capturedEnd();
+            return m;
+        }
+        if (t.elapsed() > ms || m_player.state() == QProcess::NotRunning)
+            return m;
+        QTest::qWait(50);
+    }
+}
+
+void tst_lyrics_program::initTestCase()
+{
+    if (xdotool({"version"}).isEmpty())
+        QSKIP("xdotool is not installed");
+}
+
+void tst_lyrics_program::lyricsFollowPlayback()
+{
+    FixtureServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+
+    QTemporaryDir dir;
+    const QString home = dir.path() + u"/home"_s;
+    const QString music = dir.path() + u"/音乐"_s;
+    const QString lyrics = home + u"/.local/share/DQ SoftWare/青禾乐匣/Lyrics"_s;
+    const QByteArray song = readFile(QStringLiteral(DQ_FIXTURES_DIR "/lyrics_song.mp3"));
+    QVERIFY(!song.isEmpty());
+    QVERIFY(writeFile(music + u"/Harbor.mp3"_s, song));
+    QVERIFY(writeFile(music + u"/qt.mp3"_s, song));
+    QVERIFY(writeFile(music + u"/harbor.LRC"_s,
+                      "[ti:Harbor]\r\n[00:01.00]line one\r\n[00:02.00]line two\r\n[00:03.00]line three\r\n"
+                      "alpha\r\nbeta\r\ngamma\r\n"));
+    QVERIFY(writeFile(home + u"/.config/DQ SoftWare/dqPlayer/dqPlayer.ini"_s,
+                      u"[online]\nlrcSearch=%1\nlrcSite1=%1\nlrcSite2=%2\n[network]\nassume=online\n"_s
+                          .arg(server.base(), server.base2())
+                          .toUtf8()));
+    QVERIFY(writeFile(dir.path() + u"/answers"_s, (music + u"/Harbor.mp3\n"_s + music + u"/qt.mp3\n"_s).toUtf8()));
+    QDir().mkpath(home + u"/Documents"_s);
+    QDir().mkpath(dir.path() + u"/run"_s);
+    QFile::setPermissions(dir.path() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+    env.insert("DQ_MSGBOX_LOG", dir.path() + "/boxes.log");
+    env.insert("DQ_DIALOG_ANSWER", dir.path() + "/answers");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_LOGGING_RULES", "dq.lyrics.strip.debug=true");
+    m_player.setProcessEnvironment(env);
+    m_player.setProcessChannelMode(QProcess::MergedChannels);
+    m_player.start(QStringLiteral(DQ_PLAYER_EXE), {});
+    QVERIFY(m_player.waitForStarted());
+    const auto cleanup = qScopeGuard([this] {
+        if (m_player.state() != QProcess::NotRunning) {
+            m_player.kill();
+            m_player.waitForFinished(5000);
+        }
+    });
+    const auto boxes = [&] { return QString::fromUtf8(readFile(dir.path() + u"/boxes.log"_s)); };
+
+    // Main window 4245 x 5775 twips: open-file button at (2280, 2520), play
+    // at (240, 2520), the editor toggle at (2280, 3360), exit at (3840, 0).
+    Window main;
+    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+    click(main, 2280 + 180, 2520 + 170);
+
+    // The file beside the track is found whatever its letter case, and its
+    // lines show at their seconds.
+    QVERIFY2(waitForLog(u"lyrics loaded \"[^\"]*/harbor.LRC\" 7 lines"_s).hasMatch(), qPrintable(m_log));
+    QVERIFY2(waitForLog(u"line 1 at \"00:01\" \"line one\""_s).hasMatch(), qPrintable(m_log));
+    QVERIFY2(waitForLog(u"line 2 at \"00:02\" \"line two\""_s).hasMatch(), qPrintable(m_log));
+    QVERIFY(QFile::exists(lyrics + u"/Harbor.Lrc"_s)); // the copy in the lyrics folder
+
+    // The editor: a character key makes "alpha" the current row; three F9
+    // presses stamp alpha, beta and gamma while the track plays.
+    click(main, 2280 + 120, 3360 + 120);
+    Window editor;
+    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 10000), "the lyrics editor did not show");
+    click(editor, 240 + 600, 480 + 100);
+    xdotool({"key", "a"});
+    QVERIFY2(waitForLog(u"line 3 at \"00:03\" \"line three\""_s).hasMatch(), qPrintable(m_log));
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(800);
+        xdotool({"key", "F9"});
+    }
+    xdotool({"key", "ctrl+s"});
+    // Save asks before overwriting the copy (answered Yes) and reloads the strip.
+    QVERIFY2(waitForLog(u"lyrics loaded \"[^\"]*/Lyrics/Harbor.Lrc\""_s).hasMatch(), qPrintable(m_log + boxes()));
+    const QString saved = QString::fromUtf8(readFile(lyrics + u"/Harbor.Lrc"_s));
+    const QRegularExpression stamped(u"\\[(\\d\\d:\\d\\d)\\.\\d\\d\\](alpha|beta|gamma)"_s);
+    QStringList seconds;
+    for (auto it = stamped.globalMatch(saved); it.hasNext();)
+        seconds << it.next().captured(1);
+    QVERIFY2(seconds.size() == 3, qPrintable(saved));
+    QVERIFY(saved.startsWith(u"[Ti:Harbor]\r\n[Ar:]\r\n[Al:]\r\n[By:]\r\n"_s));
+    QVERIFY(boxes().contains(u"已成功保存，并匹配！"_s));
+
+    // Played again, the strip shows the new stamps at their seconds.
+    QTest::qWait(4000); // the track ends (the editor keeps it from moving on)
+    click(main, 240 + 200, 2520 + 170);
+    QVERIFY2(waitForLog(u"line \\d+ at \"%1\" \"alpha\""_s.arg(seconds.first()), 20000).hasMatch(), qPrintable(m_log));
+
+    // A track without lyrics of its own: the web search finds them by its
+    // file title, downloads them into the lyrics folder and shows them.
+    click(main, 2280 + 180, 2520 + 170);
+    QVERIFY2(waitForLog(u"lyrics loaded \"[^\"]*/Lyrics/qt.LRC\""_s, 30000).hasMatch(), qPrintable(m_log));
+    QVERIFY2(waitForLog(u"line \\d+ at \"00:01\" \"第一行 101\""_s).hasMatch(), qPrintable(m_log));
+    QVERIFY(!server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
+
+    click(main, 3840 + 150, 150);
+    QVERIFY2(m_player.waitForFinished(20000), "the exit button did not end the program");
+}
+
+QTEST_MAIN(tst_lyrics_program)
+#include "tst_lyrics_program.moc"
