@@ -2,6 +2,7 @@
 // FluidSynth, with mpv's null (or PCM file) audio output.
 #include "platform/mci/mci.h"
 #include "platform/mci/mciCommand.h"
+#include "platform/wave_out.h"
 #include "playback/mediaMaker.h"
 
 #include <QDir>
@@ -318,6 +319,27 @@ private slots:
         QVERIFY(p.ok);
         QVERIFY2(qAbs(p.left - left) < 0.03, qPrintable(QString::number(p.left)));
         QVERIFY2(qAbs(p.right - right) < 0.03, qPrintable(QString::number(p.right)));
+    }
+
+    // The device count agrees with the playback PCMs the kernel lists (none
+    // on a machine without a sound card), and every device has a usable record.
+    void waveOutDevices()
+    {
+        int listed = 0;
+        QFile pcm(QStringLiteral("/proc/asound/pcm"));
+        if (pcm.open(QIODevice::ReadOnly))
+            listed = QString::fromLatin1(pcm.readAll()).count(QStringLiteral("playback"));
+        const int count = wave_out::deviceCount();
+        QCOMPARE(count, listed);
+        QVERIFY(!wave_out::caps(-1));
+        QVERIFY(!wave_out::caps(count));
+        for (int i = 0; i < count; ++i) {
+            const auto c = wave_out::caps(i);
+            QVERIFY(c);
+            QVERIFY(!c->szPname.isEmpty() && c->szPname.size() <= 31);
+            QVERIFY(c->wChannels == 1 || c->wChannels == 2);
+            QCOMPARE(c->dwFormats & ~0xFFFu, 0u);
+        }
     }
 };
 
