@@ -7,7 +7,9 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
-// The window procedures that exist; windows built later add their header here.
+// The window procedures that exist. A window's procedure is found by its
+// header's name; an incremental build picks up a new header only when this
+// file is compiled again (a clean build always does).
 #if __has_include("appearance/language_Set_Main.h")
 #include "appearance/language_Set_Main.h"
 #define DQ_HAVE_LANG_MAIN 1
