@@ -1,8 +1,10 @@
 // CPU cost of the engine's playback path: our MCI layer playing a 60 s MP3
 // for 20 s while polled like the player windows (mode, position and length,
 // four times every 70 ms), against mpv itself playing the same 20 s with
-// no video and the null audio output. Prints the median ratio of 5 pairs.
+// no video and the null audio output. Prints the median ratio of 5 pairs,
+// then how long opening a 60 s MIDI song takes.
 #include "platform/mci/mci.h"
+#include "../../tests/playback/mediaMaker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -108,6 +110,20 @@ int main(int argc, char **argv)
         fflush(stdout);
     }
     std::sort(ratios.begin(), ratios.end());
+
+    // A MIDI song is synthesised whole when it is opened.
+    const QString midi = dir.filePath(QStringLiteral("sixty seconds.mid"));
+    media::writeMidi(midi, 120);
+    QElapsedTimer opening;
+    opening.start();
+    const int code = mci::sendString(QStringLiteral("open %1 type Sequencer alias NOWMUSIC").arg(midi));
+    const qint64 openMs = opening.elapsed();
+    QString length;
+    mci::sendString(QStringLiteral("status NOWMUSIC length"), &length, 80);
+    mci::sendString(QStringLiteral("close NOWMUSIC"));
+    printf("midi open: %lld ms for a %s ms song (code %d; goal well under 1/50 of the length)\n",
+           openMs, qPrintable(length), code);
+
     printf("playback_cpu: median CPU ratio ours/mpv %.2f over %d runs of %d s (goal <= 1.3)\n",
            ratios[ratios.size() / 2], runs, seconds);
     return 0;

@@ -14,7 +14,7 @@ namespace mci::midi {
 namespace {
 
 constexpr qint64 maxMidiFileBytes = 16 * 1024 * 1024;
-constexpr int framesPerBlock = 256;
+constexpr int framesPerBlock = 512;
 
 void fluidLog(int level, const char *message, void *)
 {
@@ -120,6 +120,10 @@ bool render(const QString &path, QByteArray &wav, QString &reason, QDeadlineTime
     fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
     fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
     fluid_settings_setint(settings.get(), "synth.threadsafe-api", 0);
+    // Reverb and chorus cost more than the voices of a typical song; leaving
+    // them off keeps opening a small fraction of the song's length.
+    fluid_settings_setint(settings.get(), "synth.reverb.active", 0);
+    fluid_settings_setint(settings.get(), "synth.chorus.active", 0);
 
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth(new_fluid_synth(settings.get()));
     if (!synth || fluid_synth_sfload(synth.get(), bank.toLocal8Bit().constData(), 1) == FLUID_FAILED) {
