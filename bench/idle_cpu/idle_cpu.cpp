@@ -3,11 +3,11 @@
 // the null audio output. Both are measured over the same wall-clock window
 // from process start (start-up included for both); prints each paired
 // ratio, their median, and the player's peak resident size.
-#include "core/folderSet.h"
 #include "core/setControl.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -93,7 +93,8 @@ int main(int argc, char **argv)
         return 2;
     }
     // The player resumes the last played file at start when it is in the playlist.
-    const QString listFolder = folderSet::defaultFolder(1);
+    const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/DQ SoftWare/青禾乐匣/List");
     QDir().mkpath(listFolder);
     QFile list(listFolder + QStringLiteral("/dqPlayList.m3u"));
     if (!list.open(QIODevice::WriteOnly))

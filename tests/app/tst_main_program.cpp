@@ -1,0 +1,147 @@
+// The whole program started the way it starts for the user (the splash
+// window runs the start-up sequence), resuming the last played file from its
+// playlist, then driven with real clicks on the main window's controls while
+// the media layer reports what it plays. Also writes a screenshot of the main
+// window playing a track to the test output folder.
+#include "core/setControl.h"
+#include "core/publciParameter.h"
+#include "core/startLoad_Form.h"
+#include "platform/app.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "playback/Main.h"
+#include "playback/player.h"
+#include "playback/mediaMaker.h"
+#include "playlist/playList_Form.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString status(const char *what)
+{
+    QString reply;
+    mci::sendString(QStringLiteral("status NOWMUSIC %1").arg(QLatin1String(what)), &reply, 128);
+    return reply;
+}
+
+} // namespace
+
+class tst_main_program : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir media;
+    QStringList tracks;
+    Main *m = nullptr;
+    int exitCode = -1;
+
+    void click(QWidget *w, QPoint at = QPoint())
+    {
+        QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        mci::setAudioOutput(QStringLiteral("null"));
+        msgbox::setAnswerer([](const msgbox::Request &r) {
+            qWarning() << "message box:" << r.title << r.text;
+            return int(msgbox::Ok);
+        });
+        app::setExitOverride([this](int code) { exitCode = code; });
+        for (int i = 0; i < 3; ++i) {
+            tracks << media.filePath(QStringLiteral("track %1.wav").arg(i + 1));
+            QVERIFY(media::writeWav(tracks.last(), 6000, 330 + 110 * i, 330 + 110 * i, 0.1));
+        }
+        // What an earlier run left: a playlist of three and the second track last played.
+        const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/DQ SoftWare/青禾乐匣/List");
+        QVERIFY(QDir().mkpath(listFolder));
+        QFile list(listFolder + QStringLiteral("/dqPlayList.m3u"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        for (const QString &t : tracks)
+            list.write(t.toUtf8() + "\r\n");
+        list.close();
+        save_LastPlayFileName(tracks[1]);
+    }
+
+    void startUp_resumesTheLastFile()
+    {
+        forms::get<startLoad_Form>();
+        m = forms::get<Main>();
+        QTRY_VERIFY(m->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(m->isEnabled());
+        QCOMPARE(nowPlay_File, tracks[1]);
+        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+        // The playing row is the current row: the index and the title's prefix name it.
+        QCOMPARE(current_Play_Index, 2);
+        QVERIFY2(nowPlay_Title.startsWith(u"〖2/3〗"), qPrintable(nowPlay_Title));
+        QTRY_VERIFY(m->pauseButton->isVisible());
+        QTRY_COMPARE(m->playInfo_Show->caption(), nowPlay_Title);
+    }
+
+    void screenshotWhilePlaying()
+    {
+        QTRY_VERIFY(m->play_Time->caption().startsWith(QStringLiteral("00:00:01")));
+        QTest::qWait(200);
+        const QImage shot = m->screen()->grabWindow(0, m->x(), m->y(), m->width(), m->height()).toImage();
+        QVERIFY(!shot.isNull());
+        QVERIFY(QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR)));
+        const QString path = QStringLiteral(DQ_TEST_OUTPUT_DIR "/main_window_playing.png");
+        QVERIFY(shot.save(path));
+        // The see-through corner shows what lies behind, never the key colour.
+        QVERIFY((shot.pixel(0, 0) & 0xFFFFFF) != 0xC7C7C7);
+        QVERIFY(shot.pixel(0, 0) != shot.pixel(m->width() / 2, m->height() / 2));
+    }
+
+    void clicksDriveTheEngine()
+    {
+        click(m->pauseButton);
+        QTRY_COMPARE(status("mode"), QStringLiteral("paused"));
+        QTRY_VERIFY(m->playButton->isVisible());
+        click(m->playButton);
+        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+
+        // Seek to about two thirds of the six-second track.
+        const QWidget *bar = m->load_Played_BG;
+        click(m->load_Played_BG, QPoint(bar->width() * 2 / 3, bar->height() / 2));
+        QTRY_VERIFY(status("position").toInt() >= 3500);
+
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, QPoint(35, 4));
+        QCOMPARE(twips::width(m->Volume_Set), 525.0);
+        click(m->AudioSource_H);
+        QVERIFY(m->AudioSource_L->isVisible());
+        click(m->AudioSource_L);
+        QVERIFY(m->AudioSource_R->isVisible());
+        click(m->AudioSource_R);
+        QVERIFY(m->AudioSource_H->isVisible());
+
+        click(m->nextButton);
+        QTRY_COMPARE(nowPlay_File, tracks[2]);
+        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+        click(m->upButton);
+        QTRY_COMPARE(nowPlay_File, tracks[1]);
+        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+
+        click(m->stopButton);
+        QTRY_COMPARE(get_Length(), 0);
+        QTRY_COMPARE(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"));
+    }
+
+    void closeEndsTheProgram()
+    {
+        click(m->closeButton);
+        QTRY_COMPARE(exitCode, 0);
+    }
+};
+
+QTEST_MAIN(tst_main_program)
+#include "tst_main_program.moc"
