@@ -246,7 +246,7 @@ private slots:
         QTest::newRow("zero bytes") << "empty.mp3" << QByteArray() << "MPEGVideo";
         QTest::newRow("directory named x.mp3") << "x.mp3/" << QByteArray() << "MPEGVideo";
         QTest::newRow("random bytes as Sequencer") << "noise.mid" << noise << "Sequencer";
-        QTest::newRow("broken MIDI header") << "bad.mid" << QByteArray("MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\xff", 26) << "Sequencer";
+        QTest::newRow("broken MIDI header") << "bad.mid" << QByteArray("MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\xff", 22) << "Sequencer";
         QTest::newRow("text as Waveaudio") << "text.wav" << QByteArray("just some words\n") << "Waveaudio";
         QTest::newRow("mp3 as Waveaudio") << "song.wav" << head + noise << "Waveaudio";
     }
