@@ -105,6 +105,8 @@ int main(int argc, char **argv)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // The measurement is of playing, not of writing debug lines to a terminal.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false"));
     QList<double> ratios;
     long peakKb = 0;
     for (int i = 0; i < runs; ++i) {
