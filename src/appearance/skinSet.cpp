@@ -2,6 +2,12 @@
 
 #include "appearance/skin.h"
 #include "core/Form.h"
+#include "lyrics/doLrcForm.h"
+#include "online/welcomeForm.h"
+#include "playback/VideoScreen_Form.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "playlist/listControl_Form.h"
+#include "playlist/playList_Form.h"
 #include "platform/numbers.h"
 #include "playback/Main.h"
 
@@ -64,10 +70,16 @@ void skin_Set_Main()
 
 void skin_Set_All()
 {
-    // The other windows join here, in this order, as they are built:
-    // welcomeForm, miniForm, playList_Form, playSetForm, aboutForm,
-    // listControl_Form, playInfo_Form, doLrcForm, check_SoundDriver_Form,
-    // search_Lrc_Internet_Form, search_Song_Internet_Form,
-    // another_PlayInfo_Form, VideoScreen_Form.
+    // Touching a window creates it hidden and runs its Load, so this order is
+    // also the order the windows come to life in. Windows still missing here
+    // take their place as they are built: miniForm after welcomeForm,
+    // playSetForm and aboutForm after playList_Form, playInfo_Form before
+    // doLrcForm, check_SoundDriver_Form and the two search windows after it.
     skin_Set_Main();
+    forms::get<welcomeForm>();
+    forms::get<playList_Form>();
+    forms::get<listControl_Form>();
+    forms::get<doLrcForm>();
+    forms::get<another_PlayInfo_Form>();
+    forms::get<VideoScreen_Form>();
 }

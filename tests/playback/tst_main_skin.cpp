@@ -23,6 +23,21 @@ private slots:
         skin_Set_All();
     }
 
+    // The pass brings every window to life hidden, in its fixed order.
+    void skinPass_createsTheWindowsHiddenInOrder()
+    {
+        const QStringList order = {"Main", "welcomeForm", "playList_Form", "listControl_Form", "doLrcForm",
+                                   "another_PlayInfo_Form", "VideoScreen_Form"};
+        QStringList created;
+        for (Form *f : forms::all()) {
+            QVERIFY2(!f->isVisible(), f->metaObject()->className());
+            const QString name = QLatin1String(f->metaObject()->className());
+            if (order.contains(name))
+                created << name;
+        }
+        QCOMPARE(created, order);
+    }
+
     void pictures_haveTheirLayoutSize_data()
     {
         QTest::addColumn<QString>("name");
