@@ -1,0 +1,191 @@
+// One listening session in the real player program on the test's X screen:
+// open a track, let it play to its end, open the lyrics editor, stamp a row,
+// save, quit. Clicks and keys are real X input (xdotool); dialogs and message
+// boxes are answered through the environment. In the sanitizer build this is
+// the whole-program check: any AddressSanitizer, LeakSanitizer or
+// UndefinedBehaviorSanitizer report fails it.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+struct Window {
+    qulonglong id = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+QString xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A visible window of the player with this pixel size.
+bool waitForWindow(int w, int h, Window *found, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString &id : ids) {
+            const QString shell = xdotool({"getwindowgeometry", "--shell", id});
+            const auto value = [&shell](const char *key) {
+                const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(shell);
+                return m.hasMatch() ? m.captured(1).toInt() : -1;
+            };
+            if (value("WIDTH") == w && value("HEIGHT") == h) {
+                *found = {id.toULongLong(), value("X"), value("Y"), w, h};
+                return true;
+            }
+        }
+        QTest::qWait(200);
+    }
+    return false;
+}
+
+// Clicks at a point given in twips inside the window.
+void click(const Window &window, int twipsX, int twipsY)
+{
+    xdotool({"mousemove", "--sync", QString::number(window.x + twipsX / 15), QString::number(window.y + twipsY / 15)});
+    xdotool({"click", "1"});
+}
+
+// Two seconds of a 440 Hz tone, 8 kHz mono 16-bit.
+QByteArray toneWav()
+{
+    const int rate = 8000, samples = rate * 2;
+    QByteArray data(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(qint16((i / 9) % 2 ? 8000 : -8000), data.data() + 2 * i);
+    QByteArray h(44, '\0');
+    auto put32 = [&h](int at, quint32 v) { qToLittleEndian(v, h.data() + at); };
+    auto put16 = [&h](int at, quint16 v) { qToLittleEndian(v, h.data() + at); };
+    memcpy(h.data(), "RIFF", 4);
+    put32(4, 36 + data.size());
+    memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, rate);
+    put32(28, rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(h.data() + 36, "data", 4);
+    put32(40, data.size());
+    return h + data;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class tst_session_program : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void playStampSaveQuitWithoutReports();
+};
+
+void tst_session_program::initTestCase()
+{
+    if (xdotool({"version"}).isEmpty())
+        QSKIP("xdotool is not installed");
+}
+
+void tst_session_program::playStampSaveQuitWithoutReports()
+{
+    QTemporaryDir dir;
+    const QString home = dir.path() + QStringLiteral("/home");
+    const QString track = dir.path() + QStringLiteral("/音乐 files/session song.wav");
+    const QString lyricsFolder = home + QStringLiteral("/.local/share/DQ SoftWare/青禾乐匣/Lyrics");
+    QVERIFY(writeFile(track, toneWav()));
+    QVERIFY(writeFile(lyricsFolder + QStringLiteral("/session song.lrc"),
+                      QByteArrayLiteral("[ti:Session]\r\nfirst line\r\nsecond line\r\n")));
+    QVERIFY(writeFile(dir.path() + QStringLiteral("/answers"), (track + u'\n').toUtf8()));
+    QDir().mkpath(home + QStringLiteral("/Documents"));
+    QDir().mkpath(dir.path() + QStringLiteral("/run"));
+    QFile::setPermissions(dir.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
+    env.insert("DQ_MSGBOX_LOG", dir.path() + "/boxes.log");
+    env.insert("DQ_DIALOG_ANSWER", dir.path() + "/answers");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.setProcessChannelMode(QProcess::MergedChannels);
+    player.start(QStringLiteral(DQ_PLAYER_EXE), {});
+    QVERIFY(player.waitForStarted());
+    const auto cleanup = qScopeGuard([&player] {
+        if (player.state() != QProcess::NotRunning) {
+            player.kill();
+            player.waitForFinished(5000);
+        }
+    });
+
+    // Main window 4245 x 5775 twips: open-file button at (2280, 2520), the
+    // lyrics editor toggle at (2280, 3360), the exit button at (3840, 0).
+    Window main;
+    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+    click(main, 2280 + 180, 2520 + 170);
+    QTest::qWait(4000); // the two-second track plays to its end
+
+    click(main, 2280 + 120, 3360 + 120);
+    Window editor;
+    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 10000), "the lyrics editor did not show");
+    click(editor, 240 + 600, 480 + 100); // the first row of lrcList
+    xdotool({"key", "F9"});
+    xdotool({"key", "ctrl+s"});
+
+    QString saved;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+        const QStringList names = QDir(lyricsFolder).entryList({QStringLiteral("session song.*")}, QDir::Files);
+        for (const QString &n : names) {
+            const QString text = readText(lyricsFolder + u'/' + n);
+            if (text.startsWith(QStringLiteral("[Ti:")))
+                saved = text;
+        }
+        if (!saved.isEmpty())
+            break;
+        QTest::qWait(200);
+    }
+    QVERIFY2(QRegularExpression(QStringLiteral("\\[\\d\\d:\\d\\d\\.\\d\\d\\]first line")).match(saved).hasMatch(),
+             qPrintable(saved + QStringLiteral("\nboxes: ") + readText(dir.path() + "/boxes.log")));
+
+    click(main, 3840 + 150, 150);
+    QVERIFY2(player.waitForFinished(20000), "the exit button did not end the program");
+    const QString output = QString::fromUtf8(player.readAll());
+    for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        QVERIFY2(!output.contains(QLatin1String(report)), qPrintable(output.right(6000)));
+    QCOMPARE(player.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(player.exitCode(), 0);
+}
+
+QTEST_MAIN(tst_session_program)
+#include "tst_session_program.moc"
