@@ -9,6 +9,8 @@
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "playback/player.h"
+#include "playlist/ListBox.h"
+#include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "lyrics/eventTap.h"
 
@@ -211,12 +213,9 @@ doLrcForm::doLrcForm()
 void doLrcForm::Form_Load()
 {
     // The editor reads like the playlist: same font for the window and the list.
-    for (Form *f : forms::all()) {
-        if (qstrcmp(f->metaObject()->className(), "playList_Form") != 0)
-            continue;
-        setFont(f->font());
-        if (auto *list = f->findChild<QListWidget *>(QStringLiteral("playList_Item")))
-            lrcList->setFont(list->font());
+    if (playList_Form *list = forms::existing<playList_Form>()) {
+        setFont(list->font());
+        lrcList->setFont(list->playList_Item->font());
     }
 }
 
