@@ -64,7 +64,8 @@ std::vector<PlayListLine> parsePlayList(const QByteArray &bytes)
         if (line.endsWith(u'"'))
             line.chop(1);
         const QString path = line.trimmed();
-        if (seen.contains(path))
+        // A line of nothing but quotes names no file.
+        if (path.isEmpty() || seen.contains(path))
             continue;
         seen.insert(path);
         out.push_back(PlayListLine{line, path});
