@@ -135,6 +135,7 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     env.insert("DQ_MSGBOX_LOG", dir.path() + "/boxes.log");
     env.insert("DQ_DIALOG_ANSWER", dir.path() + "/answers");
     env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("QT_LOGGING_RULES", "dq.lyrics.*.debug=true");
     QProcess player;
     player.setProcessEnvironment(env);
     player.setProcessChannelMode(QProcess::MergedChannels);
@@ -149,6 +150,12 @@ void tst_session_program::playStampSaveQuitWithoutReports()
 
     // Main window 4245 x 5775 twips: open-file button at (2280, 2520), the
     // lyrics editor toggle at (2280, 3360), the exit button at (3840, 0).
+    QString output;
+    const auto programSaid = [&player, &output] {
+        output += QString::fromUtf8(player.readAll());
+        return output.right(4000);
+    };
+
     Window main;
     QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
     click(main, 2280 + 180, 2520 + 170);
@@ -157,9 +164,13 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     click(main, 2280 + 120, 3360 + 120);
     Window editor;
     QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 10000), "the lyrics editor did not show");
+    // No window manager gives the clicked window the keyboard: give it here.
+    xdotool({"windowfocus", "--sync", QString::number(editor.id)});
     click(editor, 240 + 600, 480 + 100); // the first row of lrcList
     xdotool({"key", "F9"});
-    xdotool({"key", "ctrl+s"});
+    // The editor acts on the key's release with the modifiers then held;
+    // "key ctrl+s" lets go of Ctrl first.
+    xdotool({"keydown", "ctrl", "keydown", "s", "keyup", "s", "keyup", "ctrl"});
 
     QString saved;
     QElapsedTimer t;
@@ -176,11 +187,13 @@ void tst_session_program::playStampSaveQuitWithoutReports()
         QTest::qWait(200);
     }
     QVERIFY2(QRegularExpression(QStringLiteral("\\[\\d\\d:\\d\\d\\.\\d\\d\\]first line")).match(saved).hasMatch(),
-             qPrintable(saved + QStringLiteral("\nboxes: ") + readText(dir.path() + "/boxes.log")));
+             qPrintable(saved + QStringLiteral("\nboxes: ") + readText(dir.path() + "/boxes.log") + u'\n' + programSaid()));
 
+    // The editor moves aside so that it cannot take the exit click.
+    xdotool({"windowmove", "--sync", QString::number(editor.id), "786", "0"});
     click(main, 3840 + 150, 150);
-    QVERIFY2(player.waitForFinished(20000), "the exit button did not end the program");
-    const QString output = QString::fromUtf8(player.readAll());
+    QVERIFY2(player.waitForFinished(20000), qPrintable("the exit button did not end the program\n" + programSaid()));
+    programSaid();
     for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         QVERIFY2(!output.contains(QLatin1String(report)), qPrintable(output.right(6000)));
     QCOMPARE(player.exitStatus(), QProcess::NormalExit);
