@@ -16,7 +16,7 @@ const Row rows[] = {
       u"いいえトラック歌詞に対応！"}},
     {&lrcForm::lrc_SpeedStr, {u"Music...", u"Music...", u"Music...", u"Music..."}},
     {&lrcForm::lrc_Tmp_Str,
-     {u"歌词加载中，请稍后...", u"Load lyrics, please later ...", u"Paroles de charge, s'il vous pla?t plus tard ...",
+     {u"歌词加载中，请稍后...", u"Load lyrics, please later ...", u"Paroles de charge, s'il vous plaît plus tard ...",
       u"負荷歌詞、保存してください..."}},
 };
 

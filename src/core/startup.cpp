@@ -42,6 +42,10 @@ int run(int argc, char **argv)
     if (wayland && !platformChosen(argc, argv))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 
+    // The media layer and the timers trace every step at debug level, hundreds
+    // of lines a second while playing; QT_LOGGING_RULES still turns them on.
+    QLoggingCategory::setFilterRules(QStringLiteral("dq.*.debug=false"));
+
     QApplication::setOrganizationName(QStringLiteral("DQ SoftWare"));
     QApplication::setApplicationName(QStringLiteral("dqPlayer"));
     QApplication application(argc, argv);

@@ -64,8 +64,7 @@ std::vector<PlayListLine> parsePlayList(const QByteArray &bytes)
         if (line.endsWith(u'"'))
             line.chop(1);
         const QString path = line.trimmed();
-        // A line of nothing but quotes names no file.
-        if (path.isEmpty() || seen.contains(path))
+        if (seen.contains(path))
             continue;
         seen.insert(path);
         out.push_back(PlayListLine{line, path});

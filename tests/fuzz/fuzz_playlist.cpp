@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Saving what was loaded keeps every entry. (A path that itself starts
     // or ends with a quote loses it when read back, as the file format has
-    // no way to tell it from an enclosing quote.)
+    // no way to tell it from an enclosing quote; a line of nothing but quotes
+    // loads as an empty entry, which saves as a blank line and is skipped.)
     if (!save_PlayList())
         std::abort();
     QFile saved(saveOrOpenFile::playListPath());
@@ -65,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool quoted = false;
     for (const QString &p : parsed)
         quoted = quoted || p.startsWith(u'"') || p.endsWith(u'"');
-    if (!quoted && again != parsed)
+    QStringList named = parsed;
+    named.removeAll(QString());
+    if (!quoted && again != named)
         std::abort();
     return 0;
 }

@@ -119,7 +119,7 @@ void tst_saveOrOpenFile::parse_data()
         << QByteArray("#EXTM3U\r\n#EXTINF:12,A - B\r\n/a/1.mp3\r\n") << QStringList{"#EXTM3U", "#EXTINF:12,A - B", "/a/1.mp3"};
     QTest::newRow("relative path stays") << QByteArray("music/1.mp3\r\n") << QStringList{"music/1.mp3"};
     QTest::newRow("binary: lines with NUL dropped")
-        << QByteArray("\x7f" "ELF\x02\x01\x00\x00\r\n/a/1.mp3\r\n\xff\xfe\x00\x01", 28) << QStringList{"/a/1.mp3"};
+        << QByteArray("\x7f" "ELF\x02\x01\x00\x00\r\n/a/1.mp3\r\n\xff\xfe\x00\x01", 24) << QStringList{"/a/1.mp3"};
 }
 
 void tst_saveOrOpenFile::parse()
