@@ -151,6 +151,32 @@ private slots:
         QVERIFY(session.connectTo(server.url("/")));
     }
 
+    // The server closing before the body is whole must fail as a cut at
+    // once: a Timeout here means the end of the connection went unnoticed
+    // and the read sat out the idle time.
+    void closedMidBodyIsACut_data()
+    {
+        QTest::addColumn<Switches>("switches");
+        QTest::newRow("announced length") << Switches{{"truncate", "100"}};
+        QTest::newRow("inside a chunk") << Switches{{"chunked", "1"}, {"truncate", "100"}};
+        QTest::newRow("after a chunk size line") << Switches{{"chunked", "1"}, {"truncate", "0"}};
+    }
+    void closedMidBodyIsACut()
+    {
+        QFETCH(Switches, switches);
+        server.set("/songs/cut.mp3", switches);
+        net::Session session;
+        net::Session::Request req;
+        req.url = server.url("/songs/cut.mp3");
+        QVERIFY(session.send(req));
+        qint64 got = 0;
+        for (QByteArray piece; !(piece = session.read(4096)).isEmpty();)
+            got += piece.size();
+        QCOMPARE(session.failure(), net::Session::Failure::Cut);
+        QVERIFY(!session.complete());
+        QVERIFY(got <= 100);
+    }
+
     void stopFromAnEventDuringTheWait()
     {
         server.set("/songs/slow.mp3", {{"drip", "100"}, {"chunk", "1000"}});
