@@ -1,4 +1,5 @@
 #include "core/Controls.h"
+#include "core/Form.h"
 
 #include "platform/units.h"
 
@@ -64,11 +65,7 @@ int mouseButtonOf(const QMouseEvent *e)
 
 int mouseShiftOf(const QMouseEvent *e)
 {
-    int s = 0;
-    if (e->modifiers() & Qt::ShiftModifier) s |= 1;
-    if (e->modifiers() & Qt::ControlModifier) s |= 2;
-    if (e->modifiers() & Qt::AltModifier) s |= 4;
-    return s;
+    return forms::shiftOf(e->modifiers());
 }
 
 #define DQ_EMIT_MOUSE(sig, e) \

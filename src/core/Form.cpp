@@ -27,15 +27,6 @@ std::vector<Entry> &registry()
     return r;
 }
 
-int keyShift(Qt::KeyboardModifiers m)
-{
-    int s = 0;
-    if (m & Qt::ShiftModifier) s |= 1;
-    if (m & Qt::ControlModifier) s |= 2;
-    if (m & Qt::AltModifier) s |= 4;
-    return s;
-}
-
 } // namespace
 
 Form::Form(QWidget *parent)
@@ -121,13 +112,22 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
         return false;
     int key = ke->key();
     if (event->type() == QEvent::KeyPress)
-        Form_KeyDown(key, keyShift(ke->modifiers()));
+        Form_KeyDown(key, forms::shiftOf(ke->modifiers()));
     else
-        Form_KeyUp(key, keyShift(ke->modifiers()));
+        Form_KeyUp(key, forms::shiftOf(ke->modifiers()));
     return key == 0; // a handler that sets the key to 0 swallows it
 }
 
 namespace forms {
+
+int shiftOf(Qt::KeyboardModifiers m)
+{
+    int s = 0;
+    if (m & Qt::ShiftModifier) s |= 1;
+    if (m & Qt::ControlModifier) s |= 2;
+    if (m & Qt::AltModifier) s |= 4;
+    return s;
+}
 
 namespace detail {
 

@@ -126,6 +126,9 @@ bool unload()
     return true;
 }
 
+// The toolkit's shift value of keyboard modifiers: 1 Shift, 2 Ctrl, 4 Alt.
+int shiftOf(Qt::KeyboardModifiers modifiers);
+
 // Every loaded window, in creation order.
 QList<Form *> all();
 

@@ -65,15 +65,6 @@ int vkOf(const QKeyEvent *e)
     return k;
 }
 
-int shiftOf(Qt::KeyboardModifiers m)
-{
-    int s = 0;
-    if (m & Qt::ShiftModifier) s |= 1;
-    if (m & Qt::ControlModifier) s |= 2;
-    if (m & Qt::AltModifier) s |= 4;
-    return s;
-}
-
 } // namespace
 
 void doLrcForm::setTimeTagSource(std::function<QString()> source)
@@ -239,7 +230,7 @@ bool doLrcForm::lrcList_Event(QObject *watched, QEvent *event)
     if (watched == lrcList && event->type() == QEvent::KeyRelease) {
         auto *ke = static_cast<QKeyEvent *>(event);
         if (!ke->isAutoRepeat())
-            lrcList_KeyUp(vkOf(ke), shiftOf(ke->modifiers()));
+            lrcList_KeyUp(vkOf(ke), forms::shiftOf(ke->modifiers()));
     } else if (watched == lrcList && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         // A character key moves the list to a matching row first; the row it

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include "app/programDriver.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,46 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Window {
-    qulonglong id = 0;
-    int x = 0, y = 0;
-};
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(u"xdotool"_s, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-bool waitForWindow(int w, int h, Window *found, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &id : ids) {
-            const QString shell = xdotool({"getwindowgeometry", "--shell", id});
-            const auto value = [&shell](const char *key) {
-                const auto m = QRegularExpression(u"%1=(-?\\d+)"_s.arg(QLatin1String(key))).match(shell);
-                return m.hasMatch() ? m.captured(1).toInt() : -1;
-            };
-            if (value("WIDTH") == w && value("HEIGHT") == h) {
-                *found = {id.toULongLong(), value("X"), value("Y")};
-                return true;
-            }
-        }
-        QTest::qWait(200);
-    }
-    return false;
-}
-
-void click(const Window &window, int twipsX, int twipsY)
-{
-    xdotool({"mousemove", "--sync", QString::number(window.x + twipsX / 15), QString::number(window.y + twipsY / 15)});
-    xdotool({"click", "1"});
-}
+using namespace programDriver;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -144,15 +106,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
     QDir().mkpath(dir.path() + u"/run"_s);
     QFile::setPermissions(dir.path() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
-    env.insert("DQ_MSGBOX_LOG", dir.path() + "/boxes.log");
-    env.insert("DQ_DIALOG_ANSWER", dir.path() + "/answers");
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = programDriver::environment(home, dir.path());
     env.insert("QT_LOGGING_RULES", "dq.lyrics.*.debug=true");
     m_player.setProcessEnvironment(env);
     m_player.setProcessChannelMode(QProcess::MergedChannels);

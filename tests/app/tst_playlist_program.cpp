@@ -5,33 +5,28 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include "app/programDriver.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
+using programDriver::xdotool;
+
 struct Geometry {
     qulonglong id = 0;
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-QString run(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QList<Geometry> visibleWindows()
 {
     QList<Geometry> out;
-    const QStringList ids = run({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
     for (const QString &id : ids) {
         Geometry g;
         g.id = id.toULongLong();
-        const QString shell = run({"getwindowgeometry", "--shell", id});
+        const QString shell = xdotool({"getwindowgeometry", "--shell", id});
         const auto value = [&shell](const char *key) {
             const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(shell);
             return m.hasMatch() ? m.captured(1).toInt() : -1;
@@ -64,8 +59,8 @@ bool waitForWindow(int w, int h, Geometry *found, int ms = 30000)
 void click(const Geometry &window, int twipsX, int twipsY)
 {
     const int x = window.x + twipsX / 15, y = window.y + twipsY / 15;
-    run({"mousemove", "--sync", QString::number(x), QString::number(y)});
-    run({"click", "1"});
+    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    xdotool({"click", "1"});
 }
 
 class Player
@@ -80,16 +75,8 @@ public:
         QFile f(dir.path() + "/answers");
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             f.write(answers.toUtf8());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        env.insert("XDG_CACHE_HOME", home + "/.cache");
-        env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
-        env.insert("DQ_MSGBOX_LOG", dir.path() + "/boxes.log");
-        env.insert("DQ_DIALOG_ANSWER", dir.path() + "/answers");
+        QProcessEnvironment env = programDriver::environment(home, dir.path());
         env.insert("DQ_DIALOG_LOG", dir.path() + "/dialogs.log");
-        env.insert("QT_QPA_PLATFORM", "xcb");
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(QStringLiteral(DQ_PLAYER_EXE), {});
@@ -134,7 +121,7 @@ private slots:
 
 void tst_playlist_program::initTestCase()
 {
-    if (run({"version"}).isEmpty())
+    if (xdotool({"version"}).isEmpty())
         QSKIP("xdotool is not installed (scripts/install-deps installs it)");
 }
 

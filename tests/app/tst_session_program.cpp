@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include "app/programDriver.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,48 +16,7 @@
 
 namespace {
 
-struct Window {
-    qulonglong id = 0;
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-QString xdotool(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// A visible window of the player with this pixel size.
-bool waitForWindow(int w, int h, Window *found, int ms = 30000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &id : ids) {
-            const QString shell = xdotool({"getwindowgeometry", "--shell", id});
-            const auto value = [&shell](const char *key) {
-                const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(shell);
-                return m.hasMatch() ? m.captured(1).toInt() : -1;
-            };
-            if (value("WIDTH") == w && value("HEIGHT") == h) {
-                *found = {id.toULongLong(), value("X"), value("Y"), w, h};
-                return true;
-            }
-        }
-        QTest::qWait(200);
-    }
-    return false;
-}
-
-// Clicks at a point given in twips inside the window.
-void click(const Window &window, int twipsX, int twipsY)
-{
-    xdotool({"mousemove", "--sync", QString::number(window.x + twipsX / 15), QString::number(window.y + twipsY / 15)});
-    xdotool({"click", "1"});
-}
+using namespace programDriver;
 
 // Two seconds of a 440 Hz tone, 8 kHz mono 16-bit.
 QByteArray toneWav()
@@ -126,15 +86,7 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     QDir().mkpath(dir.path() + QStringLiteral("/run"));
     QFile::setPermissions(dir.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/.config");
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("XDG_CACHE_HOME", home + "/.cache");
-    env.insert("XDG_RUNTIME_DIR", dir.path() + "/run");
-    env.insert("DQ_MSGBOX_LOG", dir.path() + "/boxes.log");
-    env.insert("DQ_DIALOG_ANSWER", dir.path() + "/answers");
-    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcessEnvironment env = programDriver::environment(home, dir.path());
     env.insert("QT_LOGGING_RULES", "dq.lyrics.*.debug=true");
     QProcess player;
     player.setProcessEnvironment(env);
