@@ -1,5 +1,7 @@
 #include "core/Form.h"
 
+#include "core/eventTap.h"
+
 #include "platform/units.h"
 #include "platform/window.h"
 
@@ -9,6 +11,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -27,6 +30,23 @@ std::vector<Entry> &registry()
     return r;
 }
 
+// Windows unloaded but not yet deleted: their deleteLater needs one more
+// turn of the event loop, which a quitting program may never take.
+std::vector<QPointer<Form>> &unloading()
+{
+    static std::vector<QPointer<Form>> u;
+    return u;
+}
+
+void destroyAtExit()
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        qAddPostRoutine(forms::destroyAll);
+    }
+}
+
 } // namespace
 
 Form::Form(QWidget *parent)
@@ -38,6 +58,9 @@ Form::Form(QWidget *parent)
 
 Form::~Form()
 {
+    for (QObject *child : children())
+        if (auto *tap = dynamic_cast<EventTap *>(child))
+            tap->disarm();
     forms::detail::forget(this);
 }
 
@@ -144,6 +167,7 @@ void add(std::type_index type, Form *form)
     auto &r = registry();
     r.erase(std::remove_if(r.begin(), r.end(), [&](const Entry &e) { return e.type == type || !e.form; }), r.end());
     r.push_back(Entry{type, form});
+    destroyAtExit();
 }
 
 void forget(Form *form)
@@ -181,8 +205,25 @@ bool unload(Form *form, int unloadMode)
     form->m_unloading = true;
     detail::forget(form);
     form->hide();
+    auto &pending = unloading();
+    pending.erase(std::remove(pending.begin(), pending.end(), nullptr), pending.end());
+    pending.emplace_back(form);
     form->deleteLater();
     return true;
+}
+
+void destroyAll()
+{
+    std::vector<QPointer<Form>> doomed;
+    for (const QPointer<Form> &f : unloading())
+        doomed.push_back(f);
+    unloading().clear();
+    for (const Entry &e : registry())
+        doomed.push_back(e.form);
+    registry().clear();
+    // Newest first: a window may still point at the ones made before it.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
+        delete it->data();
 }
 
 QList<Form *> all()

@@ -132,4 +132,8 @@ int shiftOf(Qt::KeyboardModifiers modifiers);
 // Every loaded window, in creation order.
 QList<Form *> all();
 
+// Deletes every window, loaded or waiting for deletion, without asking them
+// (no QueryUnload/Unload). Runs by itself when the application object goes.
+void destroyAll();
+
 } // namespace forms

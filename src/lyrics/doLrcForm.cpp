@@ -12,7 +12,7 @@
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
-#include "lyrics/eventTap.h"
+#include "core/eventTap.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "core/publciParameter.h"
 #include "lyrics/doLrcForm.h"
-#include "lyrics/eventTap.h"
+#include "core/eventTap.h"
 #include "lyrics/lrcReader.h"
 #include "platform/message_box.h"
 #include "platform/units.h"

@@ -1,5 +1,7 @@
 #include "platform/charset.h"
 
+#include <QStringDecoder>
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -9,6 +11,14 @@
 namespace charset {
 
 namespace {
+
+// QString::fromUtf8 drops a leading byte-order mark. Callers strip the one
+// mark that belongs to the encoding themselves, so any further U+FEFF is text.
+QString utf8Text(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
 
 QByteArray stripUtf8Bom(const QByteArray &bytes)
 {
@@ -115,23 +125,23 @@ QString decode(const QByteArray &raw)
     if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
         bool ok = false;
         const QByteArray utf8 = convert(raw, "UTF-8", "UTF-16", &ok);
-        return QString::fromUtf8(utf8);
+        return utf8Text(utf8);
     }
     const QByteArray bytes = stripUtf8Bom(raw);
     if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
-    return QString::fromUtf8(convert(bytes, "UTF-8", "GB18030", nullptr));
+        return utf8Text(bytes);
+    return utf8Text(convert(bytes, "UTF-8", "GB18030", nullptr));
 }
 
 QString decodeAs(const QByteArray &bytes, const QString &charsetName)
 {
     const QString n = charsetName.trimmed().toLower();
     if (n == u"utf-8" || n == u"utf8")
-        return QString::fromUtf8(stripUtf8Bom(bytes));
+        return utf8Text(stripUtf8Bom(bytes));
     const char *name = iconvName(n);
     if (!name)
         return decode(bytes);
-    return QString::fromUtf8(convert(bytes, "UTF-8", name, nullptr));
+    return utf8Text(convert(bytes, "UTF-8", name, nullptr));
 }
 
 QByteArray encodeUtf8(const QString &text)

@@ -24,6 +24,13 @@ ListBox::ListBox(QWidget *parent)
     });
 }
 
+// The model is deleted with the list's children, after this object stopped
+// being a ListBox, and it announces a reset on its way out.
+ListBox::~ListBox()
+{
+    model()->disconnect(this);
+}
+
 void ListBox::countRows(int first, int last, int delta)
 {
     for (int i = first; i <= last; ++i) {

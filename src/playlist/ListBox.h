@@ -12,6 +12,7 @@ class ListBox : public QListWidget
     Q_OBJECT
 public:
     explicit ListBox(QWidget *parent = nullptr);
+    ~ListBox() override;
 
     void AddItem(const QString &text, int index = -1);
     void RemoveItem(int index);

@@ -79,6 +79,11 @@ QByteArray formatPlayList(const QStringList &paths)
     for (const QString &p : paths) {
         if (p.contains(u'\n') || p.contains(u'\r'))
             continue;
+        // The reader takes a byte-order mark at the start of the file as the
+        // encoding's, so a first path that begins with U+FEFF gets one of its
+        // own in front and keeps its own character.
+        if (out.isEmpty() && p.startsWith(QChar(0xFEFF)))
+            out += "\xEF\xBB\xBF";
         out += charset::encodeUtf8(p);
         out += "\r\n";
     }

@@ -13,6 +13,7 @@ private slots:
         QTest::newRow("ascii") << QByteArray("abc") << "abc";
         QTest::newRow("utf-8") << QString("中文 é").toUtf8() << "中文 é";
         QTest::newRow("utf-8 BOM dropped") << QByteArray("\xEF\xBB\xBF" "a") << "a";
+        QTest::newRow("only the first BOM is the encoding's") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QString(QChar(0xFEFF)) + u'a';
         QTest::newRow("GB18030 when not UTF-8") << QByteArray("\xD6\xD0\xCE\xC4") << "中文";
         QTest::newRow("GB18030 four-byte") << QByteArray("\x81\x30\x81\x30") << QString(QChar(0x80));
         QTest::newRow("UTF-16LE BOM") << QByteArray("\xFF\xFE" "a\0" "\x2D\x4E", 6) << "a中";

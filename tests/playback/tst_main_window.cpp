@@ -264,7 +264,10 @@ private slots:
         QFETCH(int, playMode);
         QFETCH(int, autoPlay);
         QFETCH(int, expected);
-        fillList(shortTracks);
+        // Only the first entry is short: the entry that follows it must still
+        // be playing when a slow machine gets round to looking.
+        const QStringList tracks{shortTracks[0], longTracks[1], longTracks[2]};
+        fillList(tracks);
         playMode_Value = playMode;
         isAutoPlay_Value = autoPlay;
         playEntry(1);
@@ -272,16 +275,16 @@ private slots:
         if (expected < 0) {
             QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 4000);
             QTest::qWait(300);
-            QCOMPARE(nowPlay_File, shortTracks[0]);
+            QCOMPARE(nowPlay_File, tracks[0]);
             QTRY_VERIFY(m->playButton->isVisible());
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(position() > 500, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(position() < 300 && mode() == QStringLiteral("playing"), 4000);
         if (expected)
-            QCOMPARE(nowPlay_File, shortTracks[expected - 1]);
+            QCOMPARE(nowPlay_File, tracks[expected - 1]);
         else
-            QVERIFY(shortTracks.contains(nowPlay_File));
+            QVERIFY(tracks.contains(nowPlay_File));
         QTRY_VERIFY(m->pauseButton->isVisible());
     }
 
