@@ -1,6 +1,6 @@
 // The download class on a response made of the fuzzer's bytes: a server on
 // 127.0.0.1 in this process answers every request with them and closes, so
-// Qt's HTTP reading and the class's header, size, type, cookie and body
+// the HTTP reader and the class's header, size, type, cookie and body
 // handling all see hostile input. Hosts other than 127.0.0.1 are sent to a
 // dead proxy, so a redirect never leaves the machine.
 #include "fuzz/fuzzSupport.h"
@@ -8,8 +8,6 @@
 #include "online/dqWininetDown.h"
 #include "platform/net/net.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -81,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Responder *server = responder();
     server->response = fuzz::bytes(data, size);
     // Cookies from earlier inputs would make this run depend on them.
-    net::manager()->setCookieJar(new QNetworkCookieJar);
+    net::clearCookies();
 
     dqWininetDown down;
     down.setURL(QStringLiteral("http://127.0.0.1:%1/lyrics/song.lrc").arg(server->port()));

@@ -8,11 +8,40 @@
 #include <QProcess>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using Switches = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Switches)
+
+// Answers every request, once its head is in, with fixed bytes; then closes
+// unless told to hold the connection open (a reader that needs the close to
+// notice a broken response would then sit out its time-out).
+class RawServer : public QTcpServer
+{
+public:
+    QByteArray response;
+    bool keepOpen = false;
+
+    RawServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->peek(65536).contains("\r\n\r\n"))
+                        return;
+                    s->readAll();
+                    s->write(response);
+                    if (!keepOpen)
+                        s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/x").arg(serverPort()); }
+};
 
 class tst_net : public QObject
 {
@@ -268,6 +297,98 @@ private slots:
         QVERIFY(!net::downloadToFile(server.url("/songs/a.mp3"), dir.filePath("no/such/folder/a.mp3"), net::Use::Song));
         QVERIFY(!net::downloadToFile(server.url("/songs/a.mp3"), dir.path(), net::Use::Song));
         QVERIFY(!QFile::exists("relative.mp3"));
+    }
+
+    // Malformed and unusual responses, read to their end. A broken response
+    // is reported as soon as its bytes show it: a Timeout here means the
+    // reader waited for bytes or a close that the table holds back.
+    void rawResponses_data()
+    {
+        QTest::addColumn<QByteArray>("response");
+        QTest::addColumn<bool>("keepOpen");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("headIn");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("failure");
+
+        using F = net::Session::Failure;
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+        auto row = [](const char *name, const QByteArray &response, bool keepOpen, const QString &method, bool headIn,
+                      int status, const QByteArray &body, F failure) {
+            QTest::newRow(name) << response << keepOpen << method << headIn << status << body << int(failure);
+        };
+        row("bare-CR chunk size line, then close", chunked + "4\r\r", false, "GET", true, 200, "", F::Cut);
+        row("bare-CR chunk size line, held open", chunked + "4\r\rabcd\r\n0\r\n\r\n", true, "GET", true, 200, "", F::Cut);
+        row("junk chunk size", chunked + "zz\r\nabcd", true, "GET", true, 200, "", F::Cut);
+        row("chunk size overflows", chunked + "10000000000000004\r\nabcd", true, "GET", true, 200, "", F::Cut);
+        row("junk after chunk data", chunked + "2\r\nabX\r\n0\r\n\r\n", true, "GET", true, 200, "ab", F::Cut);
+        row("close inside a chunk", chunked + "a\r\nabc", false, "GET", true, 200, "abc", F::Cut);
+        row("close before the head ends", ok + "Content-", false, "GET", false, 0, "", F::Connect);
+        row("close after head with Content-Length", ok + "Content-Length: 10\r\n\r\nabc", false, "GET", true, 200, "abc",
+            F::Cut);
+        row("two different Content-Lengths", ok + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", true, "GET",
+            true, 200, "", F::Cut);
+        row("Content-Length not a number", ok + "Content-Length: 3x\r\n\r\nabc", true, "GET", true, 200, "", F::Cut);
+        row("no status line", "Content-Type: text/plain\r\n\r\nhello", true, "GET", false, 0, "", F::Connect);
+        row("bare CR inside the head", ok + "Server: a\rb\r\n\r\n", true, "GET", false, 0, "", F::Connect);
+        row("head over the cap", ok + "X-Big: " + QByteArray(70000, 'a') + "\r\n\r\n", true, "GET", false, 0, "",
+            F::Connect);
+        row("100 Continue then 200", "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok", true, "GET",
+            true, 200, "ok", F::None);
+        row("HEAD has no body", ok + "Content-Length: 5\r\n\r\n", true, "HEAD", true, 200, "", F::None);
+        row("204 has no body", "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n", true, "GET", true, 204, "",
+            F::None);
+        row("304 has no body", "HTTP/1.1 304 Not Modified\r\nContent-Length: 20\r\n\r\n", true, "GET", true, 304, "",
+            F::None);
+        row("bare-LF head", "HTTP/1.1 200 OK\nContent-Length: 2\n\nok", true, "GET", true, 200, "ok", F::None);
+        row("LF chunk lines, extension, trailer", chunked + "3;name=v\nabc\n0\nX-Sum: 1\n\n", true, "GET", true, 200,
+            "abc", F::None);
+        row("surplus after Content-Length dropped", ok + "Content-Length: 2\r\n\r\nokEXTRA", true, "GET", true, 200, "ok",
+            F::None);
+    }
+    void rawResponses()
+    {
+        QFETCH(QByteArray, response);
+        QFETCH(bool, keepOpen);
+        QFETCH(QString, method);
+        QFETCH(bool, headIn);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, failure);
+        RawServer raw;
+        raw.response = response;
+        raw.keepOpen = keepOpen;
+        net::Session session;
+        net::Session::Request req;
+        req.url = raw.url();
+        req.method = method;
+        QCOMPARE(session.send(req), headIn);
+        QCOMPARE(session.status(), status);
+        QByteArray got;
+        for (QByteArray piece; !(piece = session.read(4096)).isEmpty();)
+            got += piece;
+        QCOMPARE(int(session.failure()), failure);
+        QCOMPARE(got, body);
+        QCOMPARE(session.complete(), failure == int(net::Session::Failure::None));
+    }
+
+    void rawHeadersKeepTheServersNamesAndLines()
+    {
+        net::clearCookies();
+        RawServer raw;
+        raw.response = "HTTP/1.1 200 Fine\r\nX-Folded: a\r\n  b\r\nset-cookie: k=v\r\nContent-Length: 0\r\n\r\n";
+        raw.keepOpen = true;
+        net::Session session;
+        net::Session::Request req;
+        req.url = raw.url();
+        QVERIFY(session.send(req));
+        QCOMPARE(session.reasonPhrase(), QStringLiteral("Fine"));
+        QCOMPARE(session.rawHeaders(),
+                 QByteArray("HTTP/1.1 200 Fine\0X-Folded: a b\0set-cookie: k=v\0Content-Length: 0\0\0", 67));
+        QCOMPARE(session.contentLength(), 0);
+        QCOMPARE(net::cookiesFor(raw.url()), QStringLiteral("k=v"));
     }
 };
 

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkInformation>
@@ -73,16 +72,21 @@ void setTimeouts(const Timeouts &t)
     g_timeouts = t;
 }
 
-QNetworkAccessManager *manager()
+namespace {
+QPointer<QNetworkCookieJar> g_jar;
+}
+
+QNetworkCookieJar *cookieJar()
 {
-    static QPointer<QNetworkAccessManager> instance;
-    if (!instance) {
-        // Parented to the application so it goes before Qt's own shutdown;
-        // its default cookie jar lives in memory only.
-        instance = new QNetworkAccessManager(QCoreApplication::instance());
-        instance->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    }
-    return instance;
+    // Parented to the application so it goes before Qt's own shutdown.
+    if (!g_jar)
+        g_jar = new QNetworkCookieJar(QCoreApplication::instance());
+    return g_jar;
+}
+
+void clearCookies()
+{
+    delete g_jar;
 }
 
 bool isSafeField(const QString &field)
@@ -202,7 +206,7 @@ bool setCookie(const QString &url, const QString &cookie)
     const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(cookie.toUtf8());
     if (cookies.isEmpty())
         return false;
-    return manager()->cookieJar()->setCookiesFromUrl(cookies, u);
+    return cookieJar()->setCookiesFromUrl(cookies, u);
 }
 
 QString cookiesFor(const QString &url)
@@ -211,7 +215,7 @@ QString cookiesFor(const QString &url)
     if (!isAcceptedUrl(url, &u))
         return {};
     QStringList parts;
-    for (const QNetworkCookie &c : manager()->cookieJar()->cookiesForUrl(u))
+    for (const QNetworkCookie &c : cookieJar()->cookiesForUrl(u))
         parts << QString::fromUtf8(c.name() + '=' + c.value());
     return parts.join(QStringLiteral("; "));
 }

@@ -3,9 +3,10 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
+class QNetworkCookieJar;
 
-// HTTP for the online features, on Qt Network. Every call blocks its caller
+// HTTP for the online features: our own HTTP/1.1 client on Qt's TCP and TLS
+// sockets (platform/net/httpExchange.h). Every call blocks its caller
 // but runs a local event loop while it waits, so windows, timers and the
 // player's main loop keep running (and may re-enter the caller: guard it).
 //
@@ -65,7 +66,9 @@ bool setCookie(const QString &url, const QString &cookie);
 // "name=value; name2=value2" for the address; empty when none.
 QString cookiesFor(const QString &url);
 
-// The one manager every request goes through (GUI thread).
-QNetworkAccessManager *manager();
+// The one in-memory jar every request reads and fills (GUI thread).
+QNetworkCookieJar *cookieJar();
+// Forgets every cookie.
+void clearCookies();
 
 } // namespace net

@@ -1,11 +1,11 @@
 #include "platform/net/session.h"
+#include "platform/net/httpExchange.h"
 
 #include <QDateTime>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -14,16 +14,6 @@ Q_LOGGING_CATEGORY(lcSession, "dq.platform.net")
 namespace net {
 
 namespace {
-
-// Qt reports an HTTP error status as a reply error, yet the response and its
-// body arrived whole; only the errors below 200 (and the protocol failures)
-// mean the response itself is missing or broken.
-bool isHttpStatusError(QNetworkReply::NetworkError e)
-{
-    const int code = static_cast<int>(e);
-    return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError
-           || (code >= 401 && code <= 499);
-}
 
 bool isRedirectStatus(int status)
 {
@@ -35,9 +25,30 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QString hostOf(const QString &url)
+QByteArray cookieHeaderFor(const QUrl &url)
 {
-    return QUrl(url).host();
+    QByteArray out;
+    for (const QNetworkCookie &c : cookieJar()->cookiesForUrl(url)) {
+        const QByteArray pair = c.name() + '=' + c.value();
+        if (!isSafeField(QString::fromLatin1(pair)))
+            continue;
+        if (!out.isEmpty())
+            out += "; ";
+        out += pair;
+    }
+    return out;
+}
+
+// Each Set-Cookie line on its own: the jar keeps the domain and path rules.
+void keepCookies(const ResponseHead &head, const QUrl &url)
+{
+    for (const auto &field : head.fields) {
+        if (field.first.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
+            continue;
+        const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(field.second);
+        if (!cookies.isEmpty())
+            cookieJar()->setCookiesFromUrl(cookies, url);
+    }
 }
 
 } // namespace
@@ -134,10 +145,10 @@ bool Session::send(const Request &request)
 {
     reset();
     QUrl url;
-    bool fieldsOk = isAcceptedUrl(request.url, &url) && isSafeField(request.method) && !request.method.isEmpty()
-                    && isSafeField(request.userAgent);
+    bool fieldsOk = isAcceptedUrl(request.url, &url) && isSafeField(request.method)
+                    && isToken(request.method.toLatin1()) && isSafeField(request.userAgent);
     for (const auto &h : request.headers)
-        fieldsOk = fieldsOk && !h.first.isEmpty() && isSafeField(h.first) && isSafeField(h.second);
+        fieldsOk = fieldsOk && isSafeField(h.first) && isToken(h.first.toLatin1()) && isSafeField(h.second);
     if (!fieldsOk) {
         m_failure = Failure::Refused;
         qCWarning(lcSession) << "request refused: not an http(s) address or a field holds CR/LF";
@@ -146,27 +157,14 @@ bool Session::send(const Request &request)
     m_use = request.use;
     if (request.totalMs > 0)
         m_deadline = nowMs() + request.totalMs;
-
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Redirects are followed here, not by Qt: Qt 6.4 sometimes sends a
-    // redirected request twice on a kept-alive connection, and the rules
-    // (count, schemes) are ours to state.
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Set by hand so Qt neither asks for nor unpacks compressed bodies: the
-    // size cap and Content-Length then speak of the same bytes.
-    req.setRawHeader("Accept-Encoding", "identity");
-    if (!request.userAgent.isEmpty())
-        req.setRawHeader("User-Agent", request.userAgent.toUtf8());
-    for (const auto &h : request.headers)
-        req.setRawHeader(h.first.toLatin1(), h.second.toUtf8());
-    m_request = req;
     m_method = request.method.toLatin1();
+    m_headers.clear();
+    for (const auto &h : request.headers)
+        m_headers.append({h.first.toLatin1(), h.second.toUtf8()});
+    m_userAgent = request.userAgent.toUtf8();
     m_body = request.body;
     m_redirects = 0;
-    startReply(url);
+    startExchange(url);
 
     QPointer<Session> guard(this);
     const qint64 headUntil = nowMs() + timeouts().headersMs;
@@ -183,115 +181,101 @@ bool Session::send(const Request &request)
     return m_headersIn;
 }
 
-void Session::startReply(const QUrl &url)
+void Session::startExchange(const QUrl &url)
 {
-    QNetworkRequest req = m_request;
-    req.setUrl(url);
-    QNetworkReply *reply = (m_method == "GET" && m_body.isEmpty())
-                               ? manager()->get(req)
-                               : manager()->sendCustomRequest(req, m_method, m_body);
-    reply->setReadBufferSize(256 * 1024);
-    m_reply = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, &Session::onMetaData);
-    connect(reply, &QNetworkReply::finished, this, &Session::onFinished);
-    connect(reply, &QNetworkReply::readyRead, this, &Session::wake);
-    connect(reply, &QNetworkReply::errorOccurred, this, &Session::wake);
+    RequestHead head;
+    head.method = m_method;
+    head.url = url;
+    head.headers = m_headers;
+    head.userAgent = m_userAgent;
+    head.cookie = cookieHeaderFor(url);
+    head.body = m_body;
+    auto *exchange = new HttpExchange(this);
+    m_exchange = exchange;
+    connect(exchange, &HttpExchange::changed, this, &Session::onExchange);
+    exchange->start(head);
 }
 
 // At most 5 redirects, to http or https only, never from https to http.
 bool Session::followRedirect()
 {
-    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!isRedirectStatus(status) || !m_reply->hasRawHeader("Location"))
-        return false;
-    const QUrl from = m_reply->url();
-    const QUrl to = from.resolved(QUrl::fromEncoded(m_reply->rawHeader("Location")));
-    const QString scheme = to.scheme().toLower();
+    const int status = m_exchange->head().status;
+    const QUrl from = m_exchange->url();
+    const QUrl to = from.resolved(QUrl::fromEncoded(m_exchange->head().value("Location")));
     QUrl checked;
     if (++m_redirects > 5 || !isAcceptedUrl(to.toString(QUrl::FullyEncoded), &checked)
-        || (from.scheme().toLower() == u"https" && scheme == u"http")) {
+        || (from.scheme().compare(u"https", Qt::CaseInsensitive) == 0
+            && to.scheme().compare(u"http", Qt::CaseInsensitive) == 0)) {
         qCInfo(lcSession) << "redirect refused from" << from.host() << "to" << to.scheme() << to.host();
+        stop();
         m_failure = Failure::Refused;
-        return true;
+        return false;
     }
-    if (status == 301 || status == 302 || status == 303) {
-        if (m_method != "GET" && m_method != "HEAD") {
-            m_method = "GET";
-            m_body.clear();
-            m_request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-        }
+    if ((status == 301 || status == 302 || status == 303) && m_method != "GET" && m_method != "HEAD") {
+        m_method = "GET";
+        m_body.clear();
+        m_headers.removeIf([](const auto &h) { return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0; });
     }
-    QNetworkReply *old = m_reply;
+    // The old connection is of no more use: every request has its own.
+    HttpExchange *old = m_exchange;
     old->disconnect(this);
+    old->abort();
     old->deleteLater();
-    startReply(to);
+    startExchange(checked);
     return true;
 }
 
-void Session::onMetaData()
+void Session::onExchange()
 {
-    if (!m_reply || m_headersIn)
+    HttpExchange *exchange = m_exchange;
+    if (!exchange || sender() != exchange)
         return;
-    const QVariant statusAttr = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttr.isValid())
-        return;
-    const int status = statusAttr.toInt();
-    // A redirect we are going to follow is not the final response.
-    if (isRedirectStatus(status) && m_reply->hasRawHeader("Location"))
-        return;
-    m_status = status;
-    m_reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    QByteArray block = "HTTP/1.1 " + QByteArray::number(status);
-    if (!m_reason.isEmpty())
-        block += ' ' + m_reason.toLatin1();
-    block += '\0';
-    for (const auto &pair : m_reply->rawHeaderPairs()) {
-        // Qt joins repeated headers with "\n" (Set-Cookie) or ", ".
-        for (const QByteArray &value : pair.second.split('\n'))
-            block += pair.first + ": " + value + '\0';
+    if (!m_headersIn && exchange->headIn()) {
+        const ResponseHead &head = exchange->head();
+        keepCookies(head, exchange->url());
+        // A redirect we are going to follow is not the final response.
+        if (isRedirectStatus(head.status) && head.has("Location")) {
+            followRedirect();
+            wake();
+            return;
+        }
+        m_status = head.status;
+        m_reason = QString::fromLatin1(head.reason);
+        m_rawHeaders = head.rawBlock();
+        m_contentLength = exchange->contentLength();
+        m_headersIn = true;
+        if (m_contentLength > sizeCap(m_use)) {
+            qCInfo(lcSession) << "announced body over the size cap from" << exchange->url().host();
+            stop();
+            m_failure = Failure::TooBig;
+            wake();
+            return;
+        }
     }
-    block += '\0';
-    m_rawHeaders = block;
-    bool ok = false;
-    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-    m_contentLength = ok && length >= 0 ? length : -1;
-    m_headersIn = true;
-    if (m_contentLength > sizeCap(m_use)) {
-        qCInfo(lcSession) << "announced body over the size cap from" << m_reply->url().host();
-        stop();
-        m_failure = Failure::TooBig;
-    }
+    takeEnd();
     wake();
 }
 
-void Session::onFinished()
+// Takes over how the exchange ended, once it has.
+void Session::takeEnd()
 {
-    if (!m_reply)
+    if (!m_exchange || m_finished)
         return;
-    if (!m_headersIn && m_failure == Failure::None && followRedirect()) {
-        wake();
+    switch (m_exchange->outcome()) {
+    case HttpExchange::Outcome::Running:
         return;
-    }
-    if (!m_headersIn)
-        onMetaData();
-    m_finished = true;
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (m_failure == Failure::None && error != QNetworkReply::NoError && !isHttpStatusError(error)) {
-        switch (error) {
-        case QNetworkReply::TooManyRedirectsError:
-        case QNetworkReply::InsecureRedirectError:
-        case QNetworkReply::ProtocolUnknownError:
-            m_failure = Failure::Refused;
-            break;
-        case QNetworkReply::OperationCanceledError:
-            m_failure = Failure::Stopped;
-            break;
-        default:
+    case HttpExchange::Outcome::Done:
+        break;
+    case HttpExchange::Outcome::NoResponse:
+        if (m_failure == Failure::None)
+            m_failure = Failure::Connect;
+        break;
+    case HttpExchange::Outcome::Cut:
+        if (m_failure == Failure::None)
             m_failure = m_headersIn ? Failure::Cut : Failure::Connect;
-        }
-        qCInfo(lcSession) << "request to" << m_reply->url().host() << "failed:" << static_cast<int>(error);
+        break;
     }
-    wake();
+    m_finished = true;
 }
 
 QByteArray Session::read(qint64 maxBytes)
@@ -301,35 +285,34 @@ QByteArray Session::read(qint64 maxBytes)
     QPointer<Session> guard(this);
     qint64 idleUntil = nowMs() + timeouts().idleMs;
     for (;;) {
-        if (!m_reply)
+        if (!m_exchange)
             return {};
         // What arrived before a cut is still handed out; the cut shows in
         // failure() and complete() once it has been read.
         const bool readable = m_failure == Failure::None || m_failure == Failure::Cut;
-        const qint64 available = readable ? m_reply->bytesAvailable() : 0;
+        const qint64 available = readable ? m_exchange->bytesAvailable() : 0;
         if (m_failure != Failure::None && available <= 0)
             return {};
         if (available > 0) {
-            QByteArray data = m_reply->read(qMin(maxBytes, available));
+            QByteArray data = m_exchange->read(qMin(maxBytes, available));
             m_received += data.size();
             if (m_received > sizeCap(m_use)) {
-                qCInfo(lcSession) << "body over the size cap from" << m_reply->url().host();
+                qCInfo(lcSession) << "body over the size cap from" << m_exchange->url().host();
                 stop();
                 m_failure = Failure::TooBig;
                 return {};
             }
+            takeEnd();
             return data;
         }
-        if (m_finished) {
-            if (m_contentLength >= 0 && m_received < m_contentLength)
-                m_failure = Failure::Cut;
+        takeEnd();
+        if (m_finished || m_failure != Failure::None)
             return {};
-        }
         const bool inTime = pump(remainingTotal(static_cast<int>(idleUntil - nowMs())));
         if (!guard)
             return {};
-        if (!inTime && m_reply && m_reply->bytesAvailable() == 0 && !m_finished && m_failure == Failure::None) {
-            qCInfo(lcSession) << "body stalled from" << m_reply->url().host();
+        if (!inTime && m_exchange && m_exchange->bytesAvailable() == 0 && !m_finished && m_failure == Failure::None) {
+            qCInfo(lcSession) << "body stalled from" << m_exchange->url().host();
             stop();
             m_failure = Failure::Timeout;
             return {};
@@ -342,23 +325,22 @@ bool Session::complete() const
 {
     if (!m_finished || m_failure != Failure::None || !m_headersIn)
         return false;
-    if (m_reply && m_reply->bytesAvailable() > 0)
-        return false;
-    return m_contentLength < 0 || m_received == m_contentLength;
+    return !m_exchange || m_exchange->bytesAvailable() == 0;
 }
 
 void Session::stop()
 {
-    if (m_reply) {
-        QNetworkReply *reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        if (!reply->isFinished()) {
-            reply->abort();
-            if (m_failure == Failure::None && !m_finished)
-                m_failure = Failure::Stopped;
-        }
-        reply->deleteLater();
+    if (m_exchange) {
+        HttpExchange *exchange = m_exchange;
+        m_exchange = nullptr;
+        exchange->disconnect(this);
+        // Body bytes left unread are as lost as those never received.
+        const bool whole = m_finished && exchange->outcome() == HttpExchange::Outcome::Done
+                           && exchange->bytesAvailable() == 0;
+        if (m_failure == Failure::None && !whole)
+            m_failure = Failure::Stopped;
+        exchange->abort();
+        exchange->deleteLater();
     } else if (m_loop && m_failure == Failure::None && !m_finished) {
         m_failure = Failure::Stopped; // stopped while connecting
     }

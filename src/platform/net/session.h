@@ -7,13 +7,13 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
-#include <QNetworkRequest>
 #include <QUrl>
 
 class QEventLoop;
-class QNetworkReply;
 
 namespace net {
+
+class HttpExchange;
 
 // One request and its response, read piece by piece: what the WinInet
 // handles of the download class stood for. Every wait runs a local event
@@ -76,10 +76,10 @@ public:
 
 private:
     void reset();
-    void startReply(const QUrl &url);
+    void startExchange(const QUrl &url);
     bool followRedirect();
-    void onMetaData();
-    void onFinished();
+    void onExchange();
+    void takeEnd();
     void wake();
     // Runs a local event loop until something happens or `ms` pass.
     // False when the time ran out; the session may be gone when it returns
@@ -87,10 +87,11 @@ private:
     bool pump(int ms);
     int remainingTotal(int ms) const;
 
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpExchange> m_exchange;
     QPointer<QEventLoop> m_loop;
-    QNetworkRequest m_request;
     QByteArray m_method;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_userAgent;
     QByteArray m_body;
     int m_redirects = 0;
     Use m_use = Use::Page;

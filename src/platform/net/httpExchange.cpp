@@ -1,0 +1,218 @@
+#include "platform/net/httpExchange.h"
+
+#include <QLoggingCategory>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTcpSocket>
+
+Q_LOGGING_CATEGORY(lcExchange, "dq.platform.net")
+
+namespace net {
+
+namespace {
+
+// Decoded body held back from the reader before the socket is left to fill
+// its own (equally bounded) buffer, which in turn slows the sender down.
+constexpr qint64 bodyBuffer = 256 * 1024;
+constexpr qint64 pieceSize = 64 * 1024;
+
+bool isOwnField(QByteArrayView name)
+{
+    for (const char *own : {"Host", "Content-Length", "Transfer-Encoding", "Connection", "Accept-Encoding", "Cookie"}) {
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool isToken(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!alnum && !QByteArrayView("!#$%&'*+-.^_`|~").contains(c))
+            return false;
+    }
+    return true;
+}
+
+QByteArray requestBytes(const RequestHead &request)
+{
+    const QUrl &url = request.url;
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!target.startsWith('/'))
+        target.prepend('/');
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const bool https = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+    const int port = url.port();
+    if (port >= 0 && port != (https ? 443 : 80))
+        host += ':' + QByteArray::number(port);
+
+    QByteArray out = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (!request.userAgent.isEmpty())
+        out += "User-Agent: " + request.userAgent + "\r\n";
+    for (const auto &h : request.headers) {
+        if (!isOwnField(h.first))
+            out += h.first + ": " + h.second + "\r\n";
+    }
+    out += "Accept-Encoding: identity\r\nConnection: close\r\n";
+    if (!request.cookie.isEmpty())
+        out += "Cookie: " + request.cookie + "\r\n";
+    if (!request.body.isEmpty() || request.method == "POST" || request.method == "PUT")
+        out += "Content-Length: " + QByteArray::number(request.body.size()) + "\r\n";
+    out += "\r\n";
+    out += request.body;
+    return out;
+}
+
+HttpExchange::HttpExchange(QObject *parent) : QObject(parent) {}
+
+HttpExchange::~HttpExchange()
+{
+    closeSocket();
+}
+
+void HttpExchange::start(const RequestHead &request)
+{
+    closeSocket();
+    m_url = request.url;
+    m_request = requestBytes(request);
+    m_reader = ResponseReader(request.method == "HEAD");
+    m_outcome = Outcome::Running;
+
+    const bool https = m_url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
+    const QString host = m_url.host(QUrl::FullyEncoded);
+    const quint16 port = static_cast<quint16>(m_url.port(https ? 443 : 80));
+    QTcpSocket *socket = nullptr;
+    if (https) {
+        auto *tls = new QSslSocket(this);
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        conf.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
+        tls->setSslConfiguration(conf);
+        connect(tls, &QSslSocket::encrypted, this, &HttpExchange::onConnected);
+        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
+            for (const QSslError &e : errors)
+                qCInfo(lcExchange) << "TLS refused for" << m_url.host() << e.errorString();
+        });
+        socket = tls;
+    } else {
+        socket = new QTcpSocket(this);
+        connect(socket, &QTcpSocket::connected, this, &HttpExchange::onConnected);
+    }
+    socket->setReadBufferSize(bodyBuffer);
+    connect(socket, &QTcpSocket::readyRead, this, &HttpExchange::onReadyRead);
+    connect(socket, &QTcpSocket::disconnected, this, &HttpExchange::onClosed);
+    connect(socket, &QTcpSocket::errorOccurred, this, &HttpExchange::onError);
+    m_socket = socket;
+    if (https)
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, port);
+    else
+        socket->connectToHost(host, port);
+}
+
+void HttpExchange::abort()
+{
+    closeSocket();
+}
+
+void HttpExchange::closeSocket()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    // It may be the one whose signal we are inside.
+    socket->deleteLater();
+}
+
+void HttpExchange::onConnected()
+{
+    if (m_socket)
+        m_socket->write(m_request);
+}
+
+QByteArray HttpExchange::read(qint64 maxBytes)
+{
+    QByteArray data = m_reader.take(maxBytes);
+    // The socket does not announce bytes it already holds a second time.
+    pull(false);
+    settle();
+    return data;
+}
+
+void HttpExchange::pull(bool all)
+{
+    while (m_socket && m_socket->bytesAvailable() > 0
+           && (m_reader.state() == ResponseReader::State::Head || m_reader.state() == ResponseReader::State::Body)
+           && (all || m_reader.buffered() < bodyBuffer)) {
+        m_reader.feed(m_socket->read(pieceSize));
+    }
+}
+
+// Records how the exchange ended once the reader knows; the connection is
+// of no more use then.
+void HttpExchange::settle()
+{
+    if (m_outcome != Outcome::Running)
+        return;
+    switch (m_reader.state()) {
+    case ResponseReader::State::Done:
+        m_outcome = Outcome::Done;
+        break;
+    case ResponseReader::State::Broken:
+        m_outcome = m_reader.headIn() ? Outcome::Cut : Outcome::NoResponse;
+        qCInfo(lcExchange) << "broken response from" << m_url.host() << (m_reader.headIn() ? "body" : "head");
+        break;
+    default:
+        return;
+    }
+    closeSocket();
+}
+
+void HttpExchange::onReadyRead()
+{
+    pull(false);
+    settle();
+    emit changed();
+}
+
+void HttpExchange::onClosed()
+{
+    if (m_outcome != Outcome::Running)
+        return;
+    pull(true);
+    m_reader.finish();
+    settle();
+    emit changed();
+}
+
+void HttpExchange::onError(QAbstractSocket::SocketError error)
+{
+    if (m_outcome != Outcome::Running)
+        return;
+    if (error == QAbstractSocket::RemoteHostClosedError) {
+        onClosed();
+        return;
+    }
+    qCInfo(lcExchange) << "connection to" << m_url.host() << "failed:" << (m_socket ? m_socket->errorString() : QString());
+    pull(true);
+    if (m_reader.state() == ResponseReader::State::Head || m_reader.state() == ResponseReader::State::Body) {
+        // Whatever the framing, a failed connection is no proper end.
+        m_reader.finish();
+        m_outcome = m_reader.headIn() ? Outcome::Cut : Outcome::NoResponse;
+        closeSocket();
+    } else {
+        settle();
+    }
+    emit changed();
+}
+
+} // namespace net
