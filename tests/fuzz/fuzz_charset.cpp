@@ -4,6 +4,8 @@
 
 #include "platform/charset.h"
 
+#include <QStringDecoder>
+
 #include <cstdlib>
 
 static bool startsWithBom(const QByteArray &b)
@@ -16,11 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = fuzz::bytes(data, size);
     const QString text = charset::decode(input);
 
-    // Valid UTF-8 must come back exactly (less a BOM); other bytes must still
+    // Valid UTF-8 must come back exactly (less one BOM); other bytes must still
     // give text: a bad byte is replaced, never the end of what was read.
     if (charset::isValidUtf8(input)) {
         const QByteArray body = input.startsWith("\xEF\xBB\xBF") ? input.mid(3) : input;
-        if (text != QString::fromUtf8(body))
+        QStringDecoder exact(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        if (text != QString(exact.decode(body)))
             std::abort();
     }
     if (!input.isEmpty() && !startsWithBom(input) && text.isEmpty())
