@@ -130,17 +130,19 @@ private slots:
 
     void requestRules()
     {
-        QVERIFY(net::get(server.url("/echo")).complete);
+        QVERIFY(net::get(server.url("/echo?q=a b&r=%C3%A9#frag")).complete);
         const QJsonObject entry = server.log().last().toObject();
         QCOMPARE(entry.value("version").toString(), QStringLiteral("HTTP/1.1"));
-        QString encoding;
+        QCOMPARE(entry.value("path").toString(), QStringLiteral("/echo?q=a%20b&r=%C3%A9"));
+        QMap<QString, QString> fields;
         for (const auto &h : entry.value("headers").toArray()) {
             const QJsonArray pair = h.toArray();
             QVERIFY2(pair[0].toString().compare("Upgrade", Qt::CaseInsensitive) != 0, "no protocol upgrade");
-            if (pair[0].toString().compare("Accept-Encoding", Qt::CaseInsensitive) == 0)
-                encoding = pair[1].toString();
+            fields.insert(pair[0].toString().toLower(), pair[1].toString());
         }
-        QCOMPARE(encoding, QStringLiteral("identity"));
+        QCOMPARE(fields.value("accept-encoding"), QStringLiteral("identity"));
+        QCOMPARE(fields.value("host"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        QCOMPARE(fields.value("connection"), QStringLiteral("close"));
     }
 
     void crOrLfIsRefusedBeforeAnythingIsSent()
@@ -274,11 +276,14 @@ private slots:
         openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
                                   "-days", "2", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
         QVERIFY(openssl.waitForFinished(60000) && openssl.exitCode() == 0);
+        FixtureServer secure;
+        QVERIFY2(secure.start(QString(), {"--tls-cert", cert, "--tls-key", key}), qPrintable(secure.error()));
+        // The peer is verified: a certificate nobody vouches for gets no request.
+        QVERIFY(!net::get(secure.tlsUrl("/songs/untrusted.mp3")).complete);
+        QVERIFY(secure.requested("/songs").isEmpty());
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
         QVERIFY(conf.addCaCertificates(cert));
         QSslConfiguration::setDefaultConfiguration(conf);
-        FixtureServer secure;
-        QVERIFY2(secure.start(QString(), {"--tls-cert", cert, "--tls-key", key}), qPrintable(secure.error()));
 
         QCOMPARE(net::get(secure.tlsUrl("/songs/s.mp3")).body.size(), 40000);
         const auto via = [&](const QString &from, const QString &to) {
@@ -322,7 +327,7 @@ private slots:
         row("bare-CR chunk size line, then close", chunked + "4\r\r", false, "GET", true, 200, "", F::Cut);
         row("bare-CR chunk size line, held open", chunked + "4\r\rabcd\r\n0\r\n\r\n", true, "GET", true, 200, "", F::Cut);
         row("junk chunk size", chunked + "zz\r\nabcd", true, "GET", true, 200, "", F::Cut);
-        row("chunk size overflows", chunked + "10000000000000004\r\nabcd", true, "GET", true, 200, "", F::Cut);
+        row("chunk size overflows", chunked + "8dddddddddddddddd4\r\nabcd", true, "GET", true, 200, "", F::Cut);
         row("junk after chunk data", chunked + "2\r\nabX\r\n0\r\n\r\n", true, "GET", true, 200, "ab", F::Cut);
         row("close inside a chunk", chunked + "a\r\nabc", false, "GET", true, 200, "abc", F::Cut);
         row("close before the head ends", ok + "Content-", false, "GET", false, 0, "", F::Connect);

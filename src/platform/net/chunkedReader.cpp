@@ -88,7 +88,8 @@ qsizetype ChunkedReader::feed(QByteArrayView data, QByteArray &out)
                 if (m_digits > 0 || c != '0')
                     ++m_digits;
                 ok = m_digits <= maxSizeDigits;
-                m_left = m_left * 16 + hexValue(c);
+                if (ok)
+                    m_left = m_left * 16 + hexValue(c);
             } else {
                 ok = false;
             }
