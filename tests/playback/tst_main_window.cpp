@@ -142,6 +142,9 @@ private slots:
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
 
         // A click at three quarters of the seek bar seeks to three quarters of the track.
+        // The track may then end before Stop on a slow machine: stop there
+        // rather than move on, so the file stays the one under test.
+        isAutoPlay_Value = 1;
         const double barWidth = twips::width(m->load_Played_BG);
         click(m->load_Played_BG, atTwips(barWidth * 3 / 4, 60));
         QTRY_VERIFY(position() >= 2800 && position() < 4000);
