@@ -14,9 +14,10 @@ namespace {
 
 // QString::fromUtf8 drops a leading byte-order mark. Callers strip the one
 // mark that belongs to the encoding themselves, so any further U+FEFF is text.
+// Stateless: a sequence cut off at the end is replaced, not held back.
 QString utf8Text(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
 }
 

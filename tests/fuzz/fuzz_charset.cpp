@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // give text: a bad byte is replaced, never the end of what was read.
     if (charset::isValidUtf8(input)) {
         const QByteArray body = input.startsWith("\xEF\xBB\xBF") ? input.mid(3) : input;
-        QStringDecoder exact(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder exact(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
         if (text != QString(exact.decode(body)))
             std::abort();
     }
