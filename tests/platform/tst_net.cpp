@@ -83,6 +83,11 @@ private slots:
         QTest::newRow("404 page comes back whole") << "/missing" << Switches{} << true << 404 << 48;
         QTest::newRow("chunked") << "/songs/c.mp3" << Switches{{"chunked", "1"}, {"size", "5000"}} << true << 200 << 5000;
         QTest::newRow("no length, ends at close") << "/songs/n.mp3" << Switches{{"nolength", "1"}} << true << 200 << 40000;
+        // More than the socket and reader buffers hold: the end at close must
+        // not lose what was still buffered.
+        QTest::newRow("no length, larger than the buffers") << "/songs/n3.mp3"
+                                                            << Switches{{"nolength", "1"}, {"size", "3000000"}} << true
+                                                            << 200 << 3000000;
         QTest::newRow("drip within the idle time") << "/songs/d.mp3"
                                                    << Switches{{"drip", "50"}, {"chunk", "1000"}, {"size", "5000"}}
                                                    << true << 200 << 5000;
@@ -377,6 +382,33 @@ private slots:
         QCOMPARE(int(session.failure()), failure);
         QCOMPARE(got, body);
         QCOMPARE(session.complete(), failure == int(net::Session::Failure::None));
+    }
+
+    // The server has sent everything and closed while our buffers were
+    // full: what they held is still the body, and it is whole.
+    void bodyEndingAtCloseReadLate()
+    {
+        RawServer raw;
+        QByteArray body(3 * 1024 * 1024, 'x');
+        for (qsizetype i = 0; i < body.size(); i += 4096)
+            body[i] = char('a' + (i / 4096) % 26);
+        raw.response = "HTTP/1.0 200 OK\r\n\r\n" + body;
+        net::Session session;
+        net::Session::Request req;
+        req.url = raw.url();
+        req.use = net::Use::Song;
+        QVERIFY(session.send(req));
+        QByteArray got;
+        while (got.size() < body.size() - 400000)
+            got += session.read(1000);
+        // The rest (less than both buffers) and the close come in while we wait.
+        QTest::qWait(500);
+        for (QByteArray piece; !(piece = session.read(1000)).isEmpty();)
+            got += piece;
+        QCOMPARE(session.failure(), net::Session::Failure::None);
+        QVERIFY(session.complete());
+        QCOMPARE(got.size(), body.size());
+        QVERIFY(got == body);
     }
 
     void rawHeadersKeepTheServersNamesAndLines()

@@ -188,6 +188,8 @@ void HttpExchange::onClosed()
 {
     if (m_outcome != Outcome::Running)
         return;
+    // What the socket still holds is the end of the response: take all of
+    // it, however full our own buffer is, before the end is judged.
     pull(true);
     m_reader.finish();
     settle();
