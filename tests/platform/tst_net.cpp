@@ -148,6 +148,7 @@ private slots:
         QCOMPARE(fields.value("accept-encoding"), QStringLiteral("identity"));
         QCOMPARE(fields.value("host"), QStringLiteral("127.0.0.1:%1").arg(server.port()));
         QCOMPARE(fields.value("connection"), QStringLiteral("close"));
+        QVERIFY(!fields.value("user-agent").isEmpty());
     }
 
     void crOrLfIsRefusedBeforeAnythingIsSent()

@@ -54,8 +54,9 @@ QByteArray requestBytes(const RequestHead &request)
         host += ':' + QByteArray::number(port);
 
     QByteArray out = request.method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    if (!request.userAgent.isEmpty())
-        out += "User-Agent: " + request.userAgent + "\r\n";
+    // Some servers turn away requests without an agent name; the page
+    // fetches name none of their own.
+    out += "User-Agent: " + (request.userAgent.isEmpty() ? QByteArray("Mozilla/5.0") : request.userAgent) + "\r\n";
     for (const auto &h : request.headers) {
         if (!isOwnField(h.first))
             out += h.first + ": " + h.second + "\r\n";

@@ -24,7 +24,8 @@ struct RequestHead {
     QByteArray body;
 };
 // The request line, the fields and the body. Host carries the port when it
-// is not the scheme's own; "Accept-Encoding: identity" and
+// is not the scheme's own; User-Agent is "Mozilla/5.0" unless one is given;
+// "Accept-Encoding: identity" and
 // "Connection: close" are always sent, and the caller's headers cannot
 // replace the fields that frame the exchange.
 QByteArray requestBytes(const RequestHead &request);
