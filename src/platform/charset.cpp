@@ -150,6 +150,13 @@ QByteArray encodeUtf8(const QString &text)
     return text.toUtf8();
 }
 
+QByteArray asUtf8File(QByteArray utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        utf8.prepend("\xEF\xBB\xBF");
+    return utf8;
+}
+
 QByteArray encodeAs(const QString &text, const QString &charsetName)
 {
     const char *name = iconvName(charsetName);

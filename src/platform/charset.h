@@ -18,6 +18,11 @@ QString decodeAs(const QByteArray &bytes, const QString &charsetName);
 
 QByteArray encodeUtf8(const QString &text);
 
+// UTF-8 bytes made into a whole file that decode() reads back unchanged: when
+// the text itself begins with U+FEFF, a byte-order mark goes in front, since
+// decode() takes the first mark as the encoding's.
+QByteArray asUtf8File(QByteArray utf8);
+
 // Text to a named charset (for URL parameters of services that expect GB2312).
 QByteArray encodeAs(const QString &text, const QString &charsetName);
 

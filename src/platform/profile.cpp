@@ -163,7 +163,7 @@ bool writeString(const QString &section, const QString &key, const QString &valu
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = charset::encodeUtf8(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QByteArray bytes = charset::asUtf8File(charset::encodeUtf8(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     if (out.write(bytes) != bytes.size() || !out.commit()) {
         qCWarning(lcProfile) << "INI file not written:" << file << out.errorString();
         return false;

@@ -79,15 +79,10 @@ QByteArray formatPlayList(const QStringList &paths)
     for (const QString &p : paths) {
         if (p.contains(u'\n') || p.contains(u'\r'))
             continue;
-        // The reader takes a byte-order mark at the start of the file as the
-        // encoding's, so a first path that begins with U+FEFF gets one of its
-        // own in front and keeps its own character.
-        if (out.isEmpty() && p.startsWith(QChar(0xFEFF)))
-            out += "\xEF\xBB\xBF";
         out += charset::encodeUtf8(p);
         out += "\r\n";
     }
-    return out;
+    return charset::asUtf8File(out);
 }
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
@@ -201,7 +196,7 @@ bool save_Lrc_File(const QString &path, int mode, const QStringList &lines, cons
     if (out.isEmpty())
         return false;
     QString error;
-    if (!writeFileAtomically(path, out, &error)) {
+    if (!writeFileAtomically(path, charset::asUtf8File(out), &error)) {
         qCWarning(lcPlaylistFile) << "lyrics not saved:" << path << error;
         return false;
     }

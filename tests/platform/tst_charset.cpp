@@ -46,6 +46,9 @@ private slots:
         QCOMPARE(charset::encodeAs(QStringLiteral("中文歌手"), "gb2312"), QByteArray("\xD6\xD0\xCE\xC4\xB8\xE8\xCA\xD6"));
         QCOMPARE(charset::decodeAs(QString("中").toUtf8(), "no-such-charset"), QStringLiteral("中"));
         QCOMPARE(charset::encodeUtf8(QStringLiteral("乐")), QByteArray("\xE4\xB9\x90"));
+        // A file whose text begins with U+FEFF reads back whole.
+        for (const QString &text : {QString(QChar(0xFEFF)) + u'a', QStringLiteral("a\uFEFF"), QString()})
+            QCOMPARE(charset::decode(charset::asUtf8File(charset::encodeUtf8(text))), text);
         // A page labelled UTF-8 that ends inside a sequence still gives text.
         QCOMPARE(charset::decodeAs(QByteArray("ab\xD6"), "utf-8"), QStringLiteral("ab") + QChar(0xFFFD));
     }
