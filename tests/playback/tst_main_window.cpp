@@ -276,14 +276,18 @@ private slots:
         playEntry(1);
         // The main loop's poll finds the end and takes the action.
         if (expected < 0) {
-            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 4000);
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 15000);
             QTest::qWait(300);
             QCOMPARE(nowPlay_File, tracks[0]);
             QTRY_VERIFY(m->playButton->isVisible());
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 500, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(position() < 300 && mode() == QStringLiteral("playing"), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 500, 10000);
+        // Another entry, or the same one from its start again; generous waits
+        // because a sanitizer build on a busy machine opens files slowly.
+        QTRY_VERIFY_WITH_TIMEOUT((nowPlay_File != tracks[0] || position() < 300)
+                                     && mode() == QStringLiteral("playing"),
+                                 15000);
         if (expected)
             QCOMPARE(nowPlay_File, tracks[expected - 1]);
         else
