@@ -27,18 +27,6 @@ bool isOwnField(QByteArrayView name)
 
 } // namespace
 
-bool isToken(QByteArrayView text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const char c : text) {
-        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!alnum && !QByteArrayView("!#$%&'*+-.^_`|~").contains(c))
-            return false;
-    }
-    return true;
-}
-
 QByteArray requestBytes(const RequestHead &request)
 {
     const QUrl &url = request.url;

@@ -29,8 +29,6 @@ struct RequestHead {
 // "Connection: close" are always sent, and the caller's headers cannot
 // replace the fields that frame the exchange.
 QByteArray requestBytes(const RequestHead &request);
-// Token characters only (a method or a field name).
-bool isToken(QByteArrayView text);
 
 // One request on a connection of its own (http over TCP, https over TLS
 // with the peer verified against the system's certificates), and its

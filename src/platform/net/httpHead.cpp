@@ -19,6 +19,21 @@ bool isTokenChar(char c)
     }
 }
 
+} // namespace
+
+bool isToken(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (!isTokenChar(c))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -143,10 +158,8 @@ bool HeadReader::lineEnded()
     if (colon <= 0)
         return false;
     const QByteArrayView name = QByteArrayView(line).first(colon);
-    for (const char c : name) {
-        if (!isTokenChar(c))
-            return false;
-    }
+    if (!isToken(name))
+        return false;
     m_head.fields.append({name.toByteArray(), trimmedBlanks(QByteArrayView(line).sliced(colon + 1)).toByteArray()});
     return true;
 }

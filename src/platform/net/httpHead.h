@@ -22,6 +22,9 @@ struct ResponseHead {
     QByteArray rawBlock() const;
 };
 
+// Token characters only (a method or a field name), never empty.
+bool isToken(QByteArrayView text);
+
 // "HTTP/1.<digit> NNN[ reason]"; false for anything else.
 bool parseStatusLine(QByteArrayView line, ResponseHead &head);
 

@@ -214,9 +214,13 @@ QString cookiesFor(const QString &url)
     QUrl u;
     if (!isAcceptedUrl(url, &u))
         return {};
+    // A pair that could break a request line is never sent.
     QStringList parts;
-    for (const QNetworkCookie &c : cookieJar()->cookiesForUrl(u))
-        parts << QString::fromUtf8(c.name() + '=' + c.value());
+    for (const QNetworkCookie &c : cookieJar()->cookiesForUrl(u)) {
+        const QString pair = QString::fromUtf8(c.name() + '=' + c.value());
+        if (isSafeField(pair))
+            parts << pair;
+    }
     return parts.join(QStringLiteral("; "));
 }
 

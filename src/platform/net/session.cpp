@@ -25,20 +25,6 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-QByteArray cookieHeaderFor(const QUrl &url)
-{
-    QByteArray out;
-    for (const QNetworkCookie &c : cookieJar()->cookiesForUrl(url)) {
-        const QByteArray pair = c.name() + '=' + c.value();
-        if (!isSafeField(QString::fromLatin1(pair)))
-            continue;
-        if (!out.isEmpty())
-            out += "; ";
-        out += pair;
-    }
-    return out;
-}
-
 // Each Set-Cookie line on its own: the jar keeps the domain and path rules.
 void keepCookies(const ResponseHead &head, const QUrl &url)
 {
@@ -188,7 +174,7 @@ void Session::startExchange(const QUrl &url)
     head.url = url;
     head.headers = m_headers;
     head.userAgent = m_userAgent;
-    head.cookie = cookieHeaderFor(url);
+    head.cookie = cookiesFor(url.toString(QUrl::FullyEncoded)).toUtf8();
     head.body = m_body;
     auto *exchange = new HttpExchange(this);
     m_exchange = exchange;
