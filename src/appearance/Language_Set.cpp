@@ -7,66 +7,6 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
-// The window procedures that exist. A window's procedure is found by its
-// header's name; an incremental build picks up a new header only when this
-// file is compiled again (a clean build always does).
-#if __has_include("appearance/language_Set_Main.h")
-#include "appearance/language_Set_Main.h"
-#define DQ_HAVE_LANG_MAIN 1
-#endif
-#if __has_include("appearance/language_Set_miniForm.h")
-#include "appearance/language_Set_miniForm.h"
-#define DQ_HAVE_LANG_MINI 1
-#endif
-#if __has_include("appearance/language_Set_playList_Form.h")
-#include "appearance/language_Set_playList_Form.h"
-#define DQ_HAVE_LANG_PLAYLIST 1
-#endif
-#if __has_include("appearance/language_Set_listControl_Form.h")
-#include "appearance/language_Set_listControl_Form.h"
-#define DQ_HAVE_LANG_LISTCONTROL 1
-#endif
-#if __has_include("appearance/language_Set_aboutForm.h")
-#include "appearance/language_Set_aboutForm.h"
-#define DQ_HAVE_LANG_ABOUT 1
-#endif
-#if __has_include("appearance/language_Set_playSetForm.h")
-#include "appearance/language_Set_playSetForm.h"
-#define DQ_HAVE_LANG_PLAYSET 1
-#endif
-#if __has_include("appearance/language_Set_lrcForm.h")
-#include "appearance/language_Set_lrcForm.h"
-#define DQ_HAVE_LANG_LRC 1
-#endif
-#if __has_include("appearance/language_Set_playInfo_Form.h")
-#include "appearance/language_Set_playInfo_Form.h"
-#define DQ_HAVE_LANG_PLAYINFO 1
-#endif
-#if __has_include("appearance/language_Set_doLrcForm.h")
-#include "appearance/language_Set_doLrcForm.h"
-#define DQ_HAVE_LANG_DOLRC 1
-#endif
-#if __has_include("appearance/language_Set_MenuForm.h")
-#include "appearance/language_Set_MenuForm.h"
-#define DQ_HAVE_LANG_MENU 1
-#endif
-#if __has_include("appearance/language_Set_check_SoundDriver_Form.h")
-#include "appearance/language_Set_check_SoundDriver_Form.h"
-#define DQ_HAVE_LANG_SOUNDDRIVER 1
-#endif
-#if __has_include("appearance/language_Set_search_Lrc_Internet_Form.h")
-#include "appearance/language_Set_search_Lrc_Internet_Form.h"
-#define DQ_HAVE_LANG_SEARCHLRC 1
-#endif
-#if __has_include("appearance/language_Set_another_PlayInfo_Form.h")
-#include "appearance/language_Set_another_PlayInfo_Form.h"
-#define DQ_HAVE_LANG_ANOTHERINFO 1
-#endif
-#if __has_include("appearance/language_Set_VideoScreen_Form.h")
-#include "appearance/language_Set_VideoScreen_Form.h"
-#define DQ_HAVE_LANG_VIDEO 1
-#endif
-
 Q_LOGGING_CATEGORY(lcLanguage, "dq.appearance.language")
 
 namespace {
@@ -149,52 +89,6 @@ void language_Set_Public()
         if (it != table().constEnd() && !it->text[code].isEmpty())
             *texts[i].variable = it->text[code];
     }
-}
-
-void language_Set_Windows()
-{
-#ifdef DQ_HAVE_LANG_MAIN
-    language_Set_Main();
-#endif
-#ifdef DQ_HAVE_LANG_MINI
-    language_Set_miniForm();
-#endif
-#ifdef DQ_HAVE_LANG_PLAYLIST
-    language_Set_playList_Form();
-#endif
-#ifdef DQ_HAVE_LANG_LISTCONTROL
-    language_Set_listControl_Form();
-#endif
-#ifdef DQ_HAVE_LANG_ABOUT
-    language_Set_aboutForm();
-#endif
-#ifdef DQ_HAVE_LANG_PLAYSET
-    language_Set_playSetForm();
-#endif
-#ifdef DQ_HAVE_LANG_LRC
-    language_Set_lrcForm();
-#endif
-#ifdef DQ_HAVE_LANG_PLAYINFO
-    language_Set_playInfo_Form();
-#endif
-#ifdef DQ_HAVE_LANG_DOLRC
-    language_Set_doLrcForm();
-#endif
-#ifdef DQ_HAVE_LANG_MENU
-    language_Set_MenuForm();
-#endif
-#ifdef DQ_HAVE_LANG_SOUNDDRIVER
-    language_Set_check_SoundDriver_Form();
-#endif
-#ifdef DQ_HAVE_LANG_SEARCHLRC
-    language_Set_search_Lrc_Internet_Form();
-#endif
-#ifdef DQ_HAVE_LANG_ANOTHERINFO
-    language_Set_another_PlayInfo_Form();
-#endif
-#ifdef DQ_HAVE_LANG_VIDEO
-    language_Set_VideoScreen_Form();
-#endif
 }
 
 namespace Language_Set {

@@ -7,9 +7,8 @@
 // table in resources (texts/public_texts.tsv). A code outside 0-3 sets nothing.
 void language_Set_Public();
 
-// Runs the window language procedures, in their fixed order, for the windows
-// this program has (each lives in appearance/language_Set_<window>.h).
-void language_Set_Windows();
+// The window procedures (language_Set_<window>, one file each) are run in
+// their fixed order by the application's window list.
 
 namespace Language_Set {
 // The shared text `id` in language `code` (0-3) from the table; an empty

@@ -2,12 +2,6 @@
 
 #include "appearance/skin.h"
 #include "core/Form.h"
-#include "lyrics/doLrcForm.h"
-#include "online/welcomeForm.h"
-#include "playback/VideoScreen_Form.h"
-#include "playback/another_PlayInfo_Form.h"
-#include "playlist/listControl_Form.h"
-#include "playlist/playList_Form.h"
 #include "platform/numbers.h"
 #include "playback/Main.h"
 
@@ -66,20 +60,4 @@ void skin_Set_Main()
     };
     for (QWidget *w : clickable)
         skin::setHandCursor(w);
-}
-
-void skin_Set_All()
-{
-    // Touching a window creates it hidden and runs its Load, so this order is
-    // also the order the windows come to life in. Windows still missing here
-    // take their place as they are built: miniForm after welcomeForm,
-    // playSetForm and aboutForm after playList_Form, playInfo_Form before
-    // doLrcForm, check_SoundDriver_Form and the two search windows after it.
-    skin_Set_Main();
-    forms::get<welcomeForm>();
-    forms::get<playList_Form>();
-    forms::get<listControl_Form>();
-    forms::get<doLrcForm>();
-    forms::get<another_PlayInfo_Form>();
-    forms::get<VideoScreen_Form>();
 }

@@ -3,9 +3,8 @@
 
 // The built-in skin applied to every window.
 
-// Skins every window in a fixed order; touching a window creates it hidden
-// and runs its Load. Run once at start-up.
-void skin_Set_All();
+// The pass over every window (skin_Set_All) is the application's: it runs
+// the procedures below in the order of its window list.
 
 // The main window's skin: progress fill inside its bar, the centred displays,
 // the window buttons right to left from the close button, the three channel

@@ -235,4 +235,20 @@ QList<Form *> all()
     return out;
 }
 
+static QPointer<Form> &startObjectRef()
+{
+    static QPointer<Form> form;
+    return form;
+}
+
+void setStartObject(Form *form)
+{
+    startObjectRef() = form;
+}
+
+Form *startObject()
+{
+    return startObjectRef();
+}
+
 } // namespace forms

@@ -129,6 +129,11 @@ bool unload()
 // The toolkit's shift value of keyboard modifiers: 1 Shift, 2 Ctrl, 4 Alt.
 int shiftOf(Qt::KeyboardModifiers modifiers);
 
+// The start-up object (the splash window): unloading it ends the program.
+// The application registers it; windows that end the program unload it.
+void setStartObject(Form *form);
+Form *startObject();
+
 // Every loaded window, in creation order.
 QList<Form *> all();
 

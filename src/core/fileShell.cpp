@@ -5,8 +5,6 @@
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "platform/version_info.h"
-#include "playlist/ListBox.h"
-#include "playlist/playList_Form.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,15 +83,6 @@ QString get_File_Folder(const QString &path)
 bool is_Media_File(const QString &path)
 {
     return mediaTypes.contains(get_File_Ext(path));
-}
-
-bool search_In_List(const QString &path)
-{
-    const int index = forms::get<playList_Form>()->List1->indexOf(path);
-    if (index < 0)
-        return false;
-    list_Find_Index = index;
-    return true;
 }
 
 bool del_File_Cmd(const QString &path)

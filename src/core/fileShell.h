@@ -11,9 +11,6 @@ QString get_File_Ext(const QString &path);
 QString get_File_Folder(const QString &path);
 // True for the 20 media extensions.
 bool is_Media_File(const QString &path);
-// True when the playlist's path list holds exactly this path (case-sensitive);
-// the 0-based index of the match goes to list_Find_Index.
-bool search_In_List(const QString &path);
 
 // Deletes one file (the path taken literally); failures are not reported.
 bool del_File_Cmd(const QString &path);

@@ -3,7 +3,7 @@
 #include "core/Form.h"
 #include "core/fileShell.h"
 #include "core/setControl.h"
-#include "playback/Main.h"
+#include "core/publciParameter.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -21,8 +21,8 @@ const QString programFolder = QStringLiteral("/DQ SoftWare/青禾乐匣");
 
 QString versionText()
 {
-    if (Main *main = forms::existing<Main>(); main && !main->vesion.isEmpty())
-        return main->vesion;
+    if (!program_Vesion.isEmpty())
+        return program_Vesion;
     return QStringLiteral("%1.%2.%3").arg(DQ_VERSION_MAJOR).arg(DQ_VERSION_MINOR).arg(DQ_VERSION_REVISION);
 }
 

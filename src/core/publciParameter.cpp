@@ -12,6 +12,7 @@ int list_Find_Index = 0;
 QString listControl_Jieguo;
 bool lrcEditor_Visible = false;
 bool video_IsFullScreen = false;
+QString program_Vesion;
 int slide_Sleep = 1;
 
 float drag_Start_X = 0.0f;

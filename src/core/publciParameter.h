@@ -25,6 +25,9 @@ extern QString listControl_Jieguo;    // text entered in the one-line list dialo
 extern bool lrcEditor_Visible;        // copy of the lyrics editor's visibility, taken by the main loop
 extern bool video_IsFullScreen;       // outlives the video window
 extern int slide_Sleep;               // ms waited after each auto-hide step of the mini window
+// The program version "major.minor.revision", stored by start-up step 1 and
+// shown as the main window's `vesion`; empty before that step.
+extern QString program_Vesion;
 
 // ---- drag state: press point of a window drag or a scrollbar-thumb drag ----
 extern float drag_Start_X; // twips, as pressed

@@ -1,21 +1,13 @@
 #include "core/setControl.h"
 
-#include "appearance/Language_Set.h"
 #include "core/Form.h"
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
-#include "lyrics/lrcForm.h"
-#include "online/onlineSettings.h"
+#include "core/onlineSettings.h"
 #include "platform/charset.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
-
-#if __has_include("playback/player.h")
-#include "playback/player.h"
-#include "playback/trackSideEffects.h"
-#define DQ_HAVE_PLAYER 1
-#endif
 
 #include <QLoggingCategory>
 
@@ -49,7 +41,7 @@ QString urlInfoAbout;
 
 std::function<void()> &languagePass()
 {
-    static std::function<void()> pass = language_Set_All;
+    static std::function<void()> pass;
     return pass;
 }
 
@@ -153,8 +145,6 @@ void setAutoOpen(bool on)
     shadow().autoOpenBox = on ? 1 : 0;
     if (links().setAutoVisibleLrc)
         links().setAutoVisibleLrc(on);
-    else
-        forms::get<lrcForm>()->isAuto_Visible_Lrc = on;
     if (links().setAutoOpenBox)
         links().setAutoOpenBox(on ? 1 : 0);
 }
@@ -300,6 +290,9 @@ void load_Language_Set()
 {
     int code = 0;
     now_Language = readNumber(QStringLiteral("Language"), code) ? code : language_Value;
+    // Without a registered pass (the store on its own) there is nothing to apply.
+    if (!languagePass())
+        return;
     try {
         languagePass()();
         return;
@@ -316,18 +309,6 @@ void load_Language_Set()
         qCWarning(lcSettings) << "language pass failed again; built-in texts kept";
         publciParameter::resetSharedTexts();
     }
-}
-
-void language_Set_All()
-{
-    language_Set_Public();
-    language_Set_Windows();
-#ifdef DQ_HAVE_PLAYER
-    load_File_Info(nowPlay_File);
-#endif
-    lrcForm *lrc = forms::get<lrcForm>();
-    if (lrc->lrc_Text && lrc->lrc_Text->isHidden())
-        lrc->lrc_Str = lrc->lrc_LrcShow;
 }
 
 bool del_Play_Set()

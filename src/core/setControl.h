@@ -41,7 +41,8 @@ struct Links {
     // Value of the dialog's check box desktopLrc_AutoOpen (0, 1, or 2 when greyed).
     std::function<int()> autoOpenBox;
     std::function<void(int value)> setAutoOpenBox;
-    // lrcForm.isAuto_Visible_Lrc.
+    // Told of every change of the desktop lyrics' auto-open flag, which
+    // lives in `shadow().autoVisibleLrc` (lrcForm.isAuto_Visible_Lrc shows it).
     std::function<void(bool on)> setAutoVisibleLrc;
     // Puts the prefix's default font onto its preview box ("Desktop": 微软雅黑,
     // red, 36; "Other": 微软雅黑, yellow).
@@ -49,7 +50,8 @@ struct Links {
 };
 Links &links();
 
-// Values used while no window has installed its link.
+// Values used while no window has installed its link; `autoVisibleLrc` is
+// the one copy of the desktop lyrics' auto-open flag.
 struct Shadow {
     QString pathBox[3];
     int autoOpenBox = 0;
@@ -62,7 +64,8 @@ Shadow &shadow();
 // (publisher=, urlInfoAbout=) of the settings file dqPlayer.ini; no built-in values.
 QString identityPublisher();
 QString identityUrlInfoAbout();
-// The pass load_Language_Set runs: language_Set_All unless a test replaces it.
+// The pass load_Language_Set runs over every window (language_Set_All),
+// registered by the application; nothing runs while none is registered.
 std::function<void()> &languagePass();
 
 // The values last written into the identity key by write_Version_Set.
@@ -94,11 +97,10 @@ bool get_AutoShowWelcome();
 void write_Version_Set(const QString &version);
 
 // Language: sets now_Language from the store (language_Value when it cannot
-// be read) and applies it to every window. A failure of the pass falls back
+// be read) and applies it to every window through `languagePass`. A failure of the pass falls back
 // to language_Value once more; a second failure is logged and the texts in
 // place stay.
 void load_Language_Set();
-void language_Set_All();
 
 // Deletes the playSet key: True when it was deleted.
 bool del_Play_Set();

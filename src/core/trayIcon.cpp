@@ -1,32 +1,30 @@
 #include "core/trayIcon.h"
 
 #include "core/formSet.h"
-#include "core/startLoad_Form.h"
+#include "core/Form.h"
 #include "platform/tray.h"
-#include "playback/Main.h"
 
 #include <QLoggingCategory>
-#include <QPixmap>
+#include <QIcon>
 #include <QPointer>
+#include <QWidget>
 
 Q_LOGGING_CATEGORY(lcTrayIcon, "dq.core.tray")
 
 namespace {
-QPointer<Main> &trayOwner()
+QPointer<QWidget> &trayOwner()
 {
-    static QPointer<Main> m;
+    static QPointer<QWidget> m;
     return m;
 }
 } // namespace
 
-void add_Tray_Icon(Main *frm)
+void add_Tray_Icon(QWidget *frm)
 {
     if (!frm)
         return;
     trayOwner() = frm;
-    QIcon icon = frm->windowIcon();
-    if (icon.isNull() && frm->title_ICO && !frm->title_ICO->picture().isNull())
-        icon = QIcon(QPixmap::fromImage(frm->title_ICO->picture()));
+    const QIcon icon = frm->windowIcon();
     tray::add(icon, [](int mouseMessage) { tray_WindowProc(tray_Callback_Message, mouseMessage); });
 }
 
@@ -45,9 +43,9 @@ long tray_WindowProc(int msg, long lParam)
 {
     if (msg != tray_Callback_Message)
         return 0;
-    if (auto *splash = forms::existing<startLoad_Form>(); splash && splash->isVisible())
+    if (Form *splash = forms::startObject(); splash && splash->isVisible())
         return 0;
-    Main *main = trayOwner();
+    QWidget *main = trayOwner();
     if (!main)
         return 0;
     switch (lParam) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-class Main;
+class QWidget;
 
 // The player's icon in the notification area. Its mouse events come to
 // tray_WindowProc with the tray callback message; clicks are ignored while
@@ -10,7 +10,7 @@ class Main;
 constexpr int tray_Callback_Message = 2025;
 
 // Adds the icon with the main window's icon; once, at start-up.
-void add_Tray_Icon(Main *frm);
+void add_Tray_Icon(QWidget *frm);
 // The tip; a text longer than 63 bytes is cut to fit.
 void set_Tray_Tip(const QString &text);
 // Removes the icon; does nothing when none was added.

@@ -3,7 +3,7 @@
 #include "core/publciParameter.h"
 #include "lyrics/doLrcForm.h"
 #include "core/eventTap.h"
-#include "lyrics/lrcReader.h"
+#include "formats/lrcReader.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"

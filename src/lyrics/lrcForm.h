@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
+#include "core/setControl.h"
 
 #include <QRegion>
 #include <QStringList>
@@ -37,7 +38,8 @@ public:
     QString lrcShow;
     bool isOK = false;
     bool isVisible = false;
-    bool isAuto_Visible_Lrc = false;
+    // Kept by the settings store, which sets it from the saved fonts.
+    bool &isAuto_Visible_Lrc = setControl::shadow().autoVisibleLrc;
     QString lrc_SpeedStr = QStringLiteral("Music...");
     QString lrc_LrcShow = QStringLiteral("该曲目无对应的LRC格式歌词文件。");
     QString lrc_Tmp_Str = QStringLiteral("歌词加载中，请稍后...");

@@ -1,7 +1,6 @@
 #include "online/updateCheck.h"
 
-#include "core/startLoad_Form.h"
-#include "online/onlineSettings.h"
+#include "core/onlineSettings.h"
 
 #include <QLoggingCategory>
 

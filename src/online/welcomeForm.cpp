@@ -1,6 +1,6 @@
 #include "online/welcomeForm.h"
 
-#include "online/onlineSettings.h"
+#include "core/onlineSettings.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 

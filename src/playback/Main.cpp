@@ -3,6 +3,7 @@
 #include "appearance/skin.h"
 #include "core/publciParameter.h"
 #include "core/formSet.h"
+#include "playback/formSetWindows.h"
 #include "core/setControl.h"
 #include "platform/numbers.h"
 #include "platform/units.h"

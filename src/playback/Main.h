@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
+#include "core/publciParameter.h"
 
 #include <QTimer>
 
@@ -21,7 +22,9 @@ public:
     // Public state read and written by other windows and the engine.
     bool isNoFlashWindow = false;
     bool playList_Is_Show = false;
-    QString vesion;
+    // The version lives with the shared values, where the folders and the
+    // registry read it without the window.
+    QString &vesion = program_Vesion;
     qint16 Roll_Count = 0;
     QString Roll_Title;
 

@@ -6,10 +6,10 @@
 #include "appearance/skin.h"
 #include "core/fileShell.h"
 #include "core/formSet.h"
+#include "playback/formSetWindows.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
-#include "core/startLoad_Form.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "online/welcomeForm.h"
@@ -273,8 +273,8 @@ void Main::link_Click()
 void Main::closeButton_Click()
 {
     // Unloading the splash ends the program; without one (tests) end it directly.
-    if (forms::isLoaded<startLoad_Form>())
-        forms::unload<startLoad_Form>();
+    if (Form *start = forms::startObject())
+        forms::unload(start);
     else
         app::end();
 }

@@ -2,6 +2,7 @@
 
 #include "core/fileShell.h"
 #include "core/formSet.h"
+#include "playback/formSetWindows.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
@@ -23,7 +24,7 @@ QPushButton *makeButton(QWidget *parent, const QString &caption, double left, do
 {
     auto *b = new QPushButton(caption, parent);
     b->setFocusPolicy(Qt::NoFocus);
-    units::placeTwips(b, left, top, 3000, 375);
+    twips::move(b, left, top, 3000, 375);
     return b;
 }
 
@@ -35,19 +36,19 @@ playList_Form::playList_Form()
     setFixedSize(units::twipsToPixels(6735), units::twipsToPixels(5820));
 
     title_ICO = new Image(this);
-    units::placeTwips(title_ICO, 100, 50, 300, 300);
+    twips::move(title_ICO, 100, 50, 300, 300);
     title = new Label(this);
     title->setCaption(QStringLiteral("播放列表(F8)"));
-    units::placeTwips(title, 500, 72, 3000, 255);
+    twips::move(title, 500, 72, 3000, 255);
     afresh_Load = new Image(this);
     afresh_Load->setToolTipText(QStringLiteral("重新载入列表"));
-    units::placeTwips(afresh_Load, 6060, 0, 300, 315);
+    twips::move(afresh_Load, 6060, 0, 300, 315);
     close = new Image(this);
     close->setToolTipText(QStringLiteral("退出(Esc)"));
-    units::placeTwips(close, 6360, 0, 375, 315);
+    twips::move(close, 6360, 0, 375, 315);
 
     playList_Item = new ListBox(this);
-    units::placeTwips(playList_Item, 240, 600, 6255, 3600);
+    twips::move(playList_Item, 240, 600, 6255, 3600);
     QPalette pal = playList_Item->palette();
     pal.setColor(QPalette::Base, units::fromVbColor(0x00004000));
     pal.setColor(QPalette::Text, units::fromVbColor(0x0080FF80));
@@ -57,30 +58,30 @@ playList_Form::playList_Form()
 
     P4 = new PictureBox(this);
     P4->setBackColor(Qt::black);
-    units::placeTwips(P4, 6255, 855, 240, 3090);
+    twips::move(P4, 6255, 855, 240, 3090);
     P2 = new PictureBox(P4);
-    units::placeTwips(P2, 0, 0, 240, 255);
+    twips::move(P2, 0, 0, 240, 255);
     P1 = new PictureBox(this);
-    units::placeTwips(P1, 6255, 600, 240, 255);
+    twips::move(P1, 6255, 600, 240, 255);
     P3 = new PictureBox(this);
-    units::placeTwips(P3, 6255, 3945, 240, 255);
+    twips::move(P3, 6255, 3945, 240, 255);
     for (PictureBox *p : {P1, P3, P4})
         p->setVisible(false);
 
     waitAdd = new PictureBox(this);
     waitAdd->setBackColor(units::fromVbColor(0x00008000));
-    units::placeTwips(waitAdd, 840, 1440, 5175, 1815);
+    twips::move(waitAdd, 840, 1440, 5175, 1815);
     waitAdd->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     waitAdd_Title = new Label(waitAdd);
     QFont bold(QStringLiteral("微软雅黑"));
     bold.setPointSizeF(10.5);
     bold.setBold(true);
     waitAdd_Title->setFont(bold);
-    units::placeTwips(waitAdd_Title, 120, 120, 4935, 375);
+    twips::move(waitAdd_Title, 120, 120, 4935, 375);
     waitAdd_Show = new Label(waitAdd);
     waitAdd_Show->setWordWrap(true);
     waitAdd_Show->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    units::placeTwips(waitAdd_Show, 120, 600, 4935, 1095);
+    twips::move(waitAdd_Show, 120, 600, 4935, 1095);
     waitAdd->setVisible(false);
 
     addDir = makeButton(this, QStringLiteral("添加文件夹"), 240, 4320);
@@ -253,4 +254,13 @@ void playList_Form::delIndx_Click()
 void playList_Form::afresh_Load_Click()
 {
     load_PlayList();
+}
+
+bool search_In_List(const QString &path)
+{
+    const int index = forms::get<playList_Form>()->List1->indexOf(path);
+    if (index < 0)
+        return false;
+    list_Find_Index = index;
+    return true;
 }

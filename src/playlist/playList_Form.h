@@ -96,3 +96,7 @@ private:
     QString m_searchText;
     int m_searchIndex = 0;
 };
+
+// True when the playlist's path list holds exactly this path (case-sensitive);
+// the 0-based index of the match goes to list_Find_Index.
+bool search_In_List(const QString &path);

@@ -41,50 +41,6 @@ QString programTitle()
     return QStringLiteral("青禾乐匣");
 }
 
-std::vector<PlayListLine> parsePlayList(const QByteArray &bytes)
-{
-    const QString text = charset::decode(bytes);
-    std::vector<PlayListLine> out;
-    QSet<QString> seen;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start <= n) {
-        qsizetype end = start;
-        while (end < n && text.at(end) != u'\r' && text.at(end) != u'\n')
-            ++end;
-        QString line = text.mid(start, end - start);
-        // CR LF is one line end; a lone CR or a lone LF is one too.
-        start = end + ((end + 1 < n && text.at(end) == u'\r' && text.at(end + 1) == u'\n') ? 2 : 1);
-        if (line.trimmed().isEmpty() || line.contains(QChar(0)))
-            continue;
-        // Quotes are tested on the line as read: a blank before the opening
-        // quote keeps that quote in the path.
-        if (line.startsWith(u'"'))
-            line.remove(0, 1);
-        if (line.endsWith(u'"'))
-            line.chop(1);
-        const QString path = line.trimmed();
-        if (seen.contains(path))
-            continue;
-        seen.insert(path);
-        out.push_back(PlayListLine{line, path});
-    }
-    return out;
-}
-
-QByteArray formatPlayList(const QStringList &paths)
-{
-    QByteArray out;
-    out.reserve(paths.size() * 64);
-    for (const QString &p : paths) {
-        if (p.contains(u'\n') || p.contains(u'\r'))
-            continue;
-        out += charset::encodeUtf8(p);
-        out += "\r\n";
-    }
-    return charset::asUtf8File(out);
-}
-
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile f(path);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "formats/playListFile.h"
+
 #include <vector>
 
 // The file module: the playlist file dqPlayList.m3u, the LRC writer, the
@@ -61,23 +63,6 @@ QString restartFlagPath();
 
 // The program title (the caption of the main window's title label).
 QString programTitle();
-
-// One entry read back from a playlist file: `line` is the line with one
-// enclosing quote stripped at each end (its display title is worked out from
-// it), `path` the same text trimmed.
-struct PlayListLine {
-    QString line;
-    QString path;
-};
-
-// Reads playlist file bytes: BOM stripped, UTF-8 when valid else GB18030;
-// lines end at CR LF, CR or LF; blank lines and lines holding a NUL are
-// skipped; repeated paths (exact, case-sensitive) are dropped.
-std::vector<PlayListLine> parsePlayList(const QByteArray &bytes);
-
-// The playlist file's bytes for these paths: UTF-8, one path per line, CR LF.
-// Paths holding a line break are left out (they would read back as two entries).
-QByteArray formatPlayList(const QStringList &paths);
 
 // Writes bytes to `path` through a temporary file renamed into place.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);

@@ -5,7 +5,7 @@
 // window playing a track to the test output folder.
 #include "core/setControl.h"
 #include "core/publciParameter.h"
-#include "core/startLoad_Form.h"
+#include "app/startLoad_Form.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"

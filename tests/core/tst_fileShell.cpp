@@ -7,6 +7,7 @@
 #include "platform/shell.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,20 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -1,12 +1,14 @@
+#include "app/windowList.h"
 #include "appearance/Language_Set.h"
 #include "core/Form.h"
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "lyrics/lrcForm.h"
-#include "online/onlineSettings.h"
+#include "core/onlineSettings.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +27,6 @@ QByteArray stored(const QString &key, const QString &name)
     QByteArray bytes;
     registry::getString(key, name, bytes);
     return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The tray icon's clicks as the main window sees them.
-#include "core/startLoad_Form.h"
+#include "app/startLoad_Form.h"
 #include "core/trayIcon.h"
 #include "platform/app.h"
 #include "platform/message_box.h"

@@ -3,7 +3,7 @@
 // of earlier pages; the body is the page as the server sent it (GB2312).
 #include "fuzz/fuzzSupport.h"
 
-#include "online/lrc_Internet_Search.h"
+#include "onlinecore/lrc_Internet_Search.h"
 
 #include <cstdlib>
 

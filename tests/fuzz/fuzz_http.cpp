@@ -5,7 +5,7 @@
 // dead proxy, so a redirect never leaves the machine.
 #include "fuzz/fuzzSupport.h"
 
-#include "online/dqWininetDown.h"
+#include "onlinecore/dqWininetDown.h"
 #include "platform/net/net.h"
 
 #include <QNetworkProxyFactory>

@@ -2,7 +2,7 @@
 // reader, the two views of its lines, stamp removal and the time-key look-up.
 #include "fuzz/fuzzSupport.h"
 
-#include "lyrics/lrcReader.h"
+#include "formats/lrcReader.h"
 
 #include <cstdlib>
 

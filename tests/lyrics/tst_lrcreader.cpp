@@ -1,6 +1,6 @@
 // The LRC reading rules shared by the desktop lyrics and the editor, as
 // tables: bytes in, lines, texts and tags out.
-#include "lyrics/lrcReader.h"
+#include "formats/lrcReader.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,8 +2,8 @@
 // the good and the refused downloads, the existing-file rule, stop, a cut
 // body and an unreachable host; header reading; address splitting and the
 // byte-size texts as tables.
-#include "online/WininetDownClass.h"
-#include "online/dqWininetDown.h"
+#include "onlinecore/WininetDownClass.h"
+#include "onlinecore/dqWininetDown.h"
 #include "online/fixture_server.h"
 #include "platform/net/net.h"
 

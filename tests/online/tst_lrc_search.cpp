@@ -1,10 +1,10 @@
 // Lyrics web search: URL encoding, the occurrence counter, the link rules of
 // one result page, the crawl over the fixture server's GB2312 pages and the
 // lyrics download that never replaces a good file with a bad one.
-#include "online/check_Network.h"
+#include "onlinecore/check_Network.h"
 #include "online/fixture_server.h"
-#include "online/lrc_Internet_Search.h"
-#include "online/toUrlString.h"
+#include "onlinecore/lrc_Internet_Search.h"
+#include "onlinecore/toUrlString.h"
 #include "platform/charset.h"
 #include "platform/net/net.h"
 

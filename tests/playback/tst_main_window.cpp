@@ -1,6 +1,7 @@
 // The main window driven with real clicks on its controls, real playback
 // through the media layer (null audio output) on WAV files the test writes,
 // and the main loop's ticks.
+#include "app/windowList.h"
 #include "appearance/skinSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"

@@ -1,7 +1,8 @@
-#include "core/startLoad_Form.h"
+#include "app/startLoad_Form.h"
+
+#include "app/windowList.h"
 
 #include "appearance/lrcFont.h"
-#include "appearance/skinSet.h"
 #include "core/dqMySleep.h"
 #include "core/fileShell.h"
 #include "core/folderSet.h"
@@ -110,6 +111,8 @@ std::function<void(const QString &)> &startLoad_Form::stepHook()
 
 startLoad_Form::startLoad_Form()
 {
+    forms::setStartObject(this);
+    windowList::install();
     window::makeSkinWindow(this);
     setCaption(QStringLiteral("青禾乐匣"));
     setObjectName(QStringLiteral("startLoad_Form"));

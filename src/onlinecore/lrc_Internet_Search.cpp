@@ -1,7 +1,7 @@
-#include "online/lrc_Internet_Search.h"
+#include "onlinecore/lrc_Internet_Search.h"
 
-#include "online/onlineSettings.h"
-#include "online/toUrlString.h"
+#include "core/onlineSettings.h"
+#include "onlinecore/toUrlString.h"
 #include "platform/charset.h"
 #include "platform/net/net.h"
 

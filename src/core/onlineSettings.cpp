@@ -1,4 +1,4 @@
-#include "online/onlineSettings.h"
+#include "core/onlineSettings.h"
 
 #include "platform/net/net.h"
 #include "platform/profile.h"

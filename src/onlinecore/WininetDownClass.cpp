@@ -1,4 +1,4 @@
-#include "online/WininetDownClass.h"
+#include "onlinecore/WininetDownClass.h"
 
 #include "platform/numbers.h"
 

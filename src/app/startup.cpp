@@ -1,7 +1,7 @@
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include "core/myCommondialog.h"
-#include "core/startLoad_Form.h"
+#include "app/startLoad_Form.h"
 #include "platform/message_box.h"
 #include "platform/version_info.h"
 

@@ -1,6 +1,6 @@
-#include "online/check_Network.h"
+#include "onlinecore/check_Network.h"
 
-#include "online/onlineSettings.h"
+#include "core/onlineSettings.h"
 #include "platform/net/net.h"
 
 bool check_Online()

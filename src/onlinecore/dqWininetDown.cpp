@@ -1,6 +1,6 @@
-#include "online/dqWininetDown.h"
+#include "onlinecore/dqWininetDown.h"
 
-#include "online/WininetDownClass.h"
+#include "onlinecore/WininetDownClass.h"
 #include "platform/charset.h"
 #include "platform/net/net.h"
 #include "platform/net/session.h"

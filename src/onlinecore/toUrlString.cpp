@@ -1,4 +1,4 @@
-#include "online/toUrlString.h"
+#include "onlinecore/toUrlString.h"
 
 #include "platform/charset.h"
 

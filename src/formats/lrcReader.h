@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "formats/textLines.h"
+
 // LRC and plain-text lyrics, read the same way everywhere:
 // - bytes are decoded by charset::decode: a BOM is stripped (UTF-16 is
 //   recognised by its BOM), UTF-8 when valid, else GB18030;
@@ -27,10 +29,10 @@ FileLines readFile(const QString &path);
 FileLines readBytes(const QByteArray &bytes);
 
 // Every line of the text (blank ones included), split at CR LF, CR or LF.
-QStringList splitLines(const QString &text);
+using textLines::splitLines;
 
 // Trims spaces only (not tabs), as the lyrics format does.
-QString trimSpaces(const QString &text);
+using textLines::trimSpaces;
 bool isBlank(const QString &line);
 
 enum class Tag { None, Title, Artist, Album, By };

@@ -2,7 +2,7 @@
 // failing step does not stop it, and the safe-boot warning.
 #include "core/publciParameter.h"
 #include "core/setControl.h"
-#include "core/startLoad_Form.h"
+#include "app/startLoad_Form.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"

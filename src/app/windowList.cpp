@@ -1,0 +1,114 @@
+#include "app/windowList.h"
+
+#include "appearance/Language_Set.h"
+#include "appearance/language_Set_Main.h"
+#include "appearance/language_Set_another_PlayInfo_Form.h"
+#include "appearance/language_Set_lrcForm.h"
+#include "appearance/skinSet.h"
+#include "core/Form.h"
+#include "core/setControl.h"
+#include "lyrics/doLrcForm.h"
+#include "lyrics/lrcForm.h"
+#include "online/welcomeForm.h"
+#include "playback/Main.h"
+#include "playback/VideoScreen_Form.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "playback/player.h"
+#include "playback/trackSideEffects.h"
+#include "playlist/listControl_Form.h"
+#include "playlist/playList_Form.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Procedure = void (*)();
+
+struct Entry {
+    int skinStep;        // place in the skin pass, 0 when not in it
+    Procedure skin;      // none: the pass only touches the window
+    Procedure touch;
+    int languageStep;    // place in the language pass, 0 when the window has no texts of its own
+    Procedure language;
+};
+
+template <class T>
+void touch()
+{
+    forms::get<T>();
+}
+
+template <class T>
+Entry row(int skinStep, Procedure skin, int languageStep, Procedure language)
+{
+    return {skinStep, skin, &touch<T>, languageStep, language};
+}
+
+// The steps are the windows' places in the two passes, so a window added
+// later takes its place by its numbers alone:
+//   skin:     Main, welcomeForm, miniForm, playList_Form, playSetForm, aboutForm,
+//             listControl_Form, playInfo_Form, doLrcForm, check_SoundDriver_Form,
+//             search_Lrc_Internet_Form, search_Song_Internet_Form,
+//             another_PlayInfo_Form, VideoScreen_Form
+//   language: Main, miniForm, playList_Form, listControl_Form, aboutForm,
+//             playSetForm, lrcForm, playInfo_Form, doLrcForm, MenuForm,
+//             check_SoundDriver_Form, search_Lrc_Internet_Form,
+//             another_PlayInfo_Form, VideoScreen_Form
+const std::vector<Entry> &entries()
+{
+    static const std::vector<Entry> list = {
+        //   window                      skin  skin procedure   language  text procedure
+        row<Main>(                        1,   skin_Set_Main,    1,       language_Set_Main),
+        row<welcomeForm>(                 2,   nullptr,          0,       nullptr),
+        row<playList_Form>(               4,   nullptr,          0,       nullptr),
+        row<listControl_Form>(            7,   nullptr,          0,       nullptr),
+        row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
+        row<doLrcForm>(                   9,   nullptr,          0,       nullptr),
+        row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
+        row<VideoScreen_Form>(           14,   nullptr,          0,       nullptr),
+    };
+    return list;
+}
+
+std::vector<const Entry *> inOrder(int Entry::*step)
+{
+    std::vector<const Entry *> out;
+    for (const Entry &e : entries())
+        if (e.*step > 0)
+            out.push_back(&e);
+    std::stable_sort(out.begin(), out.end(), [step](const Entry *a, const Entry *b) { return a->*step < b->*step; });
+    return out;
+}
+
+} // namespace
+
+void skin_Set_All()
+{
+    // Touching a window creates it hidden and runs its Load, so this order is
+    // also the order the windows come to life in.
+    for (const Entry *e : inOrder(&Entry::skinStep))
+        (e->skin ? e->skin : e->touch)();
+}
+
+void language_Set_All()
+{
+    language_Set_Public();
+    for (const Entry *e : inOrder(&Entry::languageStep))
+        if (e->language)
+            e->language();
+    load_File_Info(nowPlay_File);
+    lrcForm *lrc = forms::get<lrcForm>();
+    if (lrc->lrc_Text && lrc->lrc_Text->isHidden())
+        lrc->lrc_Str = lrc->lrc_LrcShow;
+}
+
+namespace windowList {
+
+void install()
+{
+    if (!setControl::languagePass())
+        setControl::languagePass() = language_Set_All;
+}
+
+} // namespace windowList
