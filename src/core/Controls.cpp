@@ -46,8 +46,7 @@ void move(QWidget *w, double l, double t, double wd, double ht)
     const QRectF logicalRect(l, t, wd, ht);
     if (w->property(kTwipsRect).toRectF() != logicalRect)
         w->setProperty(kTwipsRect, logicalRect);
-    const QRect r(units::twipsToPixels(l), units::twipsToPixels(t),
-                  units::twipsToPixels(wd), units::twipsToPixels(ht));
+    const QRect r = units::twipsRect(l, t, wd, ht);
     if (w->geometry() != r)
         w->setGeometry(r);
 }
@@ -68,12 +67,42 @@ int mouseShiftOf(const QMouseEvent *e)
     return forms::shiftOf(e->modifiers());
 }
 
-#define DQ_EMIT_MOUSE(sig, e) \
-    emit sig(mouseButtonOf(e), mouseShiftOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()))
+namespace {
+
+// The toolkit's mouse events of a control, the same for every control kind:
+// button, shift and position in twips; a click when the left button comes up
+// inside the control.
+template <class Control>
+void emitMouse(Control *c, void (Control::*signal)(int, int, double, double), const QMouseEvent *e)
+{
+    emit(c->*signal)(mouseButtonOf(e), mouseShiftOf(e), units::pixelsToTwips(e->position().x()),
+                     units::pixelsToTwips(e->position().y()));
+}
+
+template <class Control>
+void emitMouseUp(Control *c, const QMouseEvent *e)
+{
+    emitMouse(c, &Control::mouseUp, e);
+    if (e->button() == Qt::LeftButton && c->rect().contains(e->position().toPoint()))
+        emit c->clicked();
+}
+
+} // namespace
+
+// ---- MouseLabel
+
+void MouseLabel::mousePressEvent(QMouseEvent *e) { emitMouse(this, &MouseLabel::mouseDown, e); }
+void MouseLabel::mouseMoveEvent(QMouseEvent *e) { emitMouse(this, &MouseLabel::mouseMove, e); }
+void MouseLabel::mouseReleaseEvent(QMouseEvent *e) { emitMouseUp(this, e); }
+void MouseLabel::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit dblClicked();
+}
 
 // ---- Image
 
-Image::Image(QWidget *parent) : QLabel(parent) {}
+Image::Image(QWidget *parent) : MouseLabel(parent) {}
 
 void Image::setPicture(const QImage &picture)
 {
@@ -101,23 +130,10 @@ void Image::paintEvent(QPaintEvent *)
         p.drawImage(0, 0, m_picture);
 }
 
-void Image::mousePressEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseDown, e); }
-void Image::mouseMoveEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseMove, e); }
-void Image::mouseReleaseEvent(QMouseEvent *e)
-{
-    DQ_EMIT_MOUSE(mouseUp, e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-void Image::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        emit dblClicked();
-}
 
 // ---- Label
 
-Label::Label(QWidget *parent) : QLabel(parent)
+Label::Label(QWidget *parent) : MouseLabel(parent)
 {
     setTextFormat(Qt::PlainText);
 }
@@ -138,19 +154,6 @@ void Label::setAutoSize(bool on)
         adjustSize();
 }
 
-void Label::mousePressEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseDown, e); }
-void Label::mouseMoveEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseMove, e); }
-void Label::mouseReleaseEvent(QMouseEvent *e)
-{
-    DQ_EMIT_MOUSE(mouseUp, e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
-}
-void Label::mouseDoubleClickEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton)
-        emit dblClicked();
-}
 
 // ---- Shape
 
@@ -208,11 +211,6 @@ void PictureBox::paintEvent(QPaintEvent *)
         p.drawImage(0, 0, m_picture);
 }
 
-void PictureBox::mousePressEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseDown, e); }
-void PictureBox::mouseMoveEvent(QMouseEvent *e) { DQ_EMIT_MOUSE(mouseMove, e); }
-void PictureBox::mouseReleaseEvent(QMouseEvent *e)
-{
-    DQ_EMIT_MOUSE(mouseUp, e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        emit clicked();
-}
+void PictureBox::mousePressEvent(QMouseEvent *e) { emitMouse(this, &PictureBox::mouseDown, e); }
+void PictureBox::mouseMoveEvent(QMouseEvent *e) { emitMouse(this, &PictureBox::mouseMove, e); }
+void PictureBox::mouseReleaseEvent(QMouseEvent *e) { emitMouseUp(this, e); }

@@ -20,8 +20,30 @@ void setHeight(QWidget *w, double v);
 void move(QWidget *w, double left, double top, double width = -1, double height = -1);
 } // namespace twips
 
+// The mouse events of the toolkit's image and label controls: button (1
+// left, 2 right, 4 middle), shift and position in twips; Click when the left
+// button comes up inside the control.
+class MouseLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit MouseLabel(QWidget *parent = nullptr) : QLabel(parent) {}
 
-class Image : public QLabel
+signals:
+    void clicked();
+    void dblClicked();
+    void mouseDown(int button, int shift, double x, double y);
+    void mouseMove(int button, int shift, double x, double y);
+    void mouseUp(int button, int shift, double x, double y);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+};
+
+class Image : public MouseLabel
 {
     Q_OBJECT
 public:
@@ -33,19 +55,8 @@ public:
     bool stretch() const { return m_stretch; }
     void setToolTipText(const QString &text) { setToolTip(text); }
 
-signals:
-    void clicked();
-    void dblClicked();
-    void mouseDown(int button, int shift, double x, double y);
-    void mouseMove(int button, int shift, double x, double y);
-    void mouseUp(int button, int shift, double x, double y);
-
 protected:
     void paintEvent(QPaintEvent *e) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseDoubleClickEvent(QMouseEvent *e) override;
 
 private:
     QImage m_picture;
@@ -53,7 +64,7 @@ private:
 };
 
 // A caption label. Outside text is always shown as plain text.
-class Label : public QLabel
+class Label : public MouseLabel
 {
     Q_OBJECT
 public:
@@ -65,19 +76,6 @@ public:
     void setAutoSize(bool on);
     // "Tag" of the toolkit, used by the marquees for their direction.
     QString Tag;
-
-signals:
-    void clicked();
-    void dblClicked();
-    void mouseDown(int button, int shift, double x, double y);
-    void mouseMove(int button, int shift, double x, double y);
-    void mouseUp(int button, int shift, double x, double y);
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void mouseDoubleClickEvent(QMouseEvent *e) override;
 
 private:
     bool m_autoSize = false;

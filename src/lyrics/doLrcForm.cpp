@@ -4,7 +4,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
-#include "lyrics/lrcReader.h"
+#include "formats/lrcReader.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/units.h"
@@ -76,7 +76,7 @@ doLrcForm::doLrcForm()
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("制作歌词（只支持中文）"));
-    units::placeTwips(this, 0, 0, 7410, 6225);
+    twips::move(this, 0, 0, 7410, 6225);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x1c, 0x24, 0x20));
     pal.setColor(QPalette::WindowText, QColor(0xe0, 0xe8, 0xe0));
@@ -94,7 +94,7 @@ doLrcForm::doLrcForm()
 
     lrcList = new QListWidget(this);
     lrcList->setSelectionMode(QAbstractItemView::SingleSelection);
-    units::placeTwips(lrcList, 240, 480, 6375, 3600);
+    twips::move(lrcList, 240, 480, 6375, 3600);
     QPalette lp = lrcList->palette();
     lp.setColor(QPalette::Base, units::fromVbColor(0x00004000));
     lp.setColor(QPalette::Text, units::fromVbColor(0x0000FFFF));
@@ -105,7 +105,7 @@ doLrcForm::doLrcForm()
     lrcList->viewport()->installEventFilter(listEvents);
 
     no_Lrc_Clew = new PictureBox(this);
-    units::placeTwips(no_Lrc_Clew, 600, 720, 5445, 3090);
+    twips::move(no_Lrc_Clew, 600, 720, 5445, 3090);
     no_Lrc_Clew->setBackColor(units::fromVbColor(0x00004000));
     auto *hint = new QLabel(QStringLiteral("没有可编辑的歌词\n请播放带歌词的曲目，或打开歌词文件"), no_Lrc_Clew);
     hint->setTextFormat(Qt::PlainText);
@@ -123,7 +123,7 @@ doLrcForm::doLrcForm()
         p->setVisible(false);
 
     lrc_Index_Text = new QLineEdit(this);
-    units::placeTwips(lrc_Index_Text, 240, 4080, 6375, 375);
+    twips::move(lrc_Index_Text, 240, 4080, 6375, 375);
 
     struct TagRow { Label **label; QLineEdit **box; const char *text; double left; double top; };
     const TagRow tagRows[] = {
@@ -137,7 +137,7 @@ doLrcForm::doLrcForm()
         (*r.label)->setCaption(QString::fromUtf8(r.text));
         twips::move(*r.label, r.left, r.top + 45, 1200, 255);
         *r.box = new QLineEdit(this);
-        units::placeTwips(*r.box, r.left + 1200, r.top, 1800, 315);
+        twips::move(*r.box, r.left + 1200, r.top, 1800, 315);
     }
 
     struct ButtonRow { Image **image; const char *symbol; const char *tip; };

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QWidget>
 
 namespace units {
 
@@ -20,15 +19,6 @@ double pixelsToTwips(double pixels)
 QRect twipsRect(double left, double top, double width, double height)
 {
     return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
-}
-
-void placeTwips(QWidget *widget, double left, double top, double width, double height)
-{
-    if (!widget)
-        return;
-    const QRect r = twipsRect(left, top, width, height);
-    if (widget->geometry() != r)
-        widget->setGeometry(r);
 }
 
 static QColor systemColour(quint32 index)

@@ -2,8 +2,6 @@
 #include <QColor>
 #include <QRect>
 
-class QWidget;
-
 // Design lengths are twips (15 to a pixel) and design colours 0x00BBGGRR.
 // Window and engine code keep those units; widgets get pixels through here.
 namespace units {
@@ -13,9 +11,6 @@ constexpr int twipsPerPixel = 15;
 int twipsToPixels(double twips);          // rounded half to even
 double pixelsToTwips(double pixels);
 QRect twipsRect(double left, double top, double width, double height);
-
-// Places a widget by a design rectangle in twips.
-void placeTwips(QWidget *widget, double left, double top, double width, double height);
 
 // 0x00BBGGRR (and the 0x800000xx system colours) to a colour, and back.
 QColor fromVbColor(quint32 value);

@@ -17,7 +17,7 @@ another_PlayInfo_Form::another_PlayInfo_Form()
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("曲目其他信息"));
-    units::placeTwips(this, 0, 0, 5490, 4290);
+    twips::move(this, 0, 0, 5490, 4290);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x20, 0x24, 0x2c));
     pal.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));

@@ -13,21 +13,21 @@ listControl_Form::listControl_Form()
     setFont(QFont(QStringLiteral("微软雅黑"), 9));
 
     title_ICO = new Image(this);
-    units::placeTwips(title_ICO, 120, 120, 300, 300);
+    twips::move(title_ICO, 120, 120, 300, 300);
     title = new Label(this);
-    units::placeTwips(title, 600, 120, 4500, 300);
+    twips::move(title, 600, 120, 4500, 300);
     showText = new Label(this);
     showText->setWordWrap(true);
-    units::placeTwips(showText, 240, 480, 5295, 615);
+    twips::move(showText, 240, 480, 5295, 615);
     jieGuo = new QLineEdit(this);
-    units::placeTwips(jieGuo, 240, 1200, 5295, 375);
+    twips::move(jieGuo, 240, 1200, 5295, 375);
     OK = new QPushButton(QStringLiteral("确定"), this);
-    units::placeTwips(OK, 1440, 1680, 1455, 375);
+    twips::move(OK, 1440, 1680, 1455, 375);
     Cancel = new QPushButton(QStringLiteral("取消"), this);
-    units::placeTwips(Cancel, 3120, 1680, 1455, 375);
+    twips::move(Cancel, 3120, 1680, 1455, 375);
     close = new Image(this);
     close->setToolTipText(QStringLiteral("退出(Esc)"));
-    units::placeTwips(close, 5280, 0, 375, 315);
+    twips::move(close, 5280, 0, 375, 315);
 
     // dialog -> opener
     connect(OK, &QPushButton::clicked, this, &listControl_Form::OK_Click);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include "app/programDriver.h"
+#include "support/testFiles.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,19 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using namespace programDriver;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -90,7 +78,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
     const QString home = dir.path() + u"/home"_s;
     const QString music = dir.path() + u"/音乐"_s;
     const QString lyrics = home + u"/.local/share/DQ SoftWare/青禾乐匣/Lyrics"_s;
-    const QByteArray song = readFile(QStringLiteral(DQ_FIXTURES_DIR "/lyrics_song.mp3"));
+    const QByteArray song = readAll(QStringLiteral(DQ_FIXTURES_DIR "/lyrics_song.mp3"));
     QVERIFY(!song.isEmpty());
     QVERIFY(writeFile(music + u"/Harbor.mp3"_s, song));
     QVERIFY(writeFile(music + u"/qt.mp3"_s, song));
@@ -118,7 +106,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
             m_player.waitForFinished(5000);
         }
     });
-    const auto boxes = [&] { return QString::fromUtf8(readFile(dir.path() + u"/boxes.log"_s)); };
+    const auto boxes = [&] { return QString::fromUtf8(readAll(dir.path() + u"/boxes.log"_s)); };
 
     // Main window 4245 x 5775 twips: open-file button at (2280, 2520), play
     // at (240, 2520), the editor toggle at (2280, 3360), exit at (3840, 0).
@@ -153,7 +141,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
     // reloads the saved file at once: four tag lines and the six rows.
     QVERIFY2(waitForLog(u"lyrics loaded \"[^\"]*/Lyrics/Harbor.Lrc\" 10 lines"_s).hasMatch(),
              qPrintable(m_log.right(3000) + boxes()));
-    const QString saved = QString::fromUtf8(readFile(lyrics + u"/Harbor.Lrc"_s));
+    const QString saved = QString::fromUtf8(readAll(lyrics + u"/Harbor.Lrc"_s));
     const QRegularExpression stamped(u"\\[(\\d\\d:\\d\\d)\\.\\d\\d\\](alpha|beta|gamma)"_s);
     QStringList seconds;
     for (auto it = stamped.globalMatch(saved); it.hasNext();)

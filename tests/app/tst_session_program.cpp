@@ -7,48 +7,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include "app/programDriver.h"
+#include "playback/mediaMaker.h"
+#include "support/testFiles.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
 namespace {
 
 using namespace programDriver;
-
-// Two seconds of a 440 Hz tone, 8 kHz mono 16-bit.
-QByteArray toneWav()
-{
-    const int rate = 8000, samples = rate * 2;
-    QByteArray data(samples * 2, '\0');
-    for (int i = 0; i < samples; ++i)
-        qToLittleEndian<qint16>(qint16((i / 9) % 2 ? 8000 : -8000), data.data() + 2 * i);
-    QByteArray h(44, '\0');
-    auto put32 = [&h](int at, quint32 v) { qToLittleEndian(v, h.data() + at); };
-    auto put16 = [&h](int at, quint16 v) { qToLittleEndian(v, h.data() + at); };
-    memcpy(h.data(), "RIFF", 4);
-    put32(4, 36 + data.size());
-    memcpy(h.data() + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 1);
-    put32(24, rate);
-    put32(28, rate * 2);
-    put16(32, 2);
-    put16(34, 16);
-    memcpy(h.data() + 36, "data", 4);
-    put32(40, data.size());
-    return h + data;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 QString readText(const QString &path)
 {
@@ -78,7 +48,8 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     const QString home = dir.path() + QStringLiteral("/home");
     const QString track = dir.path() + QStringLiteral("/音乐 files/session song.wav");
     const QString lyricsFolder = home + QStringLiteral("/.local/share/DQ SoftWare/青禾乐匣/Lyrics");
-    QVERIFY(writeFile(track, toneWav()));
+    QVERIFY(QDir().mkpath(QFileInfo(track).absolutePath()));
+    QVERIFY(media::writeWav(track, 2000));
     QVERIFY(writeFile(lyricsFolder + QStringLiteral("/session song.lrc"),
                       QByteArrayLiteral("[ti:Session]\r\nfirst line\r\nsecond line\r\n")));
     QVERIFY(writeFile(dir.path() + QStringLiteral("/answers"), (track + u'\n').toUtf8()));

@@ -1,5 +1,7 @@
 // Starts the real player program on the test's X screen, each case in a home
 // of its own, and checks what it created and showed, and how copies meet.
+#include "app/programDriver.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,14 +32,9 @@ struct Home {
     }
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home());
-        env.insert("XDG_CONFIG_HOME", home() + "/.config");
-        env.insert("XDG_DATA_HOME", home() + "/.local/share");
-        env.insert("XDG_CACHE_HOME", home() + "/.cache");
-        env.insert("XDG_RUNTIME_DIR", runtime());
-        env.insert("DQ_MSGBOX_LOG", boxLog());
-        env.insert("QT_QPA_PLATFORM", "xcb");
+        QProcessEnvironment env = programDriver::environment(home(), dir.path());
+        // No dialog is answered here; the log shows each start-up step.
+        env.remove("DQ_DIALOG_ANSWER");
         env.insert("QT_LOGGING_RULES", "dq.*.info=true");
         return env;
     }

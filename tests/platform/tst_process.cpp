@@ -1,5 +1,6 @@
 #include "platform/process.h"
 #include "platform/version_info.h"
+#include "support/testFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,18 +14,6 @@
 #include <unistd.h>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 quint64 getLE(const QByteArray &b, qint64 at, int width)
 {
     quint64 v = 0;
@@ -80,7 +69,7 @@ private slots:
     {
         const QString proc = scratch.path() + "/proc";
         const QString prog = scratch.path() + "/prog";
-        QVERIFY(writeAll(prog, "x"));
+        QVERIFY(writeFile(prog, "x"));
         QVERIFY(QDir().mkpath(proc + "/100"));
         QVERIFY(QFile::link(prog, proc + "/100/exe"));
         QVERIFY(QDir().mkpath(proc + "/200"));                 // gone before its link was read
@@ -88,7 +77,7 @@ private slots:
         QVERIFY(QFile::link("/nowhere/dqplayer (deleted)", proc + "/300/exe"));
         QVERIFY(QDir().mkpath(proc + "/self"));
         QVERIFY(QFile::link(prog, proc + "/self/exe"));
-        QVERIFY(writeAll(proc + "/400", "a file, not a process"));
+        QVERIFY(writeFile(proc + "/400", "a file, not a process"));
 
         const auto list = process::running(proc);
         QCOMPARE(list.size(), 2);
@@ -100,7 +89,7 @@ private slots:
 
         QVERIFY(process::running(scratch.path() + "/no-proc").isEmpty());
 
-        QVERIFY(writeAll(proc + "/100/environ", QByteArray("A=1\0XDG_RUNTIME_DIR=/run/user/7\0XDG_RUNTIME_DIR=/late\0", 54)));
+        QVERIFY(writeFile(proc + "/100/environ", QByteArray("A=1\0XDG_RUNTIME_DIR=/run/user/7\0XDG_RUNTIME_DIR=/late\0", 54)));
         QCOMPARE(process::environmentValue(proc + "/100", "XDG_RUNTIME_DIR"), QStringLiteral("/run/user/7"));
         QCOMPARE(process::environmentValue(proc + "/100", "A"), QStringLiteral("1"));
         QVERIFY(process::environmentValue(proc + "/100", "XDG_RUNTIME").isEmpty());
@@ -189,7 +178,7 @@ private slots:
             else if (damage == "shstrndx") putLE(bin, 0x3E, 0xFFFE, 2);
             else if (damage == "magic") bin[qsizetype(getLE(bin, section + 0x18, 8))] = 'X';
             else if (damage == "blocksize") putLE(bin, int(section) + 0x20, quint64(1) << 30, 8);
-            QVERIFY(writeAll(path, bin));
+            QVERIFY(writeFile(path, bin));
         }
         QVERIFY(version_info::read(path).isEmpty());
     }

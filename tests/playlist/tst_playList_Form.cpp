@@ -10,6 +10,7 @@
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,12 +26,6 @@ void touch(const QString &path)
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
     f.write("x");
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace

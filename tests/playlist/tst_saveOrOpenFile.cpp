@@ -7,6 +7,7 @@
 #include "platform/shell.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,12 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
