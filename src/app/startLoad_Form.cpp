@@ -1,7 +1,6 @@
 #include "app/startLoad_Form.h"
 
 #include "app/windowList.h"
-
 #include "appearance/lrcFont.h"
 #include "core/dqMySleep.h"
 #include "core/fileShell.h"

@@ -97,9 +97,9 @@ bool get_AutoShowWelcome();
 void write_Version_Set(const QString &version);
 
 // Language: sets now_Language from the store (language_Value when it cannot
-// be read) and applies it to every window through `languagePass`. A failure of the pass falls back
-// to language_Value once more; a second failure is logged and the texts in
-// place stay.
+// be read) and applies it to every window through `languagePass`. A failure
+// of the pass falls back to language_Value once more; a second failure is
+// logged and the texts in place stay.
 void load_Language_Set();
 
 // Deletes the playSet key: True when it was deleted.

@@ -299,6 +299,20 @@ QString dqWininetDown::GetCookie(const QString &name)
     return text.leftJustified(256, u' ');
 }
 
+bool dqWininetDown::blockReceived(qint64 size, double remote, double &received, const QElapsedTimer &clock)
+{
+    QPointer<dqWininetDown> self(this);
+    received += size;
+    m_elapsed = clock.elapsed() / 1000.0;
+    if (m_elapsed > 0)
+        m_speed = received / m_elapsed;
+    emit Status(5);
+    if (!self)
+        return false;
+    emit Progress(remote, received, m_speed);
+    return bool(self);
+}
+
 void dqWininetDown::failTransfer(int errorCode)
 {
     QPointer<dqWininetDown> self(this);
@@ -336,15 +350,7 @@ QString dqWininetDown::DownLoadToText()
         if (block.isEmpty())
             break;
         text += bytes_To_Text(block, m_charset);
-        received += block.size();
-        m_elapsed = clock.elapsed() / 1000.0;
-        if (m_elapsed > 0)
-            m_speed = received / m_elapsed;
-        emit Status(5);
-        if (!self)
-            return {};
-        emit Progress(remote, received, m_speed);
-        if (!self)
+        if (!blockReceived(block.size(), remote, received, clock))
             return {};
         QCoreApplication::processEvents();
         if (!self)
@@ -422,15 +428,7 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
             writeFailed = true;
             break;
         }
-        received += block.size();
-        m_elapsed = clock.elapsed() / 1000.0;
-        if (m_elapsed > 0)
-            m_speed = received / m_elapsed;
-        emit Status(5);
-        if (!self)
-            return false;
-        emit Progress(remote, received, m_speed);
-        if (!self)
+        if (!blockReceived(block.size(), remote, received, clock))
             return false;
         QCoreApplication::processEvents();
         if (!self)

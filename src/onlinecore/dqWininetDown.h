@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -99,6 +100,9 @@ private:
     QString bytes_To_Text(const QByteArray &bytes, const QString &charsetName) const;
     // Ends a refused or failed transfer: stop, the error, DownloadEnd(false).
     void failTransfer(int errorCode);
+    // Counts a block in, works out the speed and raises Status(5) and
+    // Progress. False when a handler destroyed the object meanwhile.
+    bool blockReceived(qint64 size, double remote, double &received, const QElapsedTimer &clock);
 
     QString m_method = QStringLiteral("GET");
     QString m_url;

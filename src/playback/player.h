@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "formats/timeTexts.h"
+
 // The playback engine: one media file at a time on the MCI alias "NOWMUSIC".
 // It keeps its state in the device, in the few variables below and in the
 // main window's controls (volume fill against its bar in twips, the channel
@@ -57,12 +59,9 @@ bool set_Volume(int level);
 bool set_Audio_Source(int audio_Source);
 bool put_Video_Window(int x, int y, int w, int h);
 
-// The time-text builders on a given value (the functions above apply them to
-// the device's reply).
+// The time-text builders on a given value (formats/timeTexts.h) are applied
+// by the functions above to the device's reply.
 namespace player {
-QString hhmmss(double ms);
-QString mmssKey(double ms);
-QString lrcTimeTag(double ms);
 // Volume level 0..1000 of the main window's fill against its bar (twips), not rounded.
 double volumeBarLevel();
 // Increases with every open and close: per-track work started before stops

@@ -2,6 +2,8 @@
 // texts, the seek bars, volume, channel and the video picture's place.
 #include "playback/player.h"
 
+#include "formats/timeTexts.h"
+
 #include "core/Controls.h"
 #include "platform/mci/mci.h"
 #include "platform/numbers.h"
@@ -22,11 +24,6 @@ double statusNumber(const char *item)
     QString reply;
     mci::sendString(QStringLiteral("status NOWMUSIC ") + QLatin1String(item), &reply, 80);
     return num::val(reply);
-}
-
-QString twoDigits(long long v)
-{
-    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
 struct SeekBar {
@@ -53,41 +50,9 @@ SeekBar seekBar(int window)
     }
 }
 
-void splitTime(double ms, QString &hours, QString &minutes, QString &seconds)
-{
-    const long long whole = num::roundHalfEven(ms);
-    const long long s = whole / 1000;
-    const long long m = s / 60;
-    const long long h = m / 60;
-    hours = twoDigits(h);
-    minutes = twoDigits(h == 0 ? m : m - 60 * h);
-    seconds = twoDigits(s % 60);
-}
-
 } // namespace
 
 namespace player {
-
-QString hhmmss(double ms)
-{
-    QString h, m, s;
-    splitTime(ms, h, m, s);
-    return h + QLatin1Char(':') + m + QLatin1Char(':') + s;
-}
-
-QString mmssKey(double ms)
-{
-    const long long s = num::roundHalfEven(ms / 1000.0);
-    return twoDigits(s / 60) + QLatin1Char(':') + twoDigits(s % 60);
-}
-
-QString lrcTimeTag(double ms)
-{
-    const long long whole = num::roundHalfEven(ms);
-    const long long s = whole / 1000;
-    return QLatin1Char('[') + twoDigits(s / 60) + QLatin1Char(':') + twoDigits(s % 60) + QLatin1Char('.')
-           + twoDigits((whole % 1000) / 10) + QLatin1Char(']');
-}
 
 double volumeBarLevel()
 {
@@ -105,13 +70,13 @@ qint64 get_Length()
 
 QString get_Length_Text()
 {
-    splitTime(statusNumber("length"), length_Hour_Text, length_Minute_Text, length_Second_Text);
+    player::splitTime(statusNumber("length"), length_Hour_Text, length_Minute_Text, length_Second_Text);
     return length_Hour_Text + QLatin1Char(':') + length_Minute_Text + QLatin1Char(':') + length_Second_Text;
 }
 
 QString get_Position_Text()
 {
-    splitTime(statusNumber("position"), position_Hour_Text, position_Minute_Text, position_Second_Text);
+    player::splitTime(statusNumber("position"), position_Hour_Text, position_Minute_Text, position_Second_Text);
     return position_Hour_Text + QLatin1Char(':') + position_Minute_Text + QLatin1Char(':') + position_Second_Text;
 }
 
