@@ -16,6 +16,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/version_info.h"
 #include "platform/wave_out.h"
@@ -25,6 +26,7 @@
 #include "playlist/saveOrOpenFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -208,6 +210,16 @@ void startLoad_Form::player_Start_Load()
         forms::unload(this);
         return; // only reached when a test keeps the process alive
     }
+
+    // Only the copy that goes on may clean up after interrupted saves: another
+    // copy may be writing its files this very moment.
+    step("3.1", [] { remove_Stale_Saves(); });
+    step("3.2", [&] {
+        const QString kept = registry::takeSetAsideFile();
+        if (!kept.isEmpty())
+            msgbox::show(folderSet::settingsSetAside_Text(now_Language, QDir::toNativeSeparators(kept)),
+                         msgbox::Exclamation, programTitle());
+    });
 
     step("4", [&] {
         add_Tray_Icon(main);
