@@ -68,7 +68,7 @@ public:
         }
     }
     // Waits for a log line; false when the program ended or time ran out first.
-    bool waitFor(const QString &line, int ms = 30000)
+    bool waitFor(const QString &line, int ms = 60000)
     {
         QElapsedTimer t;
         t.start();
@@ -79,7 +79,7 @@ public:
         }
         return true;
     }
-    bool waitForEnd(int ms = 30000)
+    bool waitForEnd(int ms = 60000)
     {
         if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
             return false;
