@@ -84,7 +84,8 @@ void remove_Stale_Saves()
     const QString settingsFolder = QFileInfo(registry::filePath()).absolutePath();
     safe_file::removeStaleTemporaries(settingsFolder, {QStringLiteral("dqPlayer.reg"), QStringLiteral("dqPlayer.ini")});
     safe_file::removeStaleTemporaries(playListSave_Folder, {QStringLiteral("dqPlayList.m3u")});
-    safe_file::removeStaleTemporaries(lrcSave_Folder);
+    // The lyrics folder also gets the writable-folder probe.
+    safe_file::removeStaleTemporaries(lrcSave_Folder, {QStringLiteral("dqPlay.tmp")});
     safe_file::removeStaleTemporaries(playCacheSave_Folder);
     safe_file::removeStaleTemporaries(delFilesLog_Folder, {QStringLiteral("delFile.log")});
     safe_file::removeStaleTemporaries(shell::privateTempFolder());
