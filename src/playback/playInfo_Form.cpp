@@ -161,10 +161,9 @@ void playInfo_Form::Form_Load()
     show_File_Info();
     lrcInfo_Frame->setEnabled(lrcInfo_Frame_Enabled());
     // desktop lyrics -> this window
-    if (lrcForm *lyrics = forms::existing<lrcForm>()) {
-        connect(lyrics, &lrcForm::lyricsLoaded, this, &playInfo_Form::show_Lrc_Info, Qt::UniqueConnection);
-        show_Lrc_Info();
-    }
+    connect(forms::get<lrcForm>(), &lrcForm::lyricsLoaded, this, &playInfo_Form::show_Lrc_Info,
+            Qt::UniqueConnection);
+    show_Lrc_Info();
 }
 
 void playInfo_Form::Form_QueryUnload(bool &cancel, int)

@@ -1,5 +1,6 @@
 #include "playback/player.h"
 
+#include "controls/dqButton.h"
 #include "core/dqMySleep.h"
 #include "core/fileShell.h"
 #include "core/formSet.h"

@@ -214,6 +214,7 @@ private slots:
         b->setStatePicture(1, src);
         for (const QSize size : {QSize(100, 30), QSize(37, 61)}) {
             b->resize(size);
+            b->setCaption(b->Caption()); // Paint, also when the size stayed
             const QImage face = b->face(1);
             const qreal r = face.devicePixelRatio();
             QCOMPARE(face.size(), size * r);

@@ -162,7 +162,7 @@ private slots:
             else if (how == 1)
                 emit w->close->clicked();
             else
-                w->close();
+                w->QWidget::close();
             QTRY_VERIFY(!w->isVisible());
             QCOMPARE(forms::existing<playInfo_Form>(), w);
             QCOMPARE(w->loadCount(), 1);

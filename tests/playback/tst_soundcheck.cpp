@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(w->checkResult_Text->document()->blockCount(), w->reportText().count("\r\n") + 1);
 
         // The window manager's close does what the close icon does; the window stays.
-        QVERIFY(!w->close());
+        QVERIFY(!w->QWidget::close());
         QTRY_VERIFY(!w->isVisible());
         QCOMPARE(w->checkResult_Text->toPlainText(), QString());
         QCOMPARE(forms::existing<check_SoundDriver_Form>(), w);
