@@ -54,6 +54,9 @@ check_SoundDriver_Form::check_SoundDriver_Form()
     window::makeSkinWindow(this);
     setFixedSize(units::twipsToPixels(6795), units::twipsToPixels(5775));
     setPicture(skin::windowBackground(QStringLiteral("check_SoundDriver_BG")), true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    setPalette(pal);
     QFont yahei(QStringLiteral("微软雅黑"));
     yahei.setPointSize(9);
 
