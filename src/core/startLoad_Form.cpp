@@ -19,9 +19,9 @@
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/version_info.h"
-#include "platform/wave_out.h"
 #include "platform/window.h"
 #include "playback/Main.h"
+#include "playback/check_SoundDriver_Form.h"
 #include "playback/playerInfo.h"
 #include "playlist/saveOrOpenFile.h"
 
@@ -228,9 +228,11 @@ void startLoad_Form::player_Start_Load()
 
     step("5", [&] {
         set_Status(QStringLiteral("检测系统声卡..."));
-        if (wave_out::deviceCount() <= 0) {
+        if (!forms::get<check_SoundDriver_Form>()->get_CheckResult()) {
             msgbox::show(noSoundCard_Warning, msgbox::Critical, programTitle());
             main->check_SoundDriver->hide();
+            qCInfo(lcStartup) << "no sound card: the sound test is hidden";
+            // The pop-up menu's sound-test entry goes unavailable here once the menus exist.
         }
     });
 
