@@ -13,6 +13,8 @@
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/another_PlayInfo_Form.h"
+#include "playback/check_SoundDriver_Form.h"
+#include "playback/playInfo_Form.h"
 #include "playback/player.h"
 #include "playback/trackSideEffects.h"
 #include "playlist/listControl_Form.h"
@@ -64,7 +66,9 @@ const std::vector<Entry> &entries()
         row<playList_Form>(               4,   nullptr,          0,       nullptr),
         row<listControl_Form>(            7,   nullptr,          0,       nullptr),
         row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
+        row<playInfo_Form>(               8,   nullptr,          0,       nullptr),
         row<doLrcForm>(                   9,   nullptr,          0,       nullptr),
+        row<check_SoundDriver_Form>(     10,   nullptr,          0,       nullptr),
         row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
         row<VideoScreen_Form>(           14,   nullptr,          0,       nullptr),
     };

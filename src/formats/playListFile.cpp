@@ -9,7 +9,7 @@ namespace saveOrOpenFile {
 
 std::vector<PlayListLine> parsePlayList(const QByteArray &bytes)
 {
-    const QString text = charset::decode(bytes);
+    const QString text = charset::decodeLines(bytes);
     std::vector<PlayListLine> out;
     QSet<QString> seen;
     for (QString line : textLines::splitLines(text)) {
