@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QLoggingCategory>
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
@@ -13,6 +14,7 @@
 
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstring>
@@ -133,6 +135,12 @@ MediaDevice::~MediaDevice()
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
     }
+    if (m_pictureWindow && m_videoWindow) {
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_destroy_window(x11->connection(), m_pictureWindow);
+            xcb_flush(x11->connection());
+        }
+    }
     delete m_videoWindow.data();
 }
 
@@ -185,7 +193,9 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
     }
 
     const QByteArray ao = request.audioOutput.toUtf8();
-    const QByteArray wid = m_videoWindow ? QByteArray::number(quint64(m_videoWindow->winId())) : QByteArray();
+    if (m_videoWindow)
+        createPictureWindow();
+    const QByteArray wid = m_pictureWindow ? QByteArray::number(m_pictureWindow) : QByteArray();
     const std::pair<const char *, const char *> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"ytdl", "no"},
         {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"input-cursor", "no"},
@@ -293,6 +303,40 @@ int MediaDevice::createVideoWindow(quint64 parent)
     return NoError;
 }
 
+// Qt selects substructure redirection on its windows, so a window mpv
+// creates inside one of them is never mapped or sized: the picture stays
+// black. mpv draws inside a plain X window of ours instead, which Qt does not
+// manage and which passes its children's requests through.
+void MediaDevice::createPictureWindow()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const QSize size = m_videoWindow->size() * m_videoWindow->devicePixelRatio();
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, xcb_window_t(m_videoWindow->winId()), 0, 0,
+                      quint16(qMax(1, size.width())), quint16(qMax(1, size.height())), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    m_pictureWindow = w;
+}
+
+void MediaDevice::fitPictureWindow()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!m_pictureWindow || !m_videoWindow || !x11)
+        return;
+    const QSize size = m_videoWindow->size() * m_videoWindow->devicePixelRatio();
+    const uint32_t values[] = {uint32_t(qMax(1, size.width())), uint32_t(qMax(1, size.height()))};
+    xcb_configure_window(x11->connection(), m_pictureWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(x11->connection());
+}
+
 int MediaDevice::createOwnWindow(const QString &title)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -342,11 +386,14 @@ bool MediaDevice::eventFilter(QObject *watched, QEvent *event)
 {
     // The host window is going away with the picture still in it: mpv must
     // let go of its window first, or it draws into a destroyed one.
+    if (watched == m_videoWindow && event->type() == QEvent::Resize)
+        fitPictureWindow();
     if (watched == m_videoWindow && event->type() == QEvent::PlatformSurface && m_mpv
         && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
                == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
         mpv_set_property_string(m_mpv, "vid", "no");
         m_hasVideo = false;
+        m_pictureWindow = 0;    // goes with its parent
     }
     return QObject::eventFilter(watched, event);
 }

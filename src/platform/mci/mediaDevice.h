@@ -61,6 +61,8 @@ private:
     int load(const OpenRequest &request, QDeadlineTimer deadline);
     int createVideoWindow(quint64 parent);
     int createOwnWindow(const QString &title);
+    void createPictureWindow();
+    void fitPictureWindow();
     void readTracks();
     void drainEvents();
     void handleEvent(const mpv_event &event);
@@ -91,6 +93,7 @@ private:
     std::shared_ptr<const midi::Song> m_song;   // the MIDI song mpv's stream synthesises
     QPointer<QWindow> m_videoWindow;
     bool m_ownWindow = false;           // a top-level window of the device's own
+    quint32 m_pictureWindow = 0;        // the X window mpv draws in, inside m_videoWindow
     std::atomic_bool m_drainQueued{false};
 
     // Device state (milliseconds).

@@ -342,6 +342,11 @@ bool Stream::startAt(qint64 frame)
         || fluid_player_play(y.player.get()) != FLUID_OK)
         return false;
     if (frame > 0) {
+        // The player reads the song in its first step and takes a seek only
+        // after that: one short step is synthesised and dropped first.
+        char scratch[64 * 4];
+        if (fluid_synth_write_s16(y.synth.get(), 64, scratch, 0, 2, scratch, 1, 2) != FLUID_OK)
+            return false;
         const qint64 tick = qBound<qint64>(0, m_song->tickAtMs(double(frame) * 1000.0 / sampleRate), m_song->totalTicks);
         if (fluid_player_seek(y.player.get(), int(tick)) != FLUID_OK)
             return false;
