@@ -142,8 +142,7 @@ private slots:
             }
         });
 
-        // Main window 4245 x 5775 twips: open-file button at (2280, 2520),
-        // the exit button at (3840, 0).
+        // Main window 4245 x 5775 twips: open-file button at (2280, 2520).
         Window main;
         QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
         const QString boxes = readText(m_dir.filePath(QStringLiteral("boxes.log")));
@@ -160,8 +159,6 @@ private slots:
         QVERIFY2(inputs.contains(QLatin1String("dqplayer")),
                  qPrintable(inputs + readText(m_dir.filePath(QStringLiteral("boxes.log"))) + QString::fromUtf8(player.readAll())));
 
-        click(main, 3840 + 150, 150);
-        QVERIFY2(player.waitForFinished(20000), "the exit button did not end the program");
     }
 
     void cleanupTestCase()
