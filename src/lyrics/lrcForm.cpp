@@ -210,10 +210,10 @@ void lrcForm::showKey(const QString &key)
     if (index != -1) {
         lrc_Str = lrc::lyricText(List1.at(index));
         if (index != m_lastIndex)
-            qCDebug(lcStrip) << "line" << index << "at" << key << lrc_Str;
+            qCDebug(lcStrip) << "line" << index << "at" << key << lrc::shownLine(lrc_Str);
         m_lastIndex = index;
     }
-    lrc_Text->setCaption(lrc_Str);
+    lrc_Text->setCaption(lrc::shownLine(lrc_Str));
     layoutLine();
     refreshMask();
 }
@@ -233,10 +233,10 @@ void lrcForm::layoutLine()
     const double W = Width();
     const double w = units::pixelsToTwips(naturalTextWidthPixels());
     if (w > W) {
-        if (lrc_Str != m_scrollLine) {
+        if (lrc_Text->text() != m_scrollLine) {
             lrc_Text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             twips::move(lrc_Text, 0, twips::top(lrc_Text), w);
-            m_scrollLine = lrc_Str;
+            m_scrollLine = lrc_Text->text();
         } else if (twips::width(lrc_Text) != w) {
             twips::setWidth(lrc_Text, w);
         }
