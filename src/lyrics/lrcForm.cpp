@@ -10,6 +10,7 @@
 #include "playback/player.h"
 
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -266,6 +267,11 @@ void lrcForm::refreshMask()
     }
     const QString text = lrc_Text->text();
     if (!m_maskValid || text != m_maskText || lrc_Text->size() != m_maskSize) {
+        // Rendering a label that was never laid out first delivers its
+        // pending move and resize, which land here again.
+        if (m_inRefreshMask)
+            return;
+        const QScopedValueRollback<bool> busy(m_inRefreshMask, true);
         QImage picture(lrc_Text->size(), QImage::Format_RGB32);
         picture.fill(units::fromVbColor(window::colourKey));
         lrc_Text->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);

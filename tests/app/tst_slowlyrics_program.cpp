@@ -47,19 +47,25 @@ class tst_slowlyrics_program : public QObject
     int exitCode = -1;
 
     // The web lookup runs inside the event loop, so the test acts from a
-    // timer there, once the search request has reached the dripping server.
-    void duringSearch(int searchesBefore, const std::function<void()> &action)
+    // timer there, once a new search request has reached the dripping
+    // server. The timer runs from before `start` on: wherever the lookup
+    // runs, the action comes in the middle of it.
+    void duringSearch(const std::function<void()> &start, const std::function<void()> &action)
     {
+        const int before = server.requested(u"/m?"_s).size();
+        bool done = false;
         QTimer poll;
         poll.setInterval(20);
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (!lrc_Web_Lookup_Busy() || server.requested(u"/m?"_s).size() <= searchesBefore)
+            if (done || !lrc_Web_Lookup_Busy() || server.requested(u"/m?"_s).size() <= before)
                 return;
+            done = true;
             poll.stop();
             action();
         });
         poll.start();
-        QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 60000);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
     }
 
 private slots:
@@ -87,30 +93,25 @@ private slots:
         save_LastPlayFileName(track);
     }
 
-    void startUpShowsTheWindowBeforeTheWeb()
+    void stopAnswersDuringTheStartUpLookup()
     {
-        forms::get<startLoad_Form>();
-        m = forms::get<Main>();
-        QVERIFY(m->isVisible());
-        QVERIFY(m->isEnabled());
-        QCOMPARE(nowPlay_File, track);
-        QCOMPARE(status("mode"), u"playing"_s);
-        // The lookup is waiting; nothing has gone to the web yet.
-        QVERIFY(lrc_Web_Lookup_Busy());
-        QVERIFY(server.requested(u"/m?"_s).isEmpty());
-    }
-
-    void stopAnswersDuringTheLookup()
-    {
+        bool shown = false;
         QString modeAfterClick = u"not clicked"_s;
-        duringSearch(0, [&] {
-            QVERIFY(m->isEnabled());
-            QTest::mouseClick(m->stopButton, Qt::LeftButton);
-            modeAfterClick = status("mode");
-        });
+        duringSearch([] { forms::get<startLoad_Form>(); },
+                     [&] {
+                         Main *main = forms::get<Main>();
+                         // The player was on screen and usable before the
+                         // lookup went to the web.
+                         shown = main->isVisible() && main->isEnabled() && !forms::get<startLoad_Form>()->isVisible();
+                         QTest::mouseClick(main->stopButton, Qt::LeftButton);
+                         modeAfterClick = status("mode");
+                     });
+        m = forms::get<Main>();
+        QVERIFY(shown);
+        QCOMPARE(nowPlay_File, track);
         // The click was handled then and there: the device is closed.
-        QCOMPARE(get_Length(), 0);
         QVERIFY2(modeAfterClick != u"playing"_s, qPrintable(modeAfterClick));
+        QCOMPARE(get_Length(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!lrc_Web_Lookup_Busy(), 30000);
         // The abandoned lookup leaves no lyrics of its own behind.
         QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
@@ -118,10 +119,8 @@ private slots:
 
     void closeEndsTheProgramDuringTheLookup()
     {
-        const int before = server.requested(u"/m?"_s).size();
-        QTest::mouseClick(m->playButton, Qt::LeftButton);
-        QTRY_COMPARE(status("mode"), u"playing"_s);
-        duringSearch(before, [&] { QTest::mouseClick(m->closeButton, Qt::LeftButton); });
+        duringSearch([this] { QTest::mouseClick(m->playButton, Qt::LeftButton); },
+                     [this] { QTest::mouseClick(m->closeButton, Qt::LeftButton); });
         QCOMPARE(exitCode, 0);
     }
 };

@@ -265,7 +265,8 @@ void tst_lrcform::megabyteLineShowsItsStart()
     // The line itself stays whole in lrc_Str; only what the strip lays out
     // is cut, and a character outside the basic plane is never split.
     const QString head = QString(999, u'a') + u"😀"_s;
-    const QString line = head + QString(1024 * 1024, u'b');
+    // About a megabyte, just inside the reader's file size cap.
+    const QString line = head + QString(1000 * 1000, u'b');
     m_form->isVisible = true;
     m_form->startLoad(write(u"huge.lrc"_s, ("[00:03.00]" + line + "\r\n[00:04.00]Short\r\n").toUtf8()));
     m_form->showKey(u"00:03"_s);
