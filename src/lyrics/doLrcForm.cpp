@@ -285,7 +285,11 @@ void doLrcForm::startLoad()
     // Playback reloads the lyrics on every start, resume and seek; unsaved
     // stamps must survive that, and must never pass to the next track.
     if (m_modified) {
-        if (rowsOwner() == nowPlay_File || m_askedFor == nowPlay_File)
+        if (rowsOwner() == nowPlay_File) {
+            m_askedFor.clear();
+            return;
+        }
+        if (m_askedFor == nowPlay_File)
             return;
         m_askedFor = nowPlay_File;
         if (!askSaveForOldTrack())
@@ -311,6 +315,7 @@ void doLrcForm::copyFromDesktop()
     m_fileHadLines = false;
     m_modified = false;
     m_rowsTrack = nowPlay_File;
+    m_askedFor.clear();
     const lrc::EditorLines lines = lrc::forEditor(desktop->List1);
     lrc_Ti_Str->setText(lines.ti);
     lrc_Ar_Str->setText(lines.ar);
@@ -369,6 +374,7 @@ void doLrcForm::addFile_To_List(const QString &FilePath)
     m_fileHadLines = false;
     m_modified = false;
     m_rowsTrack = nowPlay_File;
+    m_askedFor.clear();
     const lrc::FileLines file = lrc::readFile(FilePath);
     if (!file.ok) {
         qCInfo(lcEditor) << "lyrics file unreadable:" << file.error;

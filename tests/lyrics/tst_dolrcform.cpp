@@ -385,11 +385,12 @@ void tst_dolrcform::rowsStayWithTheirTrack()
     nowPlay_File = m_dir.filePath(u"B.mp3"_s);
     m_answer = answer;
     m_desktop->startLoad(bFile);
-    QCOMPARE(m_boxes.size(), 1);
+    // The question, and after Yes the saved message.
+    QCOMPARE(m_boxes.size(), answer == msgbox::Yes ? 2 : 1);
     QVERIFY2(m_boxes.first().text.contains(u"曲目：A"_s), qPrintable(m_boxes.first().text));
     // Seeking in B loads its lyrics again: the question is not repeated.
     m_desktop->startLoad(bFile);
-    QCOMPARE(m_boxes.size(), answer == msgbox::Yes ? 2 : 1); // Yes: the saved message
+    QCOMPARE(m_boxes.size(), answer == msgbox::Yes ? 2 : 1);
 
     if (answer == msgbox::No) {
         QVERIFY(m_editor->isModified());
