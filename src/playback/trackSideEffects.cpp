@@ -95,7 +95,6 @@ Attempt attempt(const QString &words, const QString &target, const Lookup &looku
     return Attempt::Loaded;
 }
 
-
 // The web part of a lookup: searches by the tag, then by the file title.
 struct WebLookup {
     Lookup lookup;
