@@ -5,9 +5,9 @@
 #include "playback/Main.h"
 
 #include "core/publciParameter.h"
+#include "formats/lrcReader.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
-#include "lyrics/lrcReader.h"
 #include "playback/player.h"
 #include "playlist/playList_Form.h"
 

@@ -3,7 +3,7 @@
 // main window shows and answers at once: the web lookup waits for the window
 // and runs in the event loop, Stop stops playback in the middle of it, and
 // the close image ends the program in the middle of the next one.
-#include "core/startLoad_Form.h"
+#include "app/startLoad_Form.h"
 #include "online/fixture_server.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
