@@ -1,6 +1,7 @@
 #pragma once
 // Drives the real player from whole-program tests: its environment (a private
-// home, answered message boxes and dialogs) and real X input through xdotool.
+// home, answered message boxes and dialogs), real X input through xdotool and
+// a real window manager (openbox) that closes windows as a desktop does.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -41,6 +42,88 @@ inline bool waitForWindow(int w, int h, Window *found, int ms = 30000)
             }
         }
         QTest::qWait(200);
+    }
+    return false;
+}
+
+// True while a visible window of the player has this X id.
+inline bool isShown(qulonglong id)
+{
+    const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
+    return ids.contains(QString::number(id));
+}
+
+inline bool waitUntilHidden(qulonglong id, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (isShown(id) && t.elapsed() < ms)
+        QTest::qWait(100);
+    return !isShown(id);
+}
+
+// openbox on the test's screen (scripts/run-test gives each test its own).
+// Without a window manager nothing closes a window from outside; with it the
+// player's windows get the close of Alt+F4 and of the title bar.
+class WindowManager
+{
+public:
+    // False when openbox is missing or does not come up.
+    bool start(int ms = 20000)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted(ms))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (m_process.state() != QProcess::Running)
+                return false;
+            QProcess probe;
+            probe.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+            probe.waitForFinished(5000);
+            if (QString::fromUtf8(probe.readAllStandardOutput()).contains(QLatin1String("Openbox"), Qt::CaseInsensitive))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    ~WindowManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The title bar's close: the window manager asks the window to close
+// (_NET_CLOSE_WINDOW, then WM_DELETE_WINDOW), as a click on its × does.
+inline void closeFromTitleBar(qulonglong id)
+{
+    QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
+}
+
+// Alt+F4 to the window once the window manager has made it the active one.
+// False when it never became active (the keys are then not sent: they would
+// close whichever window had the focus).
+inline bool closeWithAltF4(qulonglong id, int ms = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        xdotool({"windowactivate", QString::number(id)});
+        QTest::qWait(100);
+        if (xdotool({"getactivewindow"}).trimmed() == QString::number(id)) {
+            xdotool({"key", "--clearmodifiers", "alt+F4"});
+            return true;
+        }
     }
     return false;
 }
