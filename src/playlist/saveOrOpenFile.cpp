@@ -128,6 +128,7 @@ bool save_PlayList()
         qCWarning(lcPlaylistFile) << "playlist not saved:" << playListPath() << error;
         return false;
     }
+    form->list_Loaded = true; // the file now holds this list
     return true;
 }
 

@@ -23,6 +23,22 @@ inline QString xdotool(const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Where the window is now, in screen pixels. xwininfo rather than xdotool:
+// under a window manager that frames the window xdotool counts the frame's
+// offset twice.
+inline Window geometry(qulonglong id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    p.waitForFinished(10000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const auto value = [&info](const char *key) {
+        const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(key))).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    return {id, value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+}
+
 // A visible window of the player with this pixel size.
 inline bool waitForWindow(int w, int h, Window *found, int ms = 30000)
 {
@@ -31,13 +47,9 @@ inline bool waitForWindow(int w, int h, Window *found, int ms = 30000)
     while (t.elapsed() < ms) {
         const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &id : ids) {
-            const QString shell = xdotool({"getwindowgeometry", "--shell", id});
-            const auto value = [&shell](const char *key) {
-                const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(shell);
-                return m.hasMatch() ? m.captured(1).toInt() : -1;
-            };
-            if (value("WIDTH") == w && value("HEIGHT") == h) {
-                *found = {id.toULongLong(), value("X"), value("Y"), w, h};
+            const Window g = geometry(id.toULongLong());
+            if (g.w == w && g.h == h) {
+                *found = g;
                 return true;
             }
         }
@@ -131,7 +143,12 @@ inline bool closeWithAltF4(qulonglong id, int ms = 10000)
 // Clicks at a point given in twips inside the window.
 inline void click(const Window &window, int twipsX, int twipsY)
 {
-    xdotool({"mousemove", "--sync", QString::number(window.x + twipsX / 15), QString::number(window.y + twipsY / 15)});
+    const QString x = QString::number(window.x + twipsX / 15), y = QString::number(window.y + twipsY / 15);
+    // "mousemove --sync" waits for a motion that never comes when the
+    // pointer is there already.
+    const QString at = xdotool({"getmouselocation", "--shell"});
+    if (!at.contains(QStringLiteral("X=%1\n").arg(x)) || !at.contains(QStringLiteral("Y=%1\n").arg(y)))
+        xdotool({"mousemove", "--sync", x, y});
     xdotool({"click", "1"});
 }
 

@@ -58,11 +58,11 @@ bool waitForBytes(const QString &path, const QByteArray &bytes, int ms = 20000)
     return readBytes(path) == bytes;
 }
 
-// A private home with a playlist file, the player running in it.
+// A private home, the player running in it.
 class Session
 {
 public:
-    explicit Session(const QByteArray &playlist)
+    Session()
     {
         home = dir.path() + QStringLiteral("/home");
         listFile = home + QStringLiteral("/.local/share/DQ SoftWare/青禾乐匣/List/dqPlayList.m3u");
@@ -72,7 +72,6 @@ public:
         QDir().mkpath(dir.path() + QStringLiteral("/run"));
         QFile::setPermissions(dir.path() + QStringLiteral("/run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        writeBytes(listFile, playlist);
     }
     ~Session()
     {
@@ -89,10 +88,15 @@ public:
         return path;
     }
 
+    // With no answers the program shows its real dialogs.
     void start(const QString &answers)
     {
-        writeBytes(dir.path() + QStringLiteral("/answers"), answers.toUtf8());
-        player.setProcessEnvironment(programDriver::environment(home, dir.path()));
+        QProcessEnvironment env = programDriver::environment(home, dir.path());
+        if (answers.isNull())
+            env.remove(QStringLiteral("DQ_DIALOG_ANSWER"));
+        else
+            writeBytes(dir.path() + QStringLiteral("/answers"), answers.toUtf8());
+        player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::MergedChannels);
         player.start(QStringLiteral(DQ_PLAYER_EXE), {});
     }
@@ -118,6 +122,8 @@ private slots:
     void closedWindowsKeepTheirState_data();
     void closedWindowsKeepTheirState();
     void playlistClosedDuringAReloadKeepsTheFile();
+    void modalDialogClosedFromOutsideIsACancel_data();
+    void modalDialogClosedFromOutsideIsACancel();
 
 private:
     WindowManager m_wm;
@@ -141,7 +147,7 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
 {
     QFETCH(int, how);
     const How by = How(how);
-    Session s(QByteArray());
+    Session s;
     const QString first = s.track(QStringLiteral("第一.mp3")), second = s.track(QStringLiteral("second.wav"));
     const QString third = s.track(QStringLiteral("third.ogg"));
     const QByteArray twoEntries = (first + "\r\n" + second + "\r\n").toUtf8();
@@ -150,13 +156,13 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
 
     Window main, playlist, again, dialog;
     QVERIFY2(waitForWindow(mainW, mainH, &main), qPrintable("the main window did not show\n" + s.said()));
-    click(main, 3480 + 187, 2520 + 187);
+    click(geometry(main.id), 3480 + 187, 2520 + 187);
     QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), "the playlist button did not show the playlist");
 
     // The playlist hides: the same window comes back, lists and all.
     QVERIFY2(closeWindow(by, playlist.id), "the playlist never became the active window");
     QVERIFY2(waitUntilHidden(playlist.id), "the window manager's close did not hide the playlist");
-    click(main, 3480 + 187, 2520 + 187);
+    click(geometry(main.id), 3480 + 187, 2520 + 187);
     QVERIFY2(waitForWindow(listW, listH, &again, 10000), qPrintable("the playlist did not show again\n" + s.said()));
     QCOMPARE(again.id, playlist.id);
 
@@ -167,11 +173,11 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
     QVERIFY2(closeWindow(by, dialog.id), "the rename dialog never became the active window");
     QVERIFY2(waitUntilHidden(dialog.id), "the window manager's close did not close the rename dialog");
     QVERIFY(isShown(again.id));
-    click(main, 3480 + 187, 2520 + 187);
+    click(geometry(main.id), 3480 + 187, 2520 + 187);
     QVERIFY2(waitUntilHidden(again.id), "the main window stayed disabled after the rename dialog was closed");
 
     // A save after all this writes the list the user had, plus the new file.
-    click(main, 2280 + 180, 2520 + 170);
+    click(geometry(main.id), 2280 + 180, 2520 + 170);
     QVERIFY2(waitForBytes(s.listFile, twoEntries + (third + "\r\n").toUtf8()),
              qPrintable(QString::fromUtf8(readBytes(s.listFile)) + u'\n' + s.said()));
 
@@ -185,7 +191,7 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
 
 void tst_windowManager_program::playlistClosedDuringAReloadKeepsTheFile()
 {
-    Session s(QByteArray());
+    Session s;
     // Long enough that the reload is still running when the window goes.
     QByteArray list;
     for (int i = 0; i < 4000; ++i)
@@ -196,20 +202,63 @@ void tst_windowManager_program::playlistClosedDuringAReloadKeepsTheFile()
 
     Window main, playlist, dialog;
     QVERIFY2(waitForWindow(mainW, mainH, &main, 120000), qPrintable("the main window did not show\n" + s.said()));
-    click(main, 3480 + 187, 2520 + 187);
+    click(geometry(main.id), 3480 + 187, 2520 + 187);
     QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), "the playlist button did not show the playlist");
     click(playlist, 6060 + 150, 150);
     closeFromTitleBar(playlist.id);
     QVERIFY2(waitUntilHidden(playlist.id), "the window manager's close did not hide the playlist");
     // A file added meanwhile is saved with the whole list, or not at all
     // while the list is still loading; the user's entries are never lost.
-    click(main, 2280 + 180, 2520 + 170);
+    click(geometry(main.id), 2280 + 180, 2520 + 170);
 
     closeFromTitleBar(main.id);
     QVERIFY2(s.player.waitForFinished(20000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitCode(), 0);
     const QByteArray after = readBytes(s.listFile);
     QVERIFY2(after == list || after == list + (extra + "\r\n").toUtf8(), after.left(300).constData());
+}
+
+void tst_windowManager_program::modalDialogClosedFromOutsideIsACancel_data()
+{
+    closedWindowsKeepTheirState_data();
+}
+
+void tst_windowManager_program::modalDialogClosedFromOutsideIsACancel()
+{
+    QFETCH(int, how);
+    Session s;
+    const QString only = s.track(QStringLiteral("only.mp3"));
+    const QByteArray oneEntry = (only + "\r\n").toUtf8();
+    QVERIFY(writeBytes(s.listFile, oneEntry));
+    s.start(QString());
+
+    Window main, playlist;
+    QVERIFY2(waitForWindow(mainW, mainH, &main), qPrintable("the main window did not show\n" + s.said()));
+    // The open-file button disables the main window and the playlist while
+    // its file dialog is up.
+    click(geometry(main.id), 2280 + 180, 2520 + 170);
+    qulonglong dialog = 0;
+    QElapsedTimer t;
+    t.start();
+    while (!dialog && t.elapsed() < 20000) {
+        // Found by its title, the open-file title of the shared texts.
+        const QStringList ids = xdotool({"search", "--onlyvisible", "--name", QStringLiteral("添加媒体文件")}).split(u'\n', Qt::SkipEmptyParts);
+        if (!ids.isEmpty())
+            dialog = ids.constFirst().toULongLong();
+        if (!dialog)
+            QTest::qWait(200);
+    }
+    QVERIFY2(dialog, qPrintable("the open-file dialog did not show\n" + s.said()));
+    QVERIFY2(closeWindow(How(how), dialog), "the file dialog never became the active window");
+    QVERIFY2(waitUntilHidden(dialog), "the window manager's close did not close the file dialog");
+
+    // Cancelled: nothing added, and the main window answers again.
+    click(geometry(main.id), 3480 + 187, 2520 + 187);
+    QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), qPrintable("the main window stayed disabled\n" + s.said()));
+    QVERIFY2(closeWindow(How(how), main.id), "the main window never became the active window");
+    QVERIFY2(s.player.waitForFinished(20000), qPrintable("closing the main window left the program running\n" + s.said()));
+    QCOMPARE(s.player.exitCode(), 0);
+    QCOMPARE(readBytes(s.listFile), oneEntry);
 }
 
 QTEST_MAIN(tst_windowManager_program)

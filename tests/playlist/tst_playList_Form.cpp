@@ -504,7 +504,7 @@ void tst_playList_Form::closeFromOutsideIsTheWindowsOwnClose()
     playList_Form *before = form();
     before->show();
     QVERIFY(QTest::qWaitForWindowExposed(before));
-    QVERIFY(!before->close());
+    QVERIFY(!before->QWidget::close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(forms::existing<playList_Form>(), before);
     QVERIFY(!before->isVisible());
@@ -516,7 +516,7 @@ void tst_playList_Form::closeFromOutsideIsTheWindowsOwnClose()
     auto *dialog = forms::get<listControl_Form>();
     QVERIFY(dialog->isVisible());
     QVERIFY(!before->isEnabled());
-    QVERIFY(!dialog->close());
+    QVERIFY(!dialog->QWidget::close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(forms::existing<listControl_Form>(), dialog);
     QVERIFY(!dialog->isVisible());
