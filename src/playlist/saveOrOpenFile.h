@@ -15,9 +15,9 @@
 // Failure description of the last failed del_File (read by the deletion log).
 extern QString delFile_Error_Text;
 
-// Rewrites the playlist file from playList_Form.List1; refused (False, the
-// file untouched) while the list does not hold what the file held. False when the file
-// could not be written (the old file is then left as it was).
+// Rewrites the playlist file from playList_Form.List1. False, the file
+// untouched, while the list does not hold what the file held (a failed or
+// unfinished load) and when the file could not be written.
 bool save_PlayList();
 
 // Replaces both lists of playList_Form with the playlist file's entries.
