@@ -181,8 +181,16 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
     QVERIFY2(waitForBytes(s.listFile, twoEntries + (third + "\r\n").toUtf8()),
              qPrintable(QString::fromUtf8(readBytes(s.listFile)) + u'\n' + s.said()));
 
-    // The main window closed from outside ends the program as its close image does.
-    QVERIFY2(closeWindow(by, main.id), "the main window never became the active window");
+    // The main window closed from outside ends the program as its close image
+    // does, also while a rename waits in its dialog (the main window is
+    // disabled then and cannot become the active one: the title bar's close).
+    Window shownAgain;
+    click(geometry(main.id), 3480 + 187, 2520 + 187);
+    QVERIFY2(waitForWindow(listW, listH, &shownAgain, 10000), "the playlist did not show a third time");
+    click(shownAgain, 240 + 600, 600 + 100);
+    click(shownAgain, 3495 + 1500, 5280 + 187);
+    QVERIFY2(waitForWindow(dialogW, dialogH, &dialog, 10000), "the rename button did not open its dialog again");
+    closeFromTitleBar(main.id);
     QVERIFY2(s.player.waitForFinished(20000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitStatus(), QProcess::NormalExit);
     QCOMPARE(s.player.exitCode(), 0);
