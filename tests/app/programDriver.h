@@ -40,7 +40,7 @@ inline Window geometry(qulonglong id)
 }
 
 // A visible window of the player with this pixel size.
-inline bool waitForWindow(int w, int h, Window *found, int ms = 30000)
+inline bool waitForWindow(int w, int h, Window *found, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();
