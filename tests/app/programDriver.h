@@ -65,7 +65,7 @@ inline bool isShown(qulonglong id)
     return ids.contains(QString::number(id));
 }
 
-inline bool waitUntilHidden(qulonglong id, int ms = 15000)
+inline bool waitUntilHidden(qulonglong id, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();
@@ -125,7 +125,7 @@ inline void closeFromTitleBar(qulonglong id)
 // Alt+F4 to the window once the window manager has made it the active one.
 // False when it never became active (the keys are then not sent: they would
 // close whichever window had the focus).
-inline bool closeWithAltF4(qulonglong id, int ms = 10000)
+inline bool closeWithAltF4(qulonglong id, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

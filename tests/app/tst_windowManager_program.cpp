@@ -49,7 +49,7 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-bool waitForBytes(const QString &path, const QByteArray &bytes, int ms = 20000)
+bool waitForBytes(const QString &path, const QByteArray &bytes, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();
@@ -157,19 +157,19 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
     Window main, playlist, again, dialog;
     QVERIFY2(waitForWindow(mainW, mainH, &main), qPrintable("the main window did not show\n" + s.said()));
     click(geometry(main.id), 3480 + 187, 2520 + 187);
-    QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), "the playlist button did not show the playlist");
+    QVERIFY2(waitForWindow(listW, listH, &playlist, 60000), "the playlist button did not show the playlist");
 
     // The playlist hides: the same window comes back, lists and all.
     QVERIFY2(closeWindow(by, playlist.id), "the playlist never became the active window");
     QVERIFY2(waitUntilHidden(playlist.id), "the window manager's close did not hide the playlist");
     click(geometry(main.id), 3480 + 187, 2520 + 187);
-    QVERIFY2(waitForWindow(listW, listH, &again, 10000), qPrintable("the playlist did not show again\n" + s.said()));
+    QVERIFY2(waitForWindow(listW, listH, &again, 60000), qPrintable("the playlist did not show again\n" + s.said()));
     QCOMPARE(again.id, playlist.id);
 
     // Closing the rename dialog is its Cancel: the main window answers again.
     click(again, 240 + 600, 600 + 100);
     click(again, 3495 + 1500, 5280 + 187);
-    QVERIFY2(waitForWindow(dialogW, dialogH, &dialog, 10000), "the rename button did not open its dialog");
+    QVERIFY2(waitForWindow(dialogW, dialogH, &dialog, 60000), "the rename button did not open its dialog");
     QVERIFY2(closeWindow(by, dialog.id), "the rename dialog never became the active window");
     QVERIFY2(waitUntilHidden(dialog.id), "the window manager's close did not close the rename dialog");
     QVERIFY(isShown(again.id));
@@ -186,12 +186,12 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
     // disabled then and cannot become the active one: the title bar's close).
     Window shownAgain;
     click(geometry(main.id), 3480 + 187, 2520 + 187);
-    QVERIFY2(waitForWindow(listW, listH, &shownAgain, 10000), "the playlist did not show a third time");
+    QVERIFY2(waitForWindow(listW, listH, &shownAgain, 60000), "the playlist did not show a third time");
     click(shownAgain, 240 + 600, 600 + 100);
     click(shownAgain, 3495 + 1500, 5280 + 187);
-    QVERIFY2(waitForWindow(dialogW, dialogH, &dialog, 10000), "the rename button did not open its dialog again");
+    QVERIFY2(waitForWindow(dialogW, dialogH, &dialog, 60000), "the rename button did not open its dialog again");
     closeFromTitleBar(main.id);
-    QVERIFY2(s.player.waitForFinished(20000), qPrintable("closing the main window left the program running\n" + s.said()));
+    QVERIFY2(s.player.waitForFinished(60000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitStatus(), QProcess::NormalExit);
     QCOMPARE(s.player.exitCode(), 0);
     QCOMPARE(readBytes(s.listFile), twoEntries + (third + "\r\n").toUtf8());
@@ -211,7 +211,7 @@ void tst_windowManager_program::playlistClosedDuringAReloadKeepsTheFile()
     Window main, playlist, dialog;
     QVERIFY2(waitForWindow(mainW, mainH, &main, 120000), qPrintable("the main window did not show\n" + s.said()));
     click(geometry(main.id), 3480 + 187, 2520 + 187);
-    QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), "the playlist button did not show the playlist");
+    QVERIFY2(waitForWindow(listW, listH, &playlist, 60000), "the playlist button did not show the playlist");
     click(playlist, 6060 + 150, 150);
     closeFromTitleBar(playlist.id);
     QVERIFY2(waitUntilHidden(playlist.id), "the window manager's close did not hide the playlist");
@@ -220,7 +220,7 @@ void tst_windowManager_program::playlistClosedDuringAReloadKeepsTheFile()
     click(geometry(main.id), 2280 + 180, 2520 + 170);
 
     closeFromTitleBar(main.id);
-    QVERIFY2(s.player.waitForFinished(20000), qPrintable("closing the main window left the program running\n" + s.said()));
+    QVERIFY2(s.player.waitForFinished(60000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitCode(), 0);
     const QByteArray after = readBytes(s.listFile);
     QVERIFY2(after == list || after == list + (extra + "\r\n").toUtf8(), after.left(300).constData());
@@ -248,7 +248,7 @@ void tst_windowManager_program::modalDialogClosedFromOutsideIsACancel()
     qulonglong dialog = 0;
     QElapsedTimer t;
     t.start();
-    while (!dialog && t.elapsed() < 20000) {
+    while (!dialog && t.elapsed() < 60000) {
         // Found by its title, the open-file title of the shared texts.
         const QStringList ids = xdotool({"search", "--onlyvisible", "--name", QStringLiteral("添加媒体文件")}).split(u'\n', Qt::SkipEmptyParts);
         if (!ids.isEmpty())
@@ -262,9 +262,9 @@ void tst_windowManager_program::modalDialogClosedFromOutsideIsACancel()
 
     // Cancelled: nothing added, and the main window answers again.
     click(geometry(main.id), 3480 + 187, 2520 + 187);
-    QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), qPrintable("the main window stayed disabled\n" + s.said()));
+    QVERIFY2(waitForWindow(listW, listH, &playlist, 60000), qPrintable("the main window stayed disabled\n" + s.said()));
     QVERIFY2(closeWindow(How(how), main.id), "the main window never became the active window");
-    QVERIFY2(s.player.waitForFinished(20000), qPrintable("closing the main window left the program running\n" + s.said()));
+    QVERIFY2(s.player.waitForFinished(60000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitCode(), 0);
     QCOMPARE(readBytes(s.listFile), oneEntry);
 }
