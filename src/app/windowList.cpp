@@ -4,6 +4,7 @@
 #include "appearance/language_Set_Main.h"
 #include "appearance/language_Set_another_PlayInfo_Form.h"
 #include "appearance/language_Set_lrcForm.h"
+#include "appearance/language_Set_playList_Form.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
 #include "core/setControl.h"
@@ -63,7 +64,7 @@ const std::vector<Entry> &entries()
         //   window                      skin  skin procedure   language  text procedure
         row<Main>(                        1,   skin_Set_Main,    1,       language_Set_Main),
         row<welcomeForm>(                 2,   nullptr,          0,       nullptr),
-        row<playList_Form>(               4,   nullptr,          0,       nullptr),
+        row<playList_Form>(               4,   nullptr,          3,       language_Set_playList_Form),
         row<listControl_Form>(            7,   nullptr,          0,       nullptr),
         row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
         row<playInfo_Form>(               8,   nullptr,          0,       nullptr),

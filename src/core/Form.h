@@ -33,6 +33,11 @@ public:
     // these first. shift: 1 Shift, 2 Ctrl, 4 Alt. Auto-repeat releases are dropped.
     virtual void Form_KeyDown(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
     virtual void Form_KeyUp(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
+    // The window manager's close (title-bar close, Alt+F4) does what the
+    // window's own close does. For a secondary window that is hiding it: the
+    // window and everything it holds live on until the program ends. The main
+    // window, the splash and the dialogs override it with their own way out.
+    virtual void windowManager_Close() { hide(); }
 
     bool KeyPreview = false;
 

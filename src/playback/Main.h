@@ -18,6 +18,8 @@ public:
     Main();
 
     void Form_Load() override;
+    // Ends the program, as the close image does.
+    void windowManager_Close() override { closeButton_Click(); }
 
     // Public state read and written by other windows and the engine.
     bool isNoFlashWindow = false;
