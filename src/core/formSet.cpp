@@ -1,47 +1,40 @@
 #include "core/formSet.h"
 
 #include "core/publciParameter.h"
-#include "lyrics/lrcForm.h"
 #include "platform/window.h"
-#include "playback/Main.h"
-#include "playlist/playList_Form.h"
+
+QRect taskbar_Rect;
+double main_Top_Save = 0;
+QPoint desktop_Origin;
 
 bool set_Window_Top(QWidget *window, bool isTop)
 {
     return window::setTopmost(window, isTop);
 }
 
-void set_Top_Forms()
+namespace {
+// A pixel rectangle of the desktop as Left, Top, Right, Bottom edges (Right
+// and Bottom one past the last pixel, the way the system reports them),
+// measured from the screen's corner.
+QRect edgesFrom(const QRect &r, const QPoint &origin)
 {
-    set_Window_Top(forms::get<lrcForm>(), true);
+    return QRect(r.topLeft() - origin, r.bottomRight() + QPoint(1, 1) - origin);
 }
+} // namespace
 
 bool get_Desktop_Info()
 {
     twips_Per_Pixel = 15;
+    const QRect screen = window::screenRect();
     const QRect area = window::workArea();
-    if (area.isEmpty())
+    if (screen.isEmpty() || area.isEmpty())
         return false;
-    // Kept as Left, Top, Right, Bottom edges the way the system reports them.
-    work_Area = QRect(QPoint(area.left(), area.top()), QPoint(area.right() + 1, area.bottom() + 1));
-    const QRect bar = window::taskbarRect();
-    if (!bar.isEmpty())
-        taskbar_Height = bar.height();
-    return true;
-}
-
-void set_Main_Place(bool listShown)
-{
-    if (!get_Desktop_Info())
-        return;
-    Main *m = forms::get<Main>();
-    const double mainTop = m->Top();
-    if (!listShown) {
-        m->Move((work_Area.right() * double(twips_Per_Pixel) - m->Width()) / 2, mainTop);
-        return;
+    desktop_Origin = screen.topLeft();
+    work_Area = edgesFrom(area, desktop_Origin);
+    const QRect bar = window::taskbarStrip(screen, area);
+    if (!bar.isEmpty()) {
+        taskbar_Rect = edgesFrom(bar, desktop_Origin);
+        taskbar_Height = taskbar_Rect.bottom() - taskbar_Rect.top();
     }
-    playList_Form *list = forms::get<playList_Form>();
-    m->setLeft(m->Left() - m->Width() / 2);
-    list->setTop(m->Top());
-    list->setLeft(m->Left() + m->Width());
+    return true;
 }

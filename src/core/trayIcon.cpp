@@ -1,33 +1,49 @@
 #include "core/trayIcon.h"
 
+#include "core/formLinks.h"
 #include "core/formSet.h"
 #include "core/startLoad_Form.h"
 #include "platform/tray.h"
-#include "playback/Main.h"
 
-#include <QLoggingCategory>
-#include <QPixmap>
+#include <QCursor>
+#include <QIcon>
 #include <QPointer>
-
-Q_LOGGING_CATEGORY(lcTrayIcon, "dq.core.tray")
+#include <QWidget>
 
 namespace {
-QPointer<Main> &trayOwner()
+QPointer<QWidget> &trayOwner()
 {
-    static QPointer<Main> m;
+    static QPointer<QWidget> m;
     return m;
+}
+
+void leftClick(QWidget *main)
+{
+    if (main->isMinimized()) {
+        main->showNormal();
+        return;
+    }
+    if (main->isVisible()) {
+        // Pinned and released at once: comes to the front without staying on top.
+        set_Window_Top(main, true);
+        set_Window_Top(main, false);
+        return;
+    }
+    // Back from mini mode; the playlist stays as the user left it.
+    QWidget *mini = formLinks::miniForm();
+    if (mini && mini->isVisible()) {
+        main->show();
+        mini->hide();
+    }
 }
 } // namespace
 
-void add_Tray_Icon(Main *frm)
+void add_Tray_Icon(QWidget *frm)
 {
     if (!frm)
         return;
     trayOwner() = frm;
-    QIcon icon = frm->windowIcon();
-    if (icon.isNull() && frm->title_ICO && !frm->title_ICO->picture().isNull())
-        icon = QIcon(QPixmap::fromImage(frm->title_ICO->picture()));
-    tray::add(icon, [](int mouseMessage) { tray_WindowProc(tray_Callback_Message, mouseMessage); });
+    tray::add(frm->windowIcon(), [](int mouseMessage) { tray_WindowProc(tray_Callback_Message, mouseMessage); });
 }
 
 void set_Tray_Tip(const QString &text)
@@ -47,21 +63,15 @@ long tray_WindowProc(int msg, long lParam)
         return 0;
     if (auto *splash = forms::existing<startLoad_Form>(); splash && splash->isVisible())
         return 0;
-    Main *main = trayOwner();
+    QWidget *main = trayOwner();
     if (!main)
         return 0;
     switch (lParam) {
     case tray::LButtonUp:
-        if (main->isMinimized()) {
-            main->showNormal();
-        } else if (main->isVisible()) {
-            // Pinned and released at once: comes to the front without staying on top.
-            set_Window_Top(main, true);
-            set_Window_Top(main, false);
-        }
+        leftClick(main);
         break;
     case tray::RButtonUp:
-        qCDebug(lcTrayIcon) << "tray menu requested";
+        formLinks::popupMenu(QCursor::pos());
         break;
     default:
         break;

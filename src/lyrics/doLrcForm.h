@@ -60,8 +60,6 @@ public:
     PictureBox *P1, *P2, *P3, *P4;
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
     bool lrcList_Event(QObject *watched, QEvent *event);
@@ -79,5 +77,4 @@ private:
     bool m_modified = false;
     bool m_fileHadLines = false;
     QString m_dialogPath;
-    double m_dragX = 0, m_dragY = 0;
 };

@@ -6,6 +6,7 @@
 #include "appearance/skin.h"
 #include "core/fileShell.h"
 #include "core/formSet.h"
+#include "playback/formSetWindows.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"

@@ -2,6 +2,7 @@
 
 #include "core/fileShell.h"
 #include "core/formSet.h"
+#include "playback/formSetWindows.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
@@ -103,6 +104,7 @@ void playList_Form::wireControls()
     connect(Alter, &QPushButton::clicked, this, &playList_Form::Alter_Click);
     connect(afresh_Load, &Image::clicked, this, &playList_Form::afresh_Load_Click);
     connect(close, &Image::clicked, this, &playList_Form::close_Click);
+    wireKeysAndDrag();
 }
 
 void playList_Form::Form_Load()

@@ -1,0 +1,404 @@
+// Placement of the main window and its playlist, screen metrics, topmost,
+// the settings dialog's refill and the tray icon's handler, on real windows
+// under Xvfb with no window manager (positions are exact; stacking is read
+// from the window flag).
+#include "appearance/playSetForm.h"
+#include "appearance/skinSet.h"
+#include "core/formLinks.h"
+#include "core/formSet.h"
+#include "core/publciParameter.h"
+#include "core/setControl.h"
+#include "core/startLoad_Form.h"
+#include "core/trayIcon.h"
+#include "lyrics/lrcForm.h"
+#include "platform/message_box.h"
+#include "platform/registry.h"
+#include "platform/tray.h"
+#include "platform/units.h"
+#include "platform/window.h"
+#include "playback/Main.h"
+#include "playback/formSetWindows.h"
+#include "playback/shortcutKeys.h"
+#include "playlist/playList_Form.h"
+
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+const QRect screen1280(0, 0, 1280, 1024);
+
+void storeSetting(const QString &name, const QString &text)
+{
+    QCOMPARE(registry::setString(setControl::playSetKey, name, text.toUtf8()), long(registry::Success));
+}
+
+// The main window's Left when centred on a work area whose right edge is
+// `right` pixels from a screen starting at `originX`.
+double centredLeft(const Main *m, int right, int originX = 0)
+{
+    return (right * 15.0 - m->Width()) / 2 + originX * 15.0;
+}
+} // namespace
+
+class tst_window_utilities : public QObject
+{
+    Q_OBJECT
+    Main *m = nullptr;
+    playList_Form *list = nullptr;
+    QWidget *mini = nullptr;
+    int menus = 0;
+
+private slots:
+    void initTestCase()
+    {
+        msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        skin_Set_All();
+        m = forms::get<Main>();
+        list = forms::get<playList_Form>();
+        mini = new QWidget;
+        mini->resize(200, 40);
+        formLinks::attachMiniForm([this] { return mini; });
+        formLinks::attachMenus([this](const QPoint &) { ++menus; }, [](const QPoint &) {});
+        m->Move(3000, 1500);
+        m->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+    }
+
+    void cleanupTestCase()
+    {
+        formLinks::attachMiniForm(nullptr);
+        delete mini;
+    }
+
+    void cleanup() { window::clearScreenOverride(); }
+
+    // ---- screen metrics ----
+
+    void taskbarFromTheScreensStrips_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("bar"); // Left, Top, Right, Bottom edges from the screen's corner
+        QTest::addColumn<int>("height");
+        QTest::newRow("bottom") << screen1280 << QRect(0, 0, 1280, 994) << QRect(QPoint(0, 994), QPoint(1280, 1024)) << 30;
+        QTest::newRow("top") << screen1280 << QRect(0, 28, 1280, 996) << QRect(QPoint(0, 0), QPoint(1280, 28)) << 28;
+        // A vertical panel counts its full height.
+        QTest::newRow("left") << screen1280 << QRect(64, 0, 1216, 1024) << QRect(QPoint(0, 0), QPoint(64, 1024)) << 1024;
+        QTest::newRow("right") << screen1280 << QRect(0, 0, 1232, 1024) << QRect(QPoint(1232, 0), QPoint(1280, 1024)) << 1024;
+        QTest::newRow("two panels: the larger") << screen1280 << QRect(0, 24, 1280, 950)
+                                                << QRect(QPoint(0, 974), QPoint(1280, 1024)) << 50;
+        QTest::newRow("second screen") << QRect(1280, 0, 1024, 768) << QRect(1280, 0, 1024, 740)
+                                       << QRect(QPoint(0, 740), QPoint(1024, 768)) << 28;
+    }
+    void taskbarFromTheScreensStrips()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, available);
+        QFETCH(QRect, bar);
+        QFETCH(int, height);
+        window::setScreenOverride(screen, available);
+        QVERIFY(get_Desktop_Info());
+        QCOMPARE(taskbar_Rect, bar);
+        QCOMPARE(taskbar_Height, height);
+        QCOMPARE(work_Area.left(), available.left() - screen.left());
+        QCOMPARE(work_Area.right(), available.right() + 1 - screen.left());
+        QCOMPARE(twips_Per_Pixel, 15);
+
+        // Without a strip both keep their values.
+        window::setScreenOverride(screen, screen);
+        QVERIFY(get_Desktop_Info());
+        QCOMPARE(taskbar_Rect, bar);
+        QCOMPARE(taskbar_Height, height);
+    }
+
+    void noScreenMovesNothing_data()
+    {
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QRect>("available");
+        QTest::newRow("no screen") << QRect() << QRect();
+        QTest::newRow("empty work area") << screen1280 << QRect(0, 0, 0, 0);
+    }
+    void noScreenMovesNothing()
+    {
+        QFETCH(QRect, screen);
+        QFETCH(QRect, available);
+        QVERIFY(get_Desktop_Info());
+        const QRect area = work_Area;
+        window::setScreenOverride(screen, available);
+        QVERIFY(!get_Desktop_Info());
+        QCOMPARE(work_Area, area);
+        const QPoint mainAt = m->pos(), listAt = list->pos();
+        set_Main_Place(true);
+        set_Main_Place(false);
+        set_Main_Place(true, true);
+        QCOMPARE(m->pos(), mainAt);
+        QCOMPARE(list->pos(), listAt);
+    }
+
+    // ---- placement ----
+
+    void placementIsOnePlace()
+    {
+        m->Move(6000, 2250);
+        set_Main_Place(true);
+        const QPoint once = m->pos();
+        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1280) - m->Width() / 2));
+        QCOMPARE(m->Top(), 2250.0);
+        QCOMPARE(list->Left(), m->Left() + m->Width());
+        QCOMPARE(list->Top(), m->Top());
+        set_Main_Place(true);
+        QCOMPARE(m->pos(), once);
+        QCOMPARE(list->Left(), m->Left() + m->Width());
+
+        // Hidden: centred, Top kept, the playlist left where it is.
+        const QPoint listAt = list->pos();
+        set_Main_Place(false);
+        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1280)));
+        QCOMPARE(m->Top(), 2250.0);
+        QCOMPARE(list->pos(), listAt);
+
+        // Dock only: the main window stays, the playlist comes to its right edge.
+        m->Move(1500, 3000);
+        set_Main_Place(true, true);
+        QCOMPARE(m->Left(), 1500.0);
+        QCOMPARE(m->Top(), 3000.0);
+        QCOMPARE(list->Left(), 1500 + m->Width());
+        QCOMPARE(list->Top(), 3000.0);
+    }
+
+    // The primary screen right of another one: centring adds its corner back.
+    void placementOnAScreenNotAtTheOrigin()
+    {
+        window::setScreenOverride(QRect(1280, 0, 1024, 768), QRect(1280, 0, 1024, 740));
+        set_Main_Place(false);
+        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1024, 1280)));
+        set_Main_Place(true);
+        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1024, 1280) - m->Width() / 2));
+        QVERIFY(m->x() >= 1280);
+    }
+
+    // The playlist button, the dock-only re-show and F8 mixed in any order
+    // never take the main window out of the work area.
+    void mixedRoundsStayOnScreen()
+    {
+        m->Move(0, 1500);
+        list->hide();
+        m->playList_Is_Show = false;
+        const QRect area = window::workArea();
+        for (int round = 0; round < 20; ++round) {
+            switch (round % 5) {
+            case 0:
+            case 3: m->playListButton_Click(); break;
+            case 1: set_Main_Place(true, true); break;
+            case 2:
+            case 4: shortcut_Key_Down(119, round % 2 ? 2 : 0, QStringLiteral("Main")); break;
+            }
+            QVERIFY2(area.contains(m->geometry()), qPrintable(QStringLiteral("round %1").arg(round)));
+            if (list->isVisible())
+                QCOMPARE(list->Left(), m->Left() + m->Width());
+        }
+        list->hide();
+        m->playList_Is_Show = false;
+    }
+
+    // ---- topmost ----
+
+    void topmostInPlace()
+    {
+        const WId id = m->winId();
+        const QRect geometry = m->geometry();
+        QVERIFY(set_Window_Top(m, true));
+        QVERIFY(window::isTopmost(m));
+        QCOMPARE(m->winId(), id);
+        QCOMPARE(m->geometry(), geometry);
+        QVERIFY(set_Window_Top(m, false));
+        QVERIFY(!window::isTopmost(m));
+        QCOMPARE(m->winId(), id);
+        QCOMPARE(m->geometry(), geometry);
+        QVERIFY(m->isVisible());
+
+        set_Window_Top(mini, false);
+        set_Top_Forms();
+        QVERIFY(window::isTopmost(mini));
+        QVERIFY(window::isTopmost(forms::get<lrcForm>()));
+        set_Window_Top(mini, false);
+    }
+
+    // ---- the settings dialog ----
+
+    void settingsRefill_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("before"); // the boxes' state before opening: 0 clear, 1 ticked
+        QTest::addColumn<int>("autoUpdate");
+        QTest::addColumn<int>("isAutoPlay");
+        QTest::addColumn<int>("videoInterface");
+        QTest::newRow("0") << "0" << 1 << 0 << 1 << 0;
+        QTest::newRow("1") << "1" << 0 << 1 << 0 << 1;
+        QTest::newRow("2 leaves ticked") << "2" << 1 << 1 << 1 << 1;
+        QTest::newRow("2 leaves clear") << "2" << 0 << 0 << 0 << 0;
+        QTest::newRow("-1 leaves") << "-1" << 1 << 1 << 1 << 1;
+        // Unreadable text counts as 0.
+        QTest::newRow("junk") << "abc" << 1 << 0 << 1 << 0;
+    }
+    void settingsRefill()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, before);
+        QFETCH(int, autoUpdate);
+        QFETCH(int, isAutoPlay);
+        QFETCH(int, videoInterface);
+        for (const char *name : {"AutoUpadate", "isAutoPlay", "VideoInterface"})
+            storeSetting(QLatin1String(name), stored);
+        playSetForm *dialog = forms::get<playSetForm>();
+        for (QCheckBox *box : {dialog->autoUpdate, dialog->isAutoPlay, dialog->openVideo_Interface})
+            box->setChecked(before);
+        now_Language = 2;
+        m->setEnabled(false);
+        list->setEnabled(false);
+
+        load_PlaySet_Form();
+        QCOMPARE(int(dialog->autoUpdate->isChecked()), autoUpdate);
+        QCOMPARE(int(dialog->isAutoPlay->isChecked()), isAutoPlay);
+        QCOMPARE(int(dialog->openVideo_Interface->isChecked()), videoInterface);
+        // The play modes follow the auto-play box; the language option the current language.
+        QCOMPARE(dialog->Play_Random->isEnabled(), bool(isAutoPlay));
+        QVERIFY(dialog->Language_French->isChecked());
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->isModal());
+
+        // However it goes, the windows it came from work again.
+        dialog->hide();
+        QVERIFY(m->isEnabled());
+        QVERIFY(list->isEnabled());
+        now_Language = 0;
+    }
+
+    // ---- the tray icon ----
+
+    void trayTip_data()
+    {
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("markup after a line") << "青禾乐匣\r\n<b>x</b>" << "青禾乐匣\r\n<b>x</b>";
+        QTest::newRow("markup first") << "<b>x</b> & y\ntitle" << "<b>x</b> & y\ntitle";
+        QTest::newRow("500 characters") << QString(500, u'a') << QString(63, u'a');
+        QTest::newRow("chinese cut by characters") << QString(70, u'乐') << QString(63, u'乐');
+        QTest::newRow("never inside a character") << QString(62, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5") + "x"
+                                                  << QString(62, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5");
+    }
+    void trayTip()
+    {
+        QFETCH(QString, tip);
+        QFETCH(QString, kept);
+        set_Tray_Tip(tip); // before the add: nothing happens
+        add_Tray_Icon(m);
+        set_Tray_Tip(tip);
+        QCOMPARE(tray::tip(), kept);
+        // Whatever the host takes for markup reaches it escaped.
+        const QString host = tray::tipForHost(kept);
+        if (Qt::mightBeRichText(host)) {
+            QTextDocument shown;
+            shown.setHtml(host);
+            QString text = shown.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
+            QCOMPARE(text, QString(kept).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+        }
+        del_Tray_Icon();
+        del_Tray_Icon();
+        set_Tray_Tip(tip);
+        QVERIFY(!tray::isAdded());
+    }
+
+    void trayLeftClick_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("mainShown");
+        QTest::addColumn<bool>("miniShown");
+        QTest::newRow("minimised") << "minimised" << true << false;
+        QTest::newRow("visible") << "visible" << true << false;
+        QTest::newRow("mini mode") << "mini" << true << false;
+        QTest::newRow("neither") << "neither" << false << false;
+        QTest::newRow("splash shown") << "splash" << false << true;
+    }
+    void trayLeftClick()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, mainShown);
+        QFETCH(bool, miniShown);
+        add_Tray_Icon(m);
+        startLoad_Form *splash = nullptr;
+        m->showNormal();
+        mini->hide();
+        list->hide();
+        if (state == QLatin1String("minimised"))
+            m->showMinimized();
+        else if (state == QLatin1String("mini") || state == QLatin1String("splash")) {
+            m->hide();
+            mini->show();
+        } else if (state == QLatin1String("neither"))
+            m->hide();
+        if (state == QLatin1String("splash")) {
+            // Registered without its Load, which would run the start-up sequence.
+            splash = new startLoad_Form;
+            forms::detail::add(typeid(startLoad_Form), splash);
+            splash->show();
+        }
+        // A dialog may have disabled the main window meanwhile.
+        m->setEnabled(false);
+
+        QCOMPARE(tray_WindowProc(tray_Callback_Message, tray::LButtonUp), 0L);
+        QCOMPARE(m->isVisible(), mainShown);
+        QVERIFY(!m->isMinimized());
+        QCOMPARE(mini->isVisible(), miniShown);
+        QVERIFY(!window::isTopmost(m));
+        // Back from mini mode the playlist stays as the user left it.
+        QVERIFY(!list->isVisible());
+
+        delete splash;
+        m->setEnabled(true);
+        mini->hide();
+        m->showNormal();
+        del_Tray_Icon();
+    }
+
+    // Right click: one menu; a double-click on X11 comes as Trigger then
+    // DoubleClick and counts as two left clicks; other messages do nothing.
+    void trayClicksOfTheHost()
+    {
+        add_Tray_Icon(m);
+        menus = 0;
+        tray_WindowProc(tray_Callback_Message, tray::mouseMessageOf(QSystemTrayIcon::Context));
+        QCOMPARE(menus, 1);
+        tray_WindowProc(tray_Callback_Message, tray::MButtonUp);
+        tray_WindowProc(tray_Callback_Message, tray::LButtonDblClk);
+        tray_WindowProc(0x200, tray::RButtonUp);
+        QCOMPARE(menus, 1);
+
+        // Mini mode: the first click swaps back, the second brings the main window to the front.
+        m->hide();
+        mini->show();
+        int leftClicks = 0;
+        for (auto why : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+            const int message = tray::mouseMessageOf(why);
+            leftClicks += message == tray::LButtonUp;
+            tray_WindowProc(tray_Callback_Message, message);
+        }
+        QCOMPARE(leftClicks, 2);
+        QVERIFY(m->isVisible());
+        QVERIFY(!mini->isVisible());
+        QVERIFY(!window::isTopmost(m));
+        del_Tray_Icon();
+        // Without an icon the handler has no window to act on.
+        m->hide();
+        mini->show();
+        tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
+        QVERIFY(!m->isVisible());
+        mini->hide();
+        m->show();
+    }
+};
+
+QTEST_MAIN(tst_window_utilities)
+#include "tst_window_utilities.moc"
