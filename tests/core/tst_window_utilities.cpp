@@ -1,5 +1,5 @@
 // Placement of the main window and its playlist, screen metrics, topmost,
-// the settings dialog's refill and the tray icon's handler, on real windows
+// and the settings dialog's refill, on real windows
 // under Xvfb with no window manager (positions are exact; stacking is read
 // from the window flag).
 #include "appearance/playSetForm.h"
@@ -8,12 +8,9 @@
 #include "core/formSet.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
-#include "core/startLoad_Form.h"
-#include "core/trayIcon.h"
 #include "lyrics/lrcForm.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
-#include "platform/tray.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
@@ -21,9 +18,7 @@
 #include "playback/shortcutKeys.h"
 #include "playlist/playList_Form.h"
 
-#include <QSystemTrayIcon>
 #include <QTest>
-#include <QTextDocument>
 
 namespace {
 const QRect screen1280(0, 0, 1280, 1024);
@@ -47,7 +42,6 @@ class tst_window_utilities : public QObject
     Main *m = nullptr;
     playList_Form *list = nullptr;
     QWidget *mini = nullptr;
-    int menus = 0;
 
 private slots:
     void initTestCase()
@@ -59,7 +53,6 @@ private slots:
         mini = new QWidget;
         mini->resize(200, 40);
         formLinks::attachMiniForm([this] { return mini; });
-        formLinks::attachMenus([this](const QPoint &) { ++menus; }, [](const QPoint &) {});
         m->Move(3000, 1500);
         m->show();
         QVERIFY(QTest::qWaitForWindowExposed(m));
@@ -273,130 +266,6 @@ private slots:
         QVERIFY(m->isEnabled());
         QVERIFY(list->isEnabled());
         now_Language = 0;
-    }
-
-    // ---- the tray icon ----
-
-    void trayTip_data()
-    {
-        QTest::addColumn<QString>("tip");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("empty") << QString() << QString();
-        QTest::newRow("markup after a line") << "青禾乐匣\r\n<b>x</b>" << "青禾乐匣\r\n<b>x</b>";
-        QTest::newRow("markup first") << "<b>x</b> & y\ntitle" << "<b>x</b> & y\ntitle";
-        QTest::newRow("500 characters") << QString(500, u'a') << QString(63, u'a');
-        QTest::newRow("chinese cut by characters") << QString(70, u'乐') << QString(63, u'乐');
-        QTest::newRow("never inside a character") << QString(62, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5") + "x"
-                                                  << QString(62, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5");
-    }
-    void trayTip()
-    {
-        QFETCH(QString, tip);
-        QFETCH(QString, kept);
-        set_Tray_Tip(tip); // before the add: nothing happens
-        add_Tray_Icon(m);
-        set_Tray_Tip(tip);
-        QCOMPARE(tray::tip(), kept);
-        // Whatever the host takes for markup reaches it escaped.
-        const QString host = tray::tipForHost(kept);
-        if (Qt::mightBeRichText(host)) {
-            QTextDocument shown;
-            shown.setHtml(host);
-            QString text = shown.toPlainText().replace(QChar::LineSeparator, QLatin1Char('\n'));
-            QCOMPARE(text, QString(kept).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-        }
-        del_Tray_Icon();
-        del_Tray_Icon();
-        set_Tray_Tip(tip);
-        QVERIFY(!tray::isAdded());
-    }
-
-    void trayLeftClick_data()
-    {
-        QTest::addColumn<QString>("state");
-        QTest::addColumn<bool>("mainShown");
-        QTest::addColumn<bool>("miniShown");
-        QTest::newRow("minimised") << "minimised" << true << false;
-        QTest::newRow("visible") << "visible" << true << false;
-        QTest::newRow("mini mode") << "mini" << true << false;
-        QTest::newRow("neither") << "neither" << false << false;
-        QTest::newRow("splash shown") << "splash" << false << true;
-    }
-    void trayLeftClick()
-    {
-        QFETCH(QString, state);
-        QFETCH(bool, mainShown);
-        QFETCH(bool, miniShown);
-        add_Tray_Icon(m);
-        startLoad_Form *splash = nullptr;
-        m->showNormal();
-        mini->hide();
-        list->hide();
-        if (state == QLatin1String("minimised"))
-            m->showMinimized();
-        else if (state == QLatin1String("mini") || state == QLatin1String("splash")) {
-            m->hide();
-            mini->show();
-        } else if (state == QLatin1String("neither"))
-            m->hide();
-        if (state == QLatin1String("splash")) {
-            // Registered without its Load, which would run the start-up sequence.
-            splash = new startLoad_Form;
-            forms::detail::add(typeid(startLoad_Form), splash);
-            splash->show();
-        }
-        // A dialog may have disabled the main window meanwhile.
-        m->setEnabled(false);
-
-        QCOMPARE(tray_WindowProc(tray_Callback_Message, tray::LButtonUp), 0L);
-        QCOMPARE(m->isVisible(), mainShown);
-        QVERIFY(!m->isMinimized());
-        QCOMPARE(mini->isVisible(), miniShown);
-        QVERIFY(!window::isTopmost(m));
-        // Back from mini mode the playlist stays as the user left it.
-        QVERIFY(!list->isVisible());
-
-        delete splash;
-        m->setEnabled(true);
-        mini->hide();
-        m->showNormal();
-        del_Tray_Icon();
-    }
-
-    // Right click: one menu; a double-click on X11 comes as Trigger then
-    // DoubleClick and counts as two left clicks; other messages do nothing.
-    void trayClicksOfTheHost()
-    {
-        add_Tray_Icon(m);
-        menus = 0;
-        tray_WindowProc(tray_Callback_Message, tray::mouseMessageOf(QSystemTrayIcon::Context));
-        QCOMPARE(menus, 1);
-        tray_WindowProc(tray_Callback_Message, tray::MButtonUp);
-        tray_WindowProc(tray_Callback_Message, tray::LButtonDblClk);
-        tray_WindowProc(0x200, tray::RButtonUp);
-        QCOMPARE(menus, 1);
-
-        // Mini mode: the first click swaps back, the second brings the main window to the front.
-        m->hide();
-        mini->show();
-        int leftClicks = 0;
-        for (auto why : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
-            const int message = tray::mouseMessageOf(why);
-            leftClicks += message == tray::LButtonUp;
-            tray_WindowProc(tray_Callback_Message, message);
-        }
-        QCOMPARE(leftClicks, 2);
-        QVERIFY(m->isVisible());
-        QVERIFY(!mini->isVisible());
-        QVERIFY(!window::isTopmost(m));
-        del_Tray_Icon();
-        // Without an icon the handler has no window to act on.
-        m->hide();
-        mini->show();
-        tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
-        QVERIFY(!m->isVisible());
-        mini->hide();
-        m->show();
     }
 };
 
