@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -243,6 +244,28 @@ private slots:
             QCOMPARE(dialogs, QStringList{effect});
         }
         close_Music(0);
+    }
+
+    // Ctrl+A pumps messages between rows; rows taken away meanwhile are not
+    // selected past the end, and the list is usable again afterwards.
+    void selectAllWhileRowsGo()
+    {
+        list->clear_Entries();
+        for (int i = 0; i < 10000; ++i)
+            list->add_Entry(QStringLiteral("/nowhere/song %1.mp3").arg(i));
+        QTimer shrink;
+        connect(&shrink, &QTimer::timeout, this, [this] {
+            for (int i = 0; i < 500 && list->playList_Item->ListCount() > 0; ++i)
+                list->remove_Entry(list->playList_Item->ListCount() - 1);
+        });
+        shrink.start(0);
+        release(list->playList_Item, Qt::Key_A, Qt::ControlModifier);
+        shrink.stop();
+        QVERIFY(list->playList_Item->ListCount() < 10000);
+        QCOMPARE(list->playList_Item->SelCount(), list->playList_Item->ListCount());
+        QCOMPARE(list->List1->ListCount(), list->playList_Item->ListCount());
+        QVERIFY(!list->isBusy());
+        list->clear_Entries();
     }
 
     // F11 acts only while a video is open (the main window's video button shows).
