@@ -4,6 +4,7 @@
 #include "lyrics/lrcForm.h"
 #include "platform/units.h"
 #include "playback/Main.h"
+#include "playback/playInfo_Form.h"
 
 #include <QFont>
 #include <QPalette>
@@ -66,4 +67,6 @@ void otherLrc_Font_Set(bool fromSaved)
     if (fromSaved)
         takeRecord(p);
     paint(forms::get<Main>()->lrc_Text, p);
+    if (playInfo_Form *info = forms::existing<playInfo_Form>())
+        paint(info->lrc_Text, p);
 }

@@ -52,6 +52,8 @@ constexpr Source sources[] = {
     {"P2", 16, 17},
     {"P3", 16, 17},
     {"hand_cursor", 32, 32},
+    {"playInfo_BG", 454, 456},
+    {"check_SoundDriver_BG", 453, 385},
 };
 
 const Source *find(const QString &name)

@@ -6,6 +6,8 @@
 #include "online/welcomeForm.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/another_PlayInfo_Form.h"
+#include "playback/check_SoundDriver_Form.h"
+#include "playback/playInfo_Form.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 #include "platform/numbers.h"
@@ -73,13 +75,15 @@ void skin_Set_All()
     // Touching a window creates it hidden and runs its Load, so this order is
     // also the order the windows come to life in. Windows still missing here
     // take their place as they are built: miniForm after welcomeForm,
-    // playSetForm and aboutForm after playList_Form, playInfo_Form before
-    // doLrcForm, check_SoundDriver_Form and the two search windows after it.
+    // playSetForm and aboutForm after playList_Form, the two search windows
+    // after check_SoundDriver_Form.
     skin_Set_Main();
     forms::get<welcomeForm>();
     forms::get<playList_Form>();
     forms::get<listControl_Form>();
+    forms::get<playInfo_Form>();
     forms::get<doLrcForm>();
+    forms::get<check_SoundDriver_Form>();
     forms::get<another_PlayInfo_Form>();
     forms::get<VideoScreen_Form>();
 }

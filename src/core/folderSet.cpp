@@ -4,8 +4,12 @@
 #include "core/fileShell.h"
 #include "core/setControl.h"
 #include "playback/Main.h"
+#include "platform/registry.h"
+#include "platform/safe_file.h"
+#include "platform/shell.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 QString default_Folder;
@@ -56,7 +60,36 @@ QString acceptStoredFolder(const QString &stored, const QString &fallback)
     return folder;
 }
 
+QString settingsSetAside_Text(int language, const QString &keptFile)
+{
+    switch (language) {
+    case 1:
+        return QStringLiteral("The settings file could not be read, so the default settings are used. "
+                              "The unreadable file has been kept as:\r\n%1").arg(keptFile);
+    case 2:
+        return QStringLiteral("Le fichier des réglages est illisible : les réglages par défaut sont utilisés. "
+                              "Le fichier illisible a été conservé sous :\r\n%1").arg(keptFile);
+    case 3:
+        return QStringLiteral("設定ファイルを読み込めなかったため、既定の設定を使用します。"
+                              "読み込めなかったファイルは次の名前で保存されています：\r\n%1").arg(keptFile);
+    default:
+        return QStringLiteral("设置文件无法读取，已使用默认设置。无法读取的文件已保留为：\r\n%1").arg(keptFile);
+    }
+}
+
 } // namespace folderSet
+
+void remove_Stale_Saves()
+{
+    const QString settingsFolder = QFileInfo(registry::filePath()).absolutePath();
+    safe_file::removeStaleTemporaries(settingsFolder, {QStringLiteral("dqPlayer.reg"), QStringLiteral("dqPlayer.ini")});
+    safe_file::removeStaleTemporaries(playListSave_Folder, {QStringLiteral("dqPlayList.m3u")});
+    // The lyrics folder also gets the writable-folder probe.
+    safe_file::removeStaleTemporaries(lrcSave_Folder, {QStringLiteral("dqPlay.tmp")});
+    safe_file::removeStaleTemporaries(playCacheSave_Folder);
+    safe_file::removeStaleTemporaries(delFilesLog_Folder, {QStringLiteral("delFile.log")});
+    safe_file::removeStaleTemporaries(shell::privateTempFolder());
+}
 
 void init_Play_Set()
 {

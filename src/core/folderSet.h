@@ -23,10 +23,17 @@ void load_Folder_Set();
 // Creates the six working folders; a folder that cannot be created is skipped.
 void create_Set_Folder();
 
+// Removes what interrupted saves left beside the files we write (settings,
+// INI, playlist, lyrics, deletion log): only temporary files of our own naming.
+void remove_Stale_Saves();
+
 namespace folderSet {
 // The default of each stored folder (0 lyrics, 1 playlist, 2 cache).
 QString defaultFolder(int which);
 // A stored folder as load_Folder_Set takes it: one trailing "/" (or "\")
 // stripped; empty or relative gives `fallback`.
 QString acceptStoredFolder(const QString &stored, const QString &fallback);
+// The corrupt-settings notice in the given language (0-3; others Chinese),
+// naming the file the bad settings were kept in.
+QString settingsSetAside_Text(int language, const QString &keptFile);
 } // namespace folderSet

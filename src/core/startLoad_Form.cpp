@@ -16,15 +16,17 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/version_info.h"
-#include "platform/wave_out.h"
 #include "platform/window.h"
 #include "playback/Main.h"
+#include "playback/check_SoundDriver_Form.h"
 #include "playback/playerInfo.h"
 #include "playlist/saveOrOpenFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -209,6 +211,16 @@ void startLoad_Form::player_Start_Load()
         return; // only reached when a test keeps the process alive
     }
 
+    // Only the copy that goes on may clean up after interrupted saves: another
+    // copy may be writing its files this very moment.
+    step("3.1", [] { remove_Stale_Saves(); });
+    step("3.2", [&] {
+        const QString kept = registry::takeSetAsideFile();
+        if (!kept.isEmpty())
+            msgbox::show(folderSet::settingsSetAside_Text(now_Language, QDir::toNativeSeparators(kept)),
+                         msgbox::Exclamation, programTitle());
+    });
+
     step("4", [&] {
         add_Tray_Icon(main);
         set_Tray_Tip(programTitle());
@@ -216,9 +228,11 @@ void startLoad_Form::player_Start_Load()
 
     step("5", [&] {
         set_Status(QStringLiteral("检测系统声卡..."));
-        if (wave_out::deviceCount() <= 0) {
+        if (!forms::get<check_SoundDriver_Form>()->get_CheckResult()) {
             msgbox::show(noSoundCard_Warning, msgbox::Critical, programTitle());
             main->check_SoundDriver->hide();
+            qCInfo(lcStartup) << "no sound card: the sound test is hidden";
+            // The pop-up menu's sound-test entry goes unavailable here once the menus exist.
         }
     });
 

@@ -52,7 +52,7 @@ FileLines readBytes(const QByteArray &bytes)
         result.error = QStringLiteral("File too large");
         return result;
     }
-    const QStringList all = splitLines(charset::decode(bytes));
+    const QStringList all = splitLines(charset::decodeLines(bytes));
     if (all.size() > maxFileLines) {
         result.error = QStringLiteral("Too many lines");
         return result;

@@ -4,8 +4,8 @@
 #include <QStringList>
 
 // LRC and plain-text lyrics, read the same way everywhere:
-// - bytes are decoded by charset::decode: a BOM is stripped (UTF-16 is
-//   recognised by its BOM), UTF-8 when valid, else GB18030;
+// - bytes are decoded by charset::decodeLines: a BOM is stripped (UTF-16 is
+//   recognised by its BOM), each line UTF-8 when valid, else GB18030;
 // - a line ends at CR LF, CR or a lone LF;
 // - a blank line (empty or nothing but spaces) is skipped by every reader;
 // - a file over 1 MiB or 20,000 lines, or one that fails while being read,

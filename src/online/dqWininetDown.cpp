@@ -4,13 +4,13 @@
 #include "platform/charset.h"
 #include "platform/net/net.h"
 #include "platform/net/session.h"
+#include "platform/safe_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QTime>
 
 Q_LOGGING_CATEGORY(lcDown, "dq.online.download")
@@ -397,9 +397,8 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
         failTransfer(6);
         return false;
     }
-    QSaveFile file(m_fileName);
-    file.setDirectWriteFallback(false);
-    if (QFileInfo(m_fileName).isDir() || !file.open(QIODevice::WriteOnly)) {
+    safe_file::Writer file(m_fileName);
+    if (QFileInfo(m_fileName).isDir() || !file.open()) {
         failTransfer(7);
         return false;
     }
@@ -418,7 +417,7 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
             return false;
         if (block.isEmpty())
             break;
-        if (file.write(block) != block.size()) {
+        if (!file.write(block)) {
             writeFailed = true;
             break;
         }
@@ -439,17 +438,19 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
             break;
     }
     if (writeFailed) {
-        file.cancelWriting();
+        qCWarning(lcDown) << "download not written:" << m_fileName << file.errorString();
+        file.cancel();
         failTransfer(7);
         return false;
     }
     // Stopped, cut short, over the size cap or stalled: the old file stays.
     if (!m_running || !m_session || !m_session->complete()) {
-        file.cancelWriting();
+        file.cancel();
         failTransfer(4);
         return false;
     }
     if (!file.commit()) {
+        qCWarning(lcDown) << "download not written:" << m_fileName << file.errorString();
         failTransfer(7);
         return false;
     }

@@ -134,6 +134,34 @@ QString decode(const QByteArray &raw)
     return utf8Text(convert(bytes, "UTF-8", "GB18030", nullptr));
 }
 
+QString decodeLines(const QByteArray &raw)
+{
+    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF"))
+        return decode(raw);
+    const QByteArray bytes = stripUtf8Bom(raw);
+    if (isValidUtf8(bytes))
+        return utf8Text(bytes);
+    // CR and LF never occur inside a UTF-8 or GB18030 sequence, so the bytes
+    // can be cut at them before decoding.
+    QString out;
+    out.reserve(bytes.size());
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && bytes.at(end) != '\r' && bytes.at(end) != '\n')
+            ++end;
+        const QByteArray line = bytes.mid(start, end - start);
+        out += isValidUtf8(line) ? utf8Text(line) : utf8Text(convert(line, "UTF-8", "GB18030", nullptr));
+        qsizetype next = end;
+        while (next < n && (bytes.at(next) == '\r' || bytes.at(next) == '\n'))
+            ++next;
+        out += QString::fromLatin1(bytes.mid(end, next - end));
+        start = next;
+    }
+    return out;
+}
+
 QString decodeAs(const QByteArray &bytes, const QString &charsetName)
 {
     const QString n = charsetName.trimmed().toLower();

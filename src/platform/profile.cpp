@@ -1,12 +1,12 @@
 #include "platform/profile.h"
 
 #include "platform/charset.h"
+#include "platform/safe_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStringList>
 
 Q_LOGGING_CATEGORY(lcProfile, "dq.platform.profile")
@@ -160,12 +160,10 @@ bool writeString(const QString &section, const QString &key, const QString &valu
         lines.append(entry);
     }
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray bytes = charset::asUtf8File(charset::encodeUtf8(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        qCWarning(lcProfile) << "INI file not written:" << file << out.errorString();
+    QString error;
+    if (!safe_file::writeFile(file, bytes, &error)) {
+        qCWarning(lcProfile) << "INI file not written:" << file << error;
         return false;
     }
     return true;

@@ -1,14 +1,20 @@
 #include "platform/registry.h"
 
+#include "platform/safe_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
+
+#include <sys/stat.h>
+#include <time.h>
 
 Q_LOGGING_CATEGORY(lcRegistry, "dq.platform.registry")
 
@@ -178,31 +184,129 @@ QByteArray hexList(const QByteArray &data)
 
 enum class Load { Missing, Ok, Corrupt, Unreadable };
 
-Load loadHive(Hive &hive)
+// The file is parsed once and kept here; it is read again only when its
+// identity (inode, size, modification time) changes, so a large settings
+// file costs one parse, not one per setting read.
+struct FileStamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString &path)
+{
+    FileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.dev = st.st_dev;
+    s.ino = st.st_ino;
+    s.size = st.st_size;
+    s.mtime = st.st_mtim;
+    s.ctime = st.st_ctim;
+    return s;
+}
+
+struct Cache {
+    bool valid = false;
+    QString path;
+    FileStamp stamp;
+    Load state = Load::Missing;
+    Hive hive;
+    QByteArray bytes; // what the hive was read from (or written as)
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+QString &setAsidePath()
+{
+    static QString p;
+    return p;
+}
+
+// File times tick coarsely: a file changed again within the same tick keeps
+// its stamp. While the stamp is that young, the bytes are compared as well.
+bool stampIsRecent(const FileStamp &stamp)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - stamp.mtime.tv_sec < 3;
+}
+
+bool sameBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() != bytes.size())
+        return false;
+    return f.readAll() == bytes;
+}
+
+Load readHive(const QString &path, Hive &hive, QByteArray &bytesRead)
 {
     hive.keys.clear();
-    QFile f(filePath());
+    bytesRead.clear();
+    QFile f(path);
     if (!f.exists())
         return Load::Missing;
     if (!f.open(QIODevice::ReadOnly))
         return Load::Unreadable;
-    // A settings file is small; anything larger is not ours.
-    constexpr qint64 maxSize = 4 * 1024 * 1024;
+    // A settings file is small; anything this large is not ours.
+    constexpr qint64 maxSize = 64 * 1024 * 1024;
     if (f.size() > maxSize)
         return Load::Corrupt;
     const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return Load::Unreadable;
+    bytesRead = bytes;
     QString error;
     if (!hive.parse(bytes, &error)) {
-        // Every reader reads the file again; say it once per bad content.
-        static QByteArray lastWarned;
-        const QByteArray stamp = f.fileName().toUtf8() + '\n' + QByteArray::number(qHash(bytes));
-        if (stamp != lastWarned) {
-            lastWarned = stamp;
-            qCWarning(lcRegistry) << "settings file" << f.fileName() << "not read:" << error;
-        }
+        qCWarning(lcRegistry) << "settings file" << f.fileName() << "not read:" << error;
         return Load::Corrupt;
     }
     return Load::Ok;
+}
+
+Load loadHive(Hive &hive)
+{
+    const QString path = filePath();
+    Cache &c = cache();
+    FileStamp stamp = stampOf(path);
+    if (!c.valid || c.path != path || !(c.stamp == stamp)
+        || (stamp.exists && stampIsRecent(stamp) && !sameBytes(path, c.bytes))) {
+        c.valid = false;
+        c.state = readHive(path, c.hive, c.bytes);
+        // The stamp taken before the read: a change made meanwhile makes the
+        // next read look again.
+        c.path = path;
+        c.stamp = stamp;
+        c.valid = c.state != Load::Unreadable;
+    }
+    hive = c.hive;
+    return c.state;
+}
+
+void rememberSaved(const QString &path, const Hive &hive, const QByteArray &bytes)
+{
+    Cache &c = cache();
+    c.bytes = bytes;
+    c.path = path;
+    c.stamp = stampOf(path);
+    c.state = Load::Ok;
+    c.hive = hive;
+    c.valid = c.stamp.exists;
 }
 
 QString asideName(const QString &path)
@@ -217,14 +321,18 @@ long saveHive(const Hive &hive)
 {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return AccessDenied;
-    const QByteArray bytes = hive.format();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
+    safe_file::Writer f(path);
+    if (!f.open()) {
         qCWarning(lcRegistry) << "settings file not written:" << f.errorString();
+        return AccessDenied;
+    }
+    const QByteArray bytes = hive.format();
+    if (!f.write(bytes) || !f.commit()) {
+        qCWarning(lcRegistry) << "settings file not written:" << f.errorString();
+        cache().valid = false;
         return WriteFault;
     }
+    rememberSaved(path, hive, bytes);
     return Success;
 }
 
@@ -245,6 +353,8 @@ long loadForWrite(Hive &hive)
             return AccessDenied;
         }
         qCWarning(lcRegistry) << "bad settings file kept as" << aside;
+        setAsidePath() = aside;
+        cache().valid = false;
         hive.keys.clear();
         return Success;
     }
@@ -338,6 +448,9 @@ bool Hive::parse(const QByteArray &raw, QString *error)
     const QList<QByteArray> lines = bytes.split('\n');
     bool headerSeen = false;
     Key *current = nullptr;
+    // Names seen so far, folded, so a large file parses in linear time.
+    QSet<QString> keyNames;
+    QSet<QString> valueNames;
     for (int i = 0; i < lines.size(); ++i) {
         const int lineNo = i + 1;
         QByteArray line = lines[i].trimmed();
@@ -358,8 +471,11 @@ bool Hive::parse(const QByteArray &raw, QString *error)
             const QString path = QString::fromUtf8(full.mid(rootName.size() + 1));
             if (!validKeyPath(path))
                 return fail(lineNo, "bad key name");
-            if (findKey(path))
+            const QString folded = path.toCaseFolded();
+            if (keyNames.contains(folded))
                 return fail(lineNo, "key listed twice");
+            keyNames.insert(folded);
+            valueNames.clear();
             keys.append(Key{path, {}});
             current = &keys.last();
             continue;
@@ -387,9 +503,10 @@ bool Hive::parse(const QByteArray &raw, QString *error)
             return fail(lineNo, "no \"=\"");
         if (!readValueData(line.mid(pos + 1).trimmed(), v))
             return fail(lineNo, "bad value data");
-        for (const Value &other : current->values)
-            if (sameName(other.name, v.name))
-                return fail(lineNo, "value listed twice");
+        const QString folded = v.name.toCaseFolded();
+        if (valueNames.contains(folded))
+            return fail(lineNo, "value listed twice");
+        valueNames.insert(folded);
         current->values.append(v);
     }
     if (!headerSeen && !raw.trimmed().isEmpty())
@@ -443,6 +560,17 @@ QString filePath()
 void setFilePath(const QString &path)
 {
     overridePath() = path;
+    cache().valid = false;
+}
+
+QString takeSetAsideFile()
+{
+    return std::exchange(setAsidePath(), QString());
+}
+
+void forgetCachedFile()
+{
+    cache().valid = false;
 }
 
 long createKey(const QString &key)

@@ -4,8 +4,9 @@
 #include <QString>
 
 // Stand-in for the Windows registry: typed values under keys, kept in a
-// REGEDIT4 text file in the user's config folder. Every reader re-reads the
-// file; every writer rewrites it atomically. Key paths use "\" as in Windows
+// REGEDIT4 text file in the user's config folder. The file is parsed once and
+// kept in memory; it is read again only when it changed on disk. A writer
+// rewrites it atomically, and only when a value actually changes. Key paths use "\" as in Windows
 // ("SOFTWARE\DQ SoftWare\dqPlayer\playSet") below the root HKEY_LOCAL_MACHINE.
 // Key and value names compare without regard to letter case.
 //
@@ -32,6 +33,12 @@ enum Result : long {
 // application "dqPlayer", whatever the executable is called).
 QString filePath();
 void setFilePath(const QString &path); // empty: the default
+
+// The "<file>.bad" name a corrupt file was kept under since the last call;
+// empty when none was set aside. Asked once at start-up to tell the user.
+QString takeSetAsideFile();
+// Makes the next read go to the file whatever its stamp says.
+void forgetCachedFile();
 
 // Creates a key and its missing parents.
 long createKey(const QString &key);

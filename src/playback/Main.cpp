@@ -213,6 +213,7 @@ void Main::wire()
     // other windows
     connect(playListButton, &Image::clicked, this, &Main::playListButton_Click);
     connect(playInfo, &Image::clicked, this, &Main::playInfo_Click);
+    connect(check_SoundDriver, &Image::clicked, this, &Main::check_SoundDriver_Click);
     connect(desktop_Lrc, &Image::clicked, this, &Main::desktop_Lrc_Click);
     connect(do_Lrc, &Image::clicked, this, &Main::do_Lrc_Click);
     connect(song_GoTo_List, &Image::clicked, this, &Main::song_GoTo_List_Click);

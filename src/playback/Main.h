@@ -38,6 +38,7 @@ public:
     void openFile_Button_Click();
     void playListButton_Click();
     void playInfo_Click();
+    void check_SoundDriver_Click();
     void desktop_Lrc_Click();
     void do_Lrc_Click();
     void song_GoTo_List_Click();

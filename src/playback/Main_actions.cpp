@@ -17,6 +17,8 @@
 #include "platform/app.h"
 #include "platform/message_box.h"
 #include "platform/numbers.h"
+#include "playback/check_SoundDriver_Form.h"
+#include "playback/playInfo_Form.h"
 #include "playback/player.h"
 #include "playback/trackSideEffects.h"
 #include "playlist/playList_Form.h"
@@ -234,8 +236,18 @@ void Main::song_GoTo_List_Click()
 void Main::playInfo_Click()
 {
     lrcForm *lyrics = forms::get<lrcForm>();
-    if (get_Length() == 0 || !lyrics->Timer1->isActive())
+    playInfo_Form *info = forms::get<playInfo_Form>();
+    if (get_Length() == 0 || (!lyrics->Timer1->isActive() && !info->isVisible())) {
         msgbox::show(noPlay_NoInfo, msgbox::Exclamation, error_Title, this);
+        info->setVisible(false);
+        return;
+    }
+    info->setVisible(!info->isVisible());
+}
+
+void Main::check_SoundDriver_Click()
+{
+    forms::get<check_SoundDriver_Form>()->setVisible(true);
 }
 
 void Main::desktop_Lrc_Click()

@@ -1,5 +1,6 @@
 #include "playback/player.h"
 
+#include "controls/dqButton.h"
 #include "core/dqMySleep.h"
 #include "core/fileShell.h"
 #include "core/formSet.h"
@@ -7,6 +8,7 @@
 #include "core/setControl.h"
 #include "core/trayIcon.h"
 #include "lyrics/lrcForm.h"
+#include "playback/playInfo_Form.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/numbers.h"
@@ -73,8 +75,15 @@ void build_Title(const QString &path, bool opened)
     const bool anyTag = !artist.isEmpty() || !song.isEmpty() || !tags->playInfo_AlbumText->text().isEmpty()
                         || !tags->playInfo_YearText->text().isEmpty() || !tags->playInfo_CommentText->text().isEmpty()
                         || !tags->playInfo_GenreText->text().isEmpty();
-    if (!tagged || !anyTag) {
+    const bool usable = tagged && anyTag;
+    playInfo_Form *info = forms::existing<playInfo_Form>();
+    if (info)
+        info->anotherInfo_Button->setVisible(usable);
+    if (!usable) {
         tags->hide();
+        // The track window is disabled while the tag window shows from it.
+        if (info)
+            info->setEnabled(true);
     } else if (!artist.isEmpty() && !song.isEmpty()) {
         title = artist + QStringLiteral(" -- ") + song;
     } else if (!song.isEmpty()) {
@@ -82,7 +91,7 @@ void build_Title(const QString &path, bool opened)
     } else if (!artist.isEmpty()) {
         title = artist + QStringLiteral(" -- No Title");
     }
-    if (tagged && anyTag)
+    if (usable)
         g_baseTitle = title;
 
     const ListBox *list = forms::get<playList_Form>()->playList_Item;

@@ -40,9 +40,30 @@ static_assert(genreCount == 148);
 
 QString tagOwner;
 
+// ID3v1 fields are legacy text, for this player's users mostly GBK. Short GBK
+// text often happens to be valid two-byte UTF-8 ("一" D2 BB reads as "һ"), so
+// the UTF-8 reading is believed only when it holds a three- or four-byte
+// sequence (CJK and the like) or gives nothing beyond Latin (U+0080-U+024F),
+// which GBK pairs almost never do.
+bool believableUtf8(const QByteArray &bytes)
+{
+    if (!charset::isValidUtf8(bytes))
+        return false;
+    bool longSequence = false;
+    bool latinOnly = true;
+    const QString text = QString::fromUtf8(bytes);
+    for (const unsigned char c : bytes)
+        if (c >= 0xE0)
+            longSequence = true;
+    for (const QChar c : text)
+        if (c.unicode() > 0x24F)
+            latinOnly = false;
+    return longSequence || latinOnly;
+}
+
 // A UTF-8 text cut by the 30-byte field in the middle of a character is
-// still UTF-8: the incomplete tail is dropped instead of reading the whole
-// field as GB18030.
+// still UTF-8: the incomplete tail is dropped. Only a field that fills all
+// its bytes can have been cut; empty when this is not such a text.
 QByteArray withoutCutUtf8Tail(const QByteArray &bytes)
 {
     for (int drop = 1; drop <= 3 && drop < bytes.size(); ++drop) {
@@ -51,12 +72,33 @@ QByteArray withoutCutUtf8Tail(const QByteArray &bytes)
             continue;
         if (c >= 0xC0) {
             const QByteArray head = bytes.left(bytes.size() - drop);
-            if (charset::isValidUtf8(head))
+            if (believableUtf8(head))
                 return head;
         }
         break;
     }
-    return bytes;
+    return {};
+}
+
+// Tag text is shown on one line (title, caption marquee, tray tip, search
+// words): every run of control characters becomes one blank.
+QString oneLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool inRun = false;
+    for (const QChar c : text) {
+        const auto cat = c.category();
+        if (cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph) {
+            if (!inRun)
+                out += u' ';
+            inRun = true;
+        } else {
+            out += c;
+            inRun = false;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -85,11 +127,18 @@ QString fieldText(const QByteArray &bytes)
 {
     QByteArray b = bytes;
     const qsizetype nul = b.indexOf('\0');
-    if (nul >= 0)
+    const bool filled = nul < 0;
+    if (!filled)
         b.truncate(nul);
-    if (!charset::isValidUtf8(b))
-        b = withoutCutUtf8Tail(b);
-    QString text = charset::decode(b);
+    QString text;
+    if (believableUtf8(b)) {
+        text = QString::fromUtf8(b);
+    } else if (const QByteArray head = filled ? withoutCutUtf8Tail(b) : QByteArray(); !head.isEmpty()) {
+        text = QString::fromUtf8(head);
+    } else {
+        text = charset::decodeAs(b, QStringLiteral("gb18030"));
+    }
+    text = oneLine(text);
     qsizetype s = 0;
     qsizetype e = text.size();
     while (s < e && text.at(s) == u' ')

@@ -36,8 +36,11 @@ struct Fields {
 // Decodes a 128-byte record; false when it is not one ("TAG" marker).
 bool parse(const QByteArray &record, Fields &out);
 
-// One text field: cut at its first NUL, decoded (UTF-8 when valid, else
-// GB18030), blanks trimmed.
+// One text field: cut at its first NUL; read as UTF-8 when that is valid and
+// believable for a tag (a three- or four-byte sequence, or nothing beyond
+// U+024F), else as GB18030; a field that fills all its bytes may end in a
+// UTF-8 character cut short, which is dropped. Every run of control
+// characters becomes one blank; blanks trimmed.
 QString fieldText(const QByteArray &bytes);
 
 } // namespace id3v1

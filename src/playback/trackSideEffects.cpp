@@ -8,6 +8,7 @@
 #include "online/lrc_Internet_Search.h"
 #include "platform/paths.h"
 #include "playback/another_PlayInfo_Form.h"
+#include "playback/playInfo_Form.h"
 #include "playback/player.h"
 #include "playback/playerInfo.h"
 #include "playlist/ListBox.h"
@@ -106,6 +107,8 @@ bool lrcInfo_Frame_Enabled()
 void set_LrcInfo_Frame_Enabled(bool on)
 {
     frameEnabled = on;
+    if (playInfo_Form *info = forms::existing<playInfo_Form>())
+        info->lrcInfo_Frame->setEnabled(on);
 }
 
 namespace trackSideEffects {
@@ -190,6 +193,8 @@ void select_Playing_Item(const QString &path)
 void load_File_Info(const QString &path)
 {
     lastInfo = trackSideEffects::fileInfo(path);
+    if (playInfo_Form *info = forms::existing<playInfo_Form>())
+        info->show_File_Info();
 }
 
 void load_Lrc(const QString &path)

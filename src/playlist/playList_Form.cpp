@@ -1,5 +1,6 @@
 #include "playlist/playList_Form.h"
 
+#include "controls/dqButton.h"
 #include "core/fileShell.h"
 #include "core/formSet.h"
 #include "playback/formSetWindows.h"
@@ -20,10 +21,10 @@ Q_LOGGING_CATEGORY(lcPlaylist, "dq.playlist.window")
 
 namespace {
 
-QPushButton *makeButton(QWidget *parent, const QString &caption, double left, double top)
+dqButton *makeButton(QWidget *parent, const char *name, const QString &caption, double left, double top)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setFocusPolicy(Qt::NoFocus);
+    auto *b = new dqButton(QString::fromLatin1(name), parent);
+    b->setCaption(caption);
     units::placeTwips(b, left, top, 3000, 375);
     return b;
 }
@@ -84,12 +85,12 @@ playList_Form::playList_Form()
     units::placeTwips(waitAdd_Show, 120, 600, 4935, 1095);
     waitAdd->setVisible(false);
 
-    addDir = makeButton(this, QStringLiteral("添加文件夹"), 240, 4320);
-    addFile = makeButton(this, QStringLiteral("添加文件"), 3495, 4320);
-    delIndx = makeButton(this, QStringLiteral("移出列表"), 240, 4800);
-    delAll = makeButton(this, QStringLiteral("清空列表"), 3495, 4800);
-    Search = makeButton(this, QStringLiteral("查找曲目"), 240, 5280);
-    Alter = makeButton(this, QStringLiteral("修改曲目"), 3495, 5280);
+    addDir = makeButton(this, "addDir", QStringLiteral("添加文件夹"), 240, 4320);
+    addFile = makeButton(this, "addFile", QStringLiteral("添加文件"), 3495, 4320);
+    delIndx = makeButton(this, "delIndx", QStringLiteral("移出列表"), 240, 4800);
+    delAll = makeButton(this, "delAll", QStringLiteral("清空列表"), 3495, 4800);
+    Search = makeButton(this, "Search", QStringLiteral("查找曲目"), 240, 5280);
+    Alter = makeButton(this, "Alter", QStringLiteral("修改曲目"), 3495, 5280);
 
     wireControls();
 }
@@ -97,11 +98,11 @@ playList_Form::playList_Form()
 void playList_Form::wireControls()
 {
     // buttons and images -> list operations
-    connect(addDir, &QPushButton::clicked, this, &playList_Form::addDir_Click);
-    connect(addFile, &QPushButton::clicked, this, &playList_Form::addFile_Click);
-    connect(delIndx, &QPushButton::clicked, this, &playList_Form::delIndx_Click);
-    connect(delAll, &QPushButton::clicked, this, &playList_Form::delAll_Click);
-    connect(Alter, &QPushButton::clicked, this, &playList_Form::Alter_Click);
+    connect(addDir, &dqButton::Click, this, &playList_Form::addDir_Click);
+    connect(addFile, &dqButton::Click, this, &playList_Form::addFile_Click);
+    connect(delIndx, &dqButton::Click, this, &playList_Form::delIndx_Click);
+    connect(delAll, &dqButton::Click, this, &playList_Form::delAll_Click);
+    connect(Alter, &dqButton::Click, this, &playList_Form::Alter_Click);
     connect(afresh_Load, &Image::clicked, this, &playList_Form::afresh_Load_Click);
     connect(close, &Image::clicked, this, &playList_Form::close_Click);
     wireKeysAndDrag();
@@ -179,9 +180,9 @@ void playList_Form::controlEnabled(bool style)
         --m_busy;
     const bool on = m_busy == 0;
     playList_Item->setEnabled(on);
-    for (QPushButton *b : {addDir, addFile, delIndx, delAll, Search, Alter}) {
+    for (dqButton *b : {addDir, addFile, delIndx, delAll, Search, Alter}) {
         b->setVisible(on);
-        b->setText(b->text());
+        b->setCaption(b->Caption());
     }
     afresh_Load->setVisible(on);
     if (Main *m = forms::existing<Main>())

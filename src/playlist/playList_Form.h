@@ -3,13 +3,14 @@
 #include "core/Form.h"
 #include "playlist/ListBox.h"
 
-#include <QPushButton>
 #include <QSet>
 
 // The playlist window. It owns the playlist model: two parallel lists at the
 // same index, playList_Item (display titles, the visible list) and List1
 // (full paths, hidden). Every operation inserts and removes at the same index
 // in both; no list operation changes current_Play_Index.
+class dqButton;
+
 class playList_Form : public Form
 {
     Q_OBJECT
@@ -76,9 +77,9 @@ public:
     PictureBox *waitAdd;
     Label *waitAdd_Title;
     Label *waitAdd_Show;
-    QPushButton *addDir, *addFile;
-    QPushButton *delIndx, *delAll;
-    QPushButton *Search, *Alter;
+    dqButton *addDir, *addFile;
+    dqButton *delIndx, *delAll;
+    dqButton *Search, *Alter;
     // The custom scrollbar's pictures: up, thumb, down, track.
     PictureBox *P1, *P2, *P3, *P4;
 

@@ -7,6 +7,7 @@
 #include "platform/charset.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/safe_file.h"
 #include "platform/shell.h"
 #include "playlist/playList_Form.h"
 
@@ -14,8 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPlaylistFile, "dq.playlist.file")
 
@@ -43,7 +47,7 @@ QString programTitle()
 
 std::vector<PlayListLine> parsePlayList(const QByteArray &bytes)
 {
-    const QString text = charset::decode(bytes);
+    const QString text = charset::decodeLines(bytes);
     std::vector<PlayListLine> out;
     QSet<QString> seen;
     qsizetype start = 0;
@@ -87,24 +91,7 @@ QByteArray formatPlayList(const QStringList &paths)
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return safe_file::writeFile(path, bytes, error);
 }
 
 } // namespace saveOrOpenFile
@@ -207,15 +194,24 @@ bool check_Folder_Write(const QString &folder)
 {
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return false;
-    const QString probe = paths::join(folder, QStringLiteral("dqPlay.tmp"));
-    QFile f(probe);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A fresh name created exclusively: a link or file planted under a fixed
+    // probe name must never redirect (or truncate) what we write here.
+    QByteArray probe = QFile::encodeName(paths::join(folder, QStringLiteral("dqPlay.tmp"))) + ".XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
         return false;
     const QByteArray title = charset::encodeUtf8(programTitle());
-    const bool written = f.write(title) == title.size();
-    f.close();
-    const bool removed = QFile::remove(probe);
-    return written && f.error() == QFileDevice::NoError && removed;
+    bool written = true;
+    for (qsizetype done = 0; written && done < title.size();) {
+        const ssize_t n = ::write(fd, title.constData() + done, size_t(title.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? n : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    const bool removed = ::unlink(probe.constData()) == 0;
+    return written && removed;
 }
 
 bool file_Exists(const QString &path)

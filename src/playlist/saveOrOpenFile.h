@@ -70,7 +70,7 @@ struct PlayListLine {
     QString path;
 };
 
-// Reads playlist file bytes: BOM stripped, UTF-8 when valid else GB18030;
+// Reads playlist file bytes: BOM stripped, each line UTF-8 when valid else GB18030;
 // lines end at CR LF, CR or LF; blank lines and lines holding a NUL are
 // skipped; repeated paths (exact, case-sensitive) are dropped.
 std::vector<PlayListLine> parsePlayList(const QByteArray &bytes);

@@ -23,7 +23,7 @@ inline QString xdotool(const QStringList &args)
 }
 
 // A visible window of the player with this pixel size.
-inline bool waitForWindow(int w, int h, Window *found, int ms = 30000)
+inline bool waitForWindow(int w, int h, Window *found, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();

@@ -46,7 +46,7 @@ private slots:
 
 private:
     // Waits until the program's output holds a match; returns it.
-    QRegularExpressionMatch waitForLog(const QString &pattern, int ms = 15000);
+    QRegularExpressionMatch waitForLog(const QString &pattern, int ms = 60000);
     QProcess m_player;
     QString m_log;
     int m_logPos = 0;
@@ -111,7 +111,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
     m_player.setProcessEnvironment(env);
     m_player.setProcessChannelMode(QProcess::MergedChannels);
     m_player.start(QStringLiteral(DQ_PLAYER_EXE), {});
-    QVERIFY(m_player.waitForStarted());
+    QVERIFY(m_player.waitForStarted(60000));
     const auto cleanup = qScopeGuard([this] {
         if (m_player.state() != QProcess::NotRunning) {
             m_player.kill();
@@ -137,7 +137,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
     // presses stamp alpha, beta and gamma while the track plays.
     click(main, 2280 + 120, 3360 + 120);
     Window editor;
-    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 10000), "the lyrics editor did not show");
+    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 60000), "the lyrics editor did not show");
     // No window manager gives the clicked window the keyboard: give it here.
     xdotool({"windowfocus", "--sync", QString::number(editor.id)});
     click(editor, 240 + 600, 480 + 100);

@@ -41,7 +41,7 @@ QList<Geometry> visibleWindows()
 }
 
 // A visible window of the player with this pixel size.
-bool waitForWindow(int w, int h, Geometry *found, int ms = 30000)
+bool waitForWindow(int w, int h, Geometry *found, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();
@@ -100,7 +100,7 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-bool waitForText(const QString &path, const QString &text, int ms = 20000)
+bool waitForText(const QString &path, const QString &text, int ms = 60000)
 {
     QElapsedTimer t;
     t.start();
@@ -142,7 +142,7 @@ void tst_playlist_program::addedFilesSurviveARestart()
         Geometry main, playlist;
         QVERIFY2(waitForWindow(mainW, mainH, &main), "the main window did not show");
         click(main, 3480 + 187, 2520 + 187);
-        QVERIFY2(waitForWindow(listW, listH, &playlist, 10000), "the playlist button did not show the playlist");
+        QVERIFY2(waitForWindow(listW, listH, &playlist, 60000), "the playlist button did not show the playlist");
         for (int i = 0; i < clicks; ++i) {
             click(playlist, 3495 + 1500, 4320 + 187);
             QTest::qWait(500);

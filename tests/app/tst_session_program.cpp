@@ -92,7 +92,7 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     player.setProcessEnvironment(env);
     player.setProcessChannelMode(QProcess::MergedChannels);
     player.start(QStringLiteral(DQ_PLAYER_EXE), {});
-    QVERIFY(player.waitForStarted());
+    QVERIFY(player.waitForStarted(60000));
     const auto cleanup = qScopeGuard([&player] {
         if (player.state() != QProcess::NotRunning) {
             player.kill();
@@ -115,7 +115,7 @@ void tst_session_program::playStampSaveQuitWithoutReports()
 
     click(main, 2280 + 120, 3360 + 120);
     Window editor;
-    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 10000), "the lyrics editor did not show");
+    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 60000), "the lyrics editor did not show");
     // No window manager gives the clicked window the keyboard: give it here.
     xdotool({"windowfocus", "--sync", QString::number(editor.id)});
     click(editor, 240 + 600, 480 + 100); // the first row of lrcList

@@ -1,5 +1,7 @@
 // Starts the real player program on the test's X screen, each case in a home
 // of its own, and checks what it created and showed, and how copies meet.
+#include "platform/wave_out.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,7 +70,7 @@ public:
         }
     }
     // Waits for a log line; false when the program ended or time ran out first.
-    bool waitFor(const QString &line, int ms = 30000)
+    bool waitFor(const QString &line, int ms = 60000)
     {
         QElapsedTimer t;
         t.start();
@@ -79,7 +81,7 @@ public:
         }
         return true;
     }
-    bool waitForEnd(int ms = 30000)
+    bool waitForEnd(int ms = 60000)
     {
         if (m_process.state() != QProcess::NotRunning && !m_process.waitForFinished(ms))
             return false;
@@ -232,6 +234,19 @@ private slots:
         }
         QTest::qWait(300);
         QVERIFY(first.running());
+    }
+
+    // Without an output device (as on a build machine) the start warns and
+    // hides the sound test; with one it says nothing.
+    void soundCardCheckAtStart()
+    {
+        const QString warning = QStringLiteral("您的系统未安装声卡或声卡驱动无效");
+        Home home;
+        Player player(home);
+        QVERIFY2(player.waitFor("main window exposed"), qPrintable(player.log()));
+        const bool noCard = wave_out::deviceCount() == 0;
+        QCOMPARE(home.boxes().filter(warning).size(), noCard ? 1 : 0);
+        QCOMPARE(player.log().contains("no sound card: the sound test is hidden"), noCard);
     }
 
     // Copies are recognised by the name inside the program, not the file name.

@@ -1,19 +1,29 @@
 // The start-up sequence run inside the test: what it leaves behind, that a
 // failing step does not stop it, and the safe-boot warning.
+#include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/startLoad_Form.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
 #include "platform/wave_out.h"
 #include "platform/window.h"
 #include "playback/Main.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QTest>
+
+static QByteArray readAllOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
 
 class tst_startLoad : public QObject
 {
@@ -164,6 +174,53 @@ private slots:
         QVERIFY(main->isVisible() && main->isEnabled());
         QVERIFY(main->welcome->isVisible());
         QCOMPARE(boxes.filter(QStringLiteral("资讯")).size(), 1);
+    }
+
+    // A settings file that cannot be read is kept as .bad and reported once,
+    // naming the kept file; what interrupted saves left behind is removed.
+    void corruptSettingsReportedAndLeftoversRemoved()
+    {
+        const QString reg = registry::filePath();
+        QDir().mkpath(QFileInfo(reg).absolutePath());
+        const QByteArray junk("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X\r\n");
+        auto put = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+        put(reg, junk);
+        QFile::remove(reg + ".bad");
+        const QString leftover = reg + ".dqtmp-Ab12Cd";
+        const QString oldLeftover = reg + ".Xy34Zw";
+        put(leftover, "half a file");
+        put(oldLeftover, "half a file");
+
+        start();
+        QCOMPARE(readAllOf(reg + ".bad"), junk);
+        const QStringList told = boxes.filter(QStringLiteral("dqPlayer.reg.bad"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(reg + ".bad")), qPrintable(told.first()));
+        QVERIFY(told.first().contains(QStringLiteral("默认设置")));
+        QVERIFY(!QFileInfo::exists(leftover));
+        QVERIFY(!QFileInfo::exists(oldLeftover));
+        QVERIFY(forms::existing<Main>()->isVisible());
+
+        // The next start has a good file again: nothing to say.
+        QVERIFY(forms::unload(forms::existing<startLoad_Form>()));
+        start();
+        QVERIFY(boxes.filter(QStringLiteral(".bad")).isEmpty());
+    }
+
+    // The notice in each language names the kept file.
+    void corruptSettingsNoticeInEveryLanguage()
+    {
+        QSet<QString> texts;
+        for (int language = 0; language < 4; ++language) {
+            const QString text = folderSet::settingsSetAside_Text(language, QStringLiteral("/home/u/dqPlayer.reg.bad"));
+            QVERIFY(text.contains(QStringLiteral("/home/u/dqPlayer.reg.bad")));
+            texts.insert(text);
+        }
+        QCOMPARE(texts.size(), 4);
     }
 
     // SM_CLEANBOOT is asked twice: 1 on the first ask or 2 on the second warns, once.

@@ -3,6 +3,7 @@
 // every window, under Xvfb with no window manager (positions are exact).
 #include "appearance/playSetForm.h"
 #include "appearance/skinSet.h"
+#include "controls/dqButton.h"
 #include "core/formLinks.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
@@ -17,8 +18,10 @@
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/another_PlayInfo_Form.h"
+#include "playback/check_SoundDriver_Form.h"
 #include "playback/formSetWindows.h"
 #include "playback/mediaMaker.h"
+#include "playback/playInfo_Form.h"
 #include "playback/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
@@ -64,6 +67,8 @@ QWidget *handleOf(Form *w, const QString &handle)
     if (auto *e = qobject_cast<another_PlayInfo_Form *>(w)) return titleOrIcon(e, handle);
     if (auto *e = qobject_cast<playSetForm *>(w)) return titleOrIcon(e, handle);
     if (auto *e = qobject_cast<listControl_Form *>(w)) return titleOrIcon(e, handle);
+    if (auto *e = qobject_cast<playInfo_Form *>(w)) return titleOrIcon(e, handle);
+    if (auto *e = qobject_cast<check_SoundDriver_Form *>(w)) return titleOrIcon(e, handle);
     return nullptr;
 }
 
@@ -315,7 +320,8 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("handle");
         const QStringList three{QStringLiteral("background"), QStringLiteral("title"), QStringLiteral("title_ICO")};
-        for (const char *w : {"Main", "playList_Form", "doLrcForm", "another_PlayInfo_Form", "playSetForm"})
+        for (const char *w : {"Main", "playList_Form", "doLrcForm", "another_PlayInfo_Form", "playSetForm", "playInfo_Form",
+                              "check_SoundDriver_Form"})
             for (const QString &h : three)
                 QTest::newRow(qPrintable(QLatin1String(w) + QLatin1Char('.') + h)) << QString::fromLatin1(w) << h;
         QTest::newRow("listControl_Form.background") << "listControl_Form" << "background";
@@ -336,6 +342,8 @@ private slots:
         else if (window == QLatin1String("listControl_Form")) w = forms::get<listControl_Form>();
         else if (window == QLatin1String("VideoScreen_Form")) w = forms::get<VideoScreen_Form>();
         else if (window == QLatin1String("welcomeForm")) w = forms::get<welcomeForm>();
+        else if (window == QLatin1String("playInfo_Form")) w = forms::get<playInfo_Form>();
+        else if (window == QLatin1String("check_SoundDriver_Form")) w = forms::get<check_SoundDriver_Form>();
         QVERIFY(w);
         // The other window of the pair moves along even while hidden.
         Form *other = w == m ? static_cast<Form *>(list) : w == list ? static_cast<Form *>(m) : nullptr;

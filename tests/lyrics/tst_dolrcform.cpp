@@ -2,17 +2,21 @@
 // or a file, stamping and unstamping by key, unsaved changes surviving a
 // playback reload, and Save into the lyrics folder that the strip follows.
 #include "core/folderSet.h"
+#include "fullDisk.h"
 #include "core/myCommondialog.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "playback/player.h"
 #include "platform/message_box.h"
+#include "platform/safe_file.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +39,8 @@ private slots:
     void saveFollowsOnDesktop();
     void saveOverwritesRealName();
     void saveWithoutTitleAsks();
+    void fullDiskSaveSaysSo_data();
+    void fullDiskSaveSaysSo();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -352,6 +358,52 @@ void tst_dolrcform::saveWithoutTitleAsks()
     QCOMPARE(m_dialogs.size(), 1);
     QCOMPARE(m_dialogs.first().kind, myCommondialog::Kind::SaveFile);
     QVERIFY(QDir(m_lyrics).entryList(QDir::Files).isEmpty());
+}
+
+// A full disk: the old lyrics keep their bytes and the editor says the save failed.
+void tst_dolrcform::fullDiskSaveSaysSo_data()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::newRow("small tmpfs filled up") << true;
+    QTest::newRow("ENOSPC injected") << false;
+}
+
+void tst_dolrcform::fullDiskSaveSaysSo()
+{
+    QFETCH(bool, tmpfs);
+    const QString disk = m_dir.filePath(u"disk"_s);
+    QDir().mkpath(disk);
+    if (tmpfs && !fullDisk::mountSmall(disk))
+        QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
+    const auto undo = qScopeGuard([&] {
+        safe_file::injectWriteFailure(0, -1);
+        if (tmpfs)
+            fullDisk::unmount(disk);
+        lrcSave_Folder = m_lyrics;
+    });
+    lrcSave_Folder = disk;
+    const QString good = QDir(disk).filePath(u"Song.lrc"_s);
+    const QByteArray old = "[ti:Good]\r\n[00:01.00]First\r\n[00:02.00]Second\r\n";
+    {
+        QFile f(good);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(old), old.size());
+    }
+    if (tmpfs)
+        QVERIFY(fullDisk::fill(disk));
+    else
+        safe_file::injectWriteFailure(ENOSPC, 0);
+    loadDesktop("New one\r\nNew two\r\n");
+    m_answer = msgbox::Yes; // overwrite the file that is there
+    m_editor->save_Button_Click();
+
+    QFile f(good);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QVERIFY(!m_boxes.isEmpty());
+    QVERIFY2(m_boxes.last().text.contains(u"保存失败"_s), qPrintable(m_boxes.last().text));
+    for (const msgbox::Request &r : std::as_const(m_boxes))
+        QVERIFY(!r.text.contains(u"已成功保存"_s));
 }
 
 QTEST_MAIN(tst_dolrcform)

@@ -43,6 +43,12 @@ void tst_lrcreader::decodeAndSplit_data()
     QTest::newRow("utf-16be bom")
         << QByteArray("\xFE\xFF\0[\0""0\0""0\0:\0""0\0""1\0]\x4F\x60\0\n", 20) << QStringList{u"[00:01]你"_s};
     QTest::newRow("empty") << QByteArray() << QStringList{};
+    // Each line decides its own encoding: one GBK line leaves the UTF-8 ones alone.
+    QTest::newRow("utf-8 and gbk lines mixed")
+        << "[ti:\xE6\x99\xB4\xE5\xA4\xA9]\r\n[00:01.00]\xC4\xE3\xBA\xC3\r\n[00:02.00]\xE4\xB8\xAD\xE6\x96\x87\n"_ba
+        << QStringList{u"[ti:晴天]"_s, u"[00:01.00]你好"_s, u"[00:02.00]中文"_s};
+    QTest::newRow("bom, then a gbk line")
+        << "\xEF\xBB\xBF[ar:\xE5\x91\xA8]\r\n\xC4\xE3\r"_ba << QStringList{u"[ar:周]"_s, u"你"_s};
 }
 
 void tst_lrcreader::decodeAndSplit()

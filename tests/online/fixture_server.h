@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -27,7 +28,8 @@ public:
         args << extra;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("python3"), args);
-        if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
+        // Python alone can take many seconds to start on a loaded machine.
+        if (!m_process.waitForStarted(startLimitMs) || !waitForPortsLine()) {
             m_error = QStringLiteral("fixture server did not start");
             return false;
         }
@@ -37,6 +39,8 @@ public:
         m_tlsPort = ports.value(QStringLiteral("tlsport")).toInt();
         return m_port > 0 && m_port2 > 0;
     }
+
+    static constexpr int startLimitMs = 60000;
 
     ~FixtureServer()
     {
@@ -100,13 +104,25 @@ public:
     }
 
 private:
+    // The first line holds the ports; it may arrive in pieces.
+    bool waitForPortsLine()
+    {
+        QDeadlineTimer deadline(startLimitMs);
+        while (!m_process.canReadLine()) {
+            if (m_process.state() == QProcess::NotRunning || deadline.hasExpired())
+                return false;
+            m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        }
+        return true;
+    }
+
     QByteArray control(const QUrl &u)
     {
         QNetworkRequest req(u);
         QNetworkReply *reply = m_manager.get(req);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(startLimitMs, &loop, &QEventLoop::quit);
         loop.exec();
         const QByteArray data = reply->readAll();
         reply->deleteLater();

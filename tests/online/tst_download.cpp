@@ -5,12 +5,15 @@
 #include "online/WininetDownClass.h"
 #include "online/dqWininetDown.h"
 #include "online/fixture_server.h"
+#include "fullDisk.h"
+#include "platform/safe_file.h"
 #include "platform/net/net.h"
 
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <functional>
 
 using Switches = QList<QPair<QString, QString>>;
@@ -215,6 +218,49 @@ private slots:
         if (!events.endsWith("End1"))
             QCOMPARE(readFile(target), QByteArray("old song"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // A full disk ends the download as a write failure; the old song stays.
+    void fullDiskKeepsTheOldSong_data()
+    {
+        QTest::addColumn<bool>("tmpfs");
+        QTest::newRow("small tmpfs filled up") << true;
+        QTest::newRow("ENOSPC injected") << false;
+    }
+    void fullDiskKeepsTheOldSong()
+    {
+        QFETCH(bool, tmpfs);
+        QTemporaryDir dir;
+        const QString disk = dir.filePath("disk");
+        QDir().mkpath(disk);
+        if (tmpfs && !fullDisk::mountSmall(disk))
+            QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
+        const auto undo = qScopeGuard([&] {
+            safe_file::injectWriteFailure(0, -1);
+            if (tmpfs)
+                fullDisk::unmount(disk);
+        });
+        const QString target = disk + "/song.mp3";
+        writeFile(target, "old song");
+        if (tmpfs)
+            QVERIFY(fullDisk::fill(disk));
+        else
+            safe_file::injectWriteFailure(ENOSPC, 10000);
+        dqWininetDown wd;
+        Recorder rec(wd);
+        wd.setURL(server.url("/songs/full.mp3"));
+        wd.setFileName(target);
+        wd.setPakesize(8000);
+        QVERIFY(!wd.DownloadToFile("music"));
+        QVERIFY2(rec.folded().endsWith("E7 End0"), qPrintable(rec.folded()));
+        QCOMPARE(readFile(target), QByteArray("old song"));
+        QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll("filler");
+        QCOMPARE(left, QStringList{"song.mp3"});
+
+        // The plain download call of the lyrics lookup keeps its old file too.
+        QVERIFY(!net::downloadToFile(server.url("/songs/full.mp3"), target, net::Use::Song));
+        QCOMPARE(readFile(target), QByteArray("old song"));
     }
 
     void existingFile_data()

@@ -1,10 +1,13 @@
+#include "fullDisk.h"
 #include "platform/registry.h"
+#include "platform/safe_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -193,6 +196,75 @@ private slots:
         // Created again, the key is empty.
         QCOMPARE(registry::createKey(playSet), 0L);
         QVERIFY(registry::getString(playSet, "PlayMode", bytes) != 0);
+    }
+
+    // A full disk refuses the change and leaves every stored setting in place.
+    void fullDiskKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("tmpfs");
+        QTest::newRow("small tmpfs filled up") << true;
+        QTest::newRow("ENOSPC injected") << false;
+    }
+    void fullDiskKeepsTheFile()
+    {
+        QFETCH(bool, tmpfs);
+        const QString mount = dir.filePath(QStringLiteral("disk"));
+        if (tmpfs && !fullDisk::mountSmall(mount))
+            QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
+        const auto undo = qScopeGuard([&] {
+            safe_file::injectWriteFailure(0, -1);
+            if (tmpfs)
+                fullDisk::unmount(mount);
+        });
+        registry::setFilePath(mount + QStringLiteral("/dqPlayer.reg"));
+        for (int i = 0; i < 40; ++i)
+            QCOMPARE(registry::setString(playSet, QStringLiteral("Setting%1").arg(i), "a value worth keeping"), 0L);
+        const QByteArray before = readAll(registry::filePath());
+        if (tmpfs)
+            QVERIFY(fullDisk::fill(mount));
+        else
+            safe_file::injectWriteFailure(ENOSPC, 100);
+
+        QVERIFY(registry::setString(QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playParameters"), "lastPlayFileName",
+                                    "/music/a.mp3") != 0);
+        QVERIFY(registry::setString(playSet, "Setting0", "changed") != 0);
+        QCOMPARE(readAll(registry::filePath()), before);
+        QByteArray bytes;
+        QCOMPARE(registry::getString(playSet, "Setting0", bytes), 0L);
+        QCOMPARE(bytes, QByteArray("a value worth keeping"));
+        QStringList left = QDir(mount).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("filler"));
+        QCOMPARE(left, QStringList{"dqPlayer.reg"});
+    }
+
+    // A large settings file is parsed once, not once per setting read, and a
+    // change made to it from outside is still seen.
+    void largeFileIsReadOnce()
+    {
+        QByteArray big = "REGEDIT4\r\n";
+        int keys = 0;
+        while (big.size() < 4 * 1024 * 1024) {
+            big += "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\Key" + QByteArray::number(keys++) + "]\r\n";
+            for (int v = 0; v < 4; ++v)
+                big += "\"Value" + QByteArray::number(v) + "\"=\"some stored text of another program\"\r\n";
+        }
+        big += "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet]\r\n\"PlayMode\"=\"2\"\r\n";
+        writeAll(file, big);
+        QByteArray bytes;
+        for (int i = 0; i < 300; ++i) {
+            QCOMPARE(registry::getString(playSet, "PlayMode", bytes), 0L);
+            QVERIFY(registry::getString(playSet, "Language", bytes) != 0);
+        }
+        QCOMPARE(registry::getString(QStringLiteral("SOFTWARE\\Other\\Key%1").arg(keys - 1), "value3", bytes), 0L);
+
+        // Replaced from outside: the next read sees the new content.
+        writeAll(file, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet]\r\n\"PlayMode\"=\"1\"\r\n");
+        QCOMPARE(registry::getString(playSet, "PlayMode", bytes), 0L);
+        QCOMPARE(bytes, QByteArray("1"));
+        // Rewritten in place with the same size within the same clock tick.
+        writeAll(file, "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet]\r\n\"PlayMode\"=\"0\"\r\n");
+        QCOMPARE(registry::getString(playSet, "PlayMode", bytes), 0L);
+        QCOMPARE(bytes, QByteArray("0"));
     }
 
     void writerReportsFailure()

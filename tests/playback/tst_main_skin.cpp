@@ -49,7 +49,7 @@ private slots:
             {"upButton", {35, 23}},     {"nextButton", {34, 23}},  {"Volume_ICO", {24, 23}},
             {"openFile_Button", {24, 23}}, {"AudioSource_H", {35, 16}}, {"AudioSource_L", {35, 16}},
             {"AudioSource_R", {35, 16}}, {"videoScreen_Button", {16, 16}}, {"hand_cursor", {32, 32}},
-            {"Main_BG", {283, 385}},
+            {"Main_BG", {283, 385}},    {"playInfo_BG", {454, 456}}, {"check_SoundDriver_BG", {453, 385}},
         };
         for (const auto &r : rows)
             QTest::newRow(r.first) << QString::fromLatin1(r.first) << r.second;
@@ -79,6 +79,23 @@ private slots:
                              qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(x).arg(y)));
                 }
             QVERIFY2(drawn > img.width() * img.height() / 10, qPrintable(name + " is nearly empty"));
+        }
+    }
+
+    void windowBackgrounds_areSeeThroughOnlyAtTheCorners()
+    {
+        for (const char *name : {"playInfo_BG", "check_SoundDriver_BG"}) {
+            const QImage bg = skin::windowBackground(QLatin1String(name));
+            QVERIFY2(isKey(bg.pixel(0, 0)) && isKey(bg.pixel(bg.width() - 1, bg.height() - 1)), name);
+            int keyed = 0;
+            for (int y = 0; y < bg.height(); ++y)
+                for (int x = 0; x < bg.width(); ++x)
+                    keyed += isKey(bg.pixel(x, y));
+            // Only the rounded corners: a few dozen pixels, nothing inside the body.
+            QVERIFY2(keyed > 4 && keyed < 200, qPrintable(QStringLiteral("%1: %2").arg(name).arg(keyed)));
+            for (int x = 10; x < bg.width() - 10; x += 7)
+                for (int y = 10; y < bg.height() - 10; y += 7)
+                    QVERIFY2(!isKey(bg.pixel(x, y)), name);
         }
     }
 

@@ -54,6 +54,9 @@ class tst_main_window : public QObject
     QTemporaryDir dir;
     QStringList longTracks; // 4 s each
     QStringList shortTracks; // 1 s each
+    // Five minutes at a low rate: a seek near its end leaves more time than
+    // any slow machine needs before the check reads the position.
+    QString seekTrack;
     Main *m = nullptr;
     playList_Form *list = nullptr;
     QString dialogAnswer;
@@ -90,6 +93,8 @@ private slots:
             shortTracks << dir.filePath(QStringLiteral("short %1.wav").arg(i + 1));
             writeWav(shortTracks.last(), 1, 550 + 110 * i);
         }
+        seekTrack = dir.filePath(QStringLiteral("long seek.wav"));
+        QVERIFY(media::writeWav(seekTrack, 300000, 440, 440, 0.1, 8000));
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         myCommondialog::setAnswerer([this](const myCommondialog::Request &) {
             myCommondialog::Answer a;
@@ -117,15 +122,15 @@ private slots:
     void openPlayPauseSeekStop()
     {
         fillList(longTracks.mid(0, 2));
-        dialogAnswer = longTracks[2];
+        dialogAnswer = seekTrack;
         click(m->openFile_Button);
         QCOMPARE(list->List1->ListCount(), 3);
         QCOMPARE(current_Play_Index, 3);
-        QCOMPARE(nowPlay_File, longTracks[2]);
+        QCOMPARE(nowPlay_File, seekTrack);
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
         // The main loop shows the playing track.
         QTRY_VERIFY(m->pauseButton->isVisible() && !m->playButton->isVisible());
-        QTRY_COMPARE(m->play_Time->caption().right(8), QStringLiteral("00:00:04"));
+        QTRY_COMPARE(m->play_Time->caption().right(8), QStringLiteral("00:05:00"));
         QCOMPARE(m->playInfo_Show->caption(), nowPlay_Title);
         QVERIFY(nowPlay_Title.startsWith(u"〖3/3〗"));
         QTRY_VERIFY(twips::width(m->load_Played) > 15);
@@ -142,12 +147,10 @@ private slots:
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
 
         // A click at three quarters of the seek bar seeks to three quarters of the track.
-        // The track may then end before Stop on a slow machine: stop there
-        // rather than move on, so the file stays the one under test.
         isAutoPlay_Value = 1;
         const double barWidth = twips::width(m->load_Played_BG);
         click(m->load_Played_BG, atTwips(barWidth * 3 / 4, 60));
-        QTRY_VERIFY(position() >= 2800 && position() < 4000);
+        QTRY_VERIFY(position() >= 210000 && position() < 240000);
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
 
         click(m->stopButton);
@@ -159,8 +162,8 @@ private slots:
         // Play after Stop reopens the same file from the start.
         click(m->playButton);
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
-        QCOMPARE(nowPlay_File, longTracks[2]);
-        QVERIFY(position() < 2000);
+        QCOMPARE(nowPlay_File, seekTrack);
+        QVERIFY(position() < 100000); // from the start, not from the seek
     }
 
     void openFile_alreadyListedDoesNotPlay()

@@ -60,6 +60,8 @@ private slots:
     void initTestCase();
     void fields_data();
     void fields();
+    void fieldText_data();
+    void fieldText();
     void sizesAndMarker_data();
     void sizesAndMarker();
     void storeKeptWithoutTag();
@@ -114,6 +116,43 @@ void tst_mp3tag::fields()
     QVERIFY(read_Mp3_Tag(path));
     QCOMPARE(store(), expected);
     QVERIFY(tagStore_BelongsTo(path));
+}
+
+// One 30-byte field as other programs write it: which charset it is read in,
+// that its last character survives, and that it comes out as one line.
+void tst_mp3tag::fieldText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    // Short GBK text that also forms valid two-byte UTF-8 is GBK.
+    QTest::newRow("gbk 一 (D2 BB)") << field("Track \xD2\xBB", 30) << u"Track 一"_s;
+    QTest::newRow("gbk 雪 (D1 A9)") << field("Mr \xD1\xA9", 30) << u"Mr 雪"_s;
+    QTest::newRow("gbk 小 (D0 A1)") << field("abc\xD0\xA1", 30) << u"abc小"_s;
+    QTest::newRow("gbk 山水") << field("Vol \xC9\xBD\xCB\xAE", 30) << u"Vol 山水"_s;
+    QTest::newRow("gbk filling the field") << QByteArray("\xD2\xBB").repeated(15) << QString(u"一"_s).repeated(15);
+    // Genuine UTF-8 still reads as UTF-8.
+    QTest::newRow("utf-8 latin") << field("r\xC3\xA4ksm\xC3\xB6rg\xC3\xA5s", 30) << u"räksmörgås"_s;
+    QTest::newRow("utf-8 cjk") << field("\xE5\x91\xA8\xE6\x9D\xB0\xE4\xBC\xA6", 30) << u"周杰伦"_s;
+    QTest::newRow("utf-8 latin extended") << field("\xC5\x81\xC3\xB3" "d\xC5\xBA", 30) << u"Łódź"_s;
+    // The last character before the padding is never dropped as a "cut" one.
+    QTest::newRow("gbk 涓 (E4 B8) before nul padding") << field("Title\xE4\xB8", 30) << u"Title涓"_s;
+    QTest::newRow("lone C8 before nul padding") << field("Title\xC8", 30) << (u"Title"_s + QChar(0xFFFD));
+    QTest::newRow("utf-8 cut at the 30th byte") << ("abcdefghijklmnopqrstuvwxyz12" + QByteArray("\xE6\xAD"))
+                                                  << u"abcdefghijklmnopqrstuvwxyz12"_s;
+    // Control characters: each run is one blank, then blanks are trimmed.
+    QTest::newRow("cr lf") << field("Line one\r\nLine two", 30) << u"Line one Line two"_s;
+    QTest::newRow("tab and bell run") << field("A\t\x07\x01" "B", 30) << u"A B"_s;
+    QTest::newRow("lf alone") << field("A\nB", 30) << u"A B"_s;
+    QTest::newRow("leading and trailing controls") << field("\r\nTitle\x1F\x7F", 30) << u"Title"_s;
+    QTest::newRow("blank padding after a control") << field("A\x0B", 30, ' ') << u"A"_s;
+}
+
+void tst_mp3tag::fieldText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QCOMPARE(id3v1::fieldText(bytes), expected);
 }
 
 void tst_mp3tag::sizesAndMarker_data()

@@ -1,5 +1,6 @@
 // The playlist window's list operations on real files in a temporary folder,
 // with the dialogs and message boxes answered by the test.
+#include "controls/dqButton.h"
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
@@ -44,6 +45,7 @@ private slots:
 
     void addFile();
     void addFileCancelledStillSaves();
+    void buttonsRunTheirActions();
     void addFolder_data();
     void addFolder();
     void addFolderSurvivesLoopsAndOddNames();
@@ -415,6 +417,28 @@ void tst_playList_Form::renameRefusals()
     QCOMPARE(readAll(dir("q/taken.mp3")), QByteArray("x"));
     QVERIFY(QFile::exists(dir("q/mine.mp3")));
     QVERIFY(form()->isEnabled());
+}
+
+void tst_playList_Form::buttonsRunTheirActions()
+{
+    form()->setVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(form()));
+    // Idle buttons keep no fade clock running.
+    for (dqButton *b : {form()->addDir, form()->addFile, form()->delIndx, form()->delAll, form()->Search, form()->Alter})
+        QVERIFY2(!b->TimerPaint->isActive(), qPrintable(b->objectName()));
+    touch(dir("a/晴天.mp3"));
+    m_dialogAnswers = {dir("a/晴天.mp3")};
+    QTest::mouseClick(form()->addFile, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(m_dialogs.size(), 1);
+    QCOMPARE(m_dialogs.first().title, addFile_Title);
+    QCOMPARE(paths(), QStringList{dir("a/晴天.mp3")});
+    QTest::mouseClick(form()->delAll, Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(form()->List1->ListCount(), 0);
+    // A right click is no click.
+    m_dialogAnswers = {dir("a/晴天.mp3")};
+    QTest::mouseClick(form()->addFile, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(m_dialogs.size(), 1);
+    form()->setVisible(false);
 }
 
 void tst_playList_Form::busySwitchNests()

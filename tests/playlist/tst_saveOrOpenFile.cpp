@@ -1,9 +1,11 @@
 // The playlist file, the LRC writer and the file tests, on real files in a
 // temporary folder.
 #include "core/folderSet.h"
+#include "fullDisk.h"
 #include "core/publciParameter.h"
 #include "platform/charset.h"
 #include "platform/message_box.h"
+#include "platform/safe_file.h"
 #include "platform/shell.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -63,6 +66,9 @@ private slots:
     void emptyListAndMissingFile();
     void unreadableFileLeavesListAndFile();
     void failedSaveKeepsTheOldFile();
+    void fullDiskKeepsPlaylistAndLyrics_data();
+    void fullDiskKeepsPlaylistAndLyrics();
+    void probeFollowsNoLink();
     void hugeFileLoads();
     void reloadDuringALoadTakesOver();
     void checkFileName_data();
@@ -108,6 +114,11 @@ void tst_saveOrOpenFile::parse_data()
     QTest::newRow("cr only") << QByteArray("/a/1.mp3\r/a/2.mp3\r") << QStringList{"/a/1.mp3", "/a/2.mp3"};
     QTest::newRow("bom utf-8") << (QByteArray("\xEF\xBB\xBF") + cn.toUtf8() + "\r\n") << QStringList{cn};
     QTest::newRow("gb18030 from windows") << (charset::encodeAs(cn, "gb18030") + "\r\n") << QStringList{cn};
+    // One line from Windows leaves every UTF-8 line as it is.
+    QTest::newRow("utf-8 and gb18030 lines mixed")
+        << (QStringLiteral("/音乐/中文歌曲.mp3\r\n").toUtf8() + charset::encodeAs(cn, "gb18030") + "\r\n"
+            + QStringLiteral("/音乐/第二首.mp3\n").toUtf8())
+        << QStringList{QStringLiteral("/音乐/中文歌曲.mp3"), cn, QStringLiteral("/音乐/第二首.mp3")};
     QTest::newRow("blank lines") << QByteArray("\r\n   \r\n\t\r\n/a/1.mp3\r\n\r\n") << QStringList{"/a/1.mp3"};
     QTest::newRow("quoted, blanks kept inside") << QByteArray("\"/a b/c d.mp3\"\r\n") << QStringList{"/a b/c d.mp3"};
     QTest::newRow("blank before the quote keeps it") << QByteArray("  \"/a.mp3\"\r\n") << QStringList{"\"/a.mp3"};
@@ -204,6 +215,64 @@ void tst_saveOrOpenFile::failedSaveKeepsTheOldFile()
     writeBytes(m_dir->path() + QStringLiteral("/plain"), "x");
     playListSave_Folder = m_dir->path() + QStringLiteral("/plain/List");
     QVERIFY(!save_PlayList());
+}
+
+void tst_saveOrOpenFile::fullDiskKeepsPlaylistAndLyrics_data()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::newRow("small tmpfs filled up") << true;
+    QTest::newRow("ENOSPC injected") << false;
+}
+
+void tst_saveOrOpenFile::fullDiskKeepsPlaylistAndLyrics()
+{
+    QFETCH(bool, tmpfs);
+    const QString disk = m_dir->path() + QStringLiteral("/disk");
+    if (tmpfs && !fullDisk::mountSmall(disk))
+        QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
+    const auto undo = qScopeGuard([&] {
+        safe_file::injectWriteFailure(0, -1);
+        if (tmpfs)
+            fullDisk::unmount(disk);
+    });
+    QDir().mkpath(disk);
+    playListSave_Folder = disk;
+    for (int i = 0; i < 61; ++i)
+        form()->add_Entry(QStringLiteral("/music/album/track %1.mp3").arg(i));
+    QVERIFY(save_PlayList());
+    const QByteArray list = readAll(saveOrOpenFile::playListPath());
+    const QString lrc = disk + QStringLiteral("/good.lrc");
+    QVERIFY(save_Lrc_File(lrc, 0, {QStringLiteral("[00:01.00]第一行"), QStringLiteral("[00:02.00]第二行")}));
+    const QByteArray lyrics = readAll(lrc);
+    if (tmpfs)
+        QVERIFY(fullDisk::fill(disk));
+    else
+        safe_file::injectWriteFailure(ENOSPC, 0);
+
+    form()->add_Entry(QStringLiteral("/music/album/one more.mp3"));
+    QVERIFY(!save_PlayList());
+    QVERIFY(!save_Lrc_File(lrc, 1, {QStringLiteral("[00:03.00]新的一行")}, {QStringLiteral("晴天"), "A", "", ""}));
+    QCOMPARE(readAll(saveOrOpenFile::playListPath()), list);
+    QCOMPARE(readAll(lrc), lyrics);
+    QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral("filler"));
+    left.sort();
+    QCOMPARE(left, (QStringList{"dqPlayList.m3u", "good.lrc"}));
+}
+
+void tst_saveOrOpenFile::probeFollowsNoLink()
+{
+    const QString dir = m_dir->path();
+    const QString victim = dir + QStringLiteral("/victim.txt");
+    writeBytes(victim, "the user's own text");
+    // A link planted under the probe's old fixed name changes nothing.
+    QVERIFY(QFile::link(victim, dir + QStringLiteral("/dqPlay.tmp")));
+    QVERIFY(check_Folder_Write(dir));
+    QCOMPARE(readAll(victim), QByteArray("the user's own text"));
+    QVERIFY(QFileInfo(dir + QStringLiteral("/dqPlay.tmp")).isSymLink());
+    QStringList left = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    left.sort();
+    QCOMPARE(left, (QStringList{"dqPlay.tmp", "victim.txt"}));
 }
 
 void tst_saveOrOpenFile::hugeFileLoads()

@@ -1,5 +1,6 @@
 #include "platform/net/net.h"
 #include "platform/net/session.h"
+#include "platform/safe_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QNetworkCookieJar>
 #include <QNetworkInformation>
 #include <QPointer>
-#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcNet, "dq.platform.net")
 
@@ -160,9 +160,8 @@ bool downloadToFile(const QString &url, const QString &path, Use use)
         qCInfo(lcNet) << "download refused: status" << session.status();
         return false;
     }
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
+    safe_file::Writer file(path);
+    if (!file.open()) {
         qCInfo(lcNet) << "cannot write" << path;
         return false;
     }
@@ -170,18 +169,18 @@ bool downloadToFile(const QString &url, const QString &path, Use use)
         const QByteArray piece = session.read(64 * 1024);
         if (piece.isEmpty())
             break;
-        if (file.write(piece) != piece.size()) {
-            file.cancelWriting();
-            break;
+        if (!file.write(piece)) {
+            qCInfo(lcNet) << "download not written:" << path << file.errorString();
+            return false;
         }
     }
     // An empty body is no file: it would only hide the one we have.
-    if (!session.complete() || session.received() == 0) {
-        file.cancelWriting();
+    if (!session.complete() || session.received() == 0)
+        return false;
+    if (!file.commit()) {
+        qCInfo(lcNet) << "download not written:" << path << file.errorString();
         return false;
     }
-    if (!file.commit())
-        return false;
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }

@@ -1,0 +1,275 @@
+#include "playback/playInfo_Form.h"
+
+#include "appearance/skin.h"
+#include "controls/dqButton.h"
+#include "core/formDrag.h"
+#include "core/fileShell.h"
+#include "core/publciParameter.h"
+#include "lyrics/lrcForm.h"
+#include "playback/Main.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "playback/trackSideEffects.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/units.h"
+#include "platform/window.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+
+Q_LOGGING_CATEGORY(lcTrackInfo, "dq.playback.trackinfo")
+
+namespace {
+
+constexpr double kFormWidth = 6810;
+constexpr double kFormHeight = 6840;
+// The lyric line's scrolling, in twips.
+constexpr double kShortLineLeft = 240;
+constexpr double kFitMargin = 480;
+constexpr double kStep = 50;
+constexpr double kTurnRight = 300;
+constexpr double kTurnLeftMargin = 440;
+
+void lightText(QWidget *w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    w->setPalette(pal);
+}
+
+QLineEdit *factBox(QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    return box;
+}
+
+} // namespace
+
+playInfo_Form::playInfo_Form()
+{
+    setWindowTitle(QStringLiteral("曲目信息"));
+    window::makeSkinWindow(this);
+    setFixedSize(units::twipsToPixels(kFormWidth), units::twipsToPixels(kFormHeight));
+    setPicture(skin::windowBackground(QStringLiteral("playInfo_BG")), true);
+    lightText(this);
+
+    // title bar
+    title_ICO = new Image(this);
+    title_ICO->setStretch(true);
+    title_ICO->setPicture(skin::picture(QStringLiteral("title_ICO")));
+    twips::move(title_ICO, 100, 50, 300, 300);
+    title = new Label(this);
+    title->setAutoSize(true);
+    title->setCaption(QStringLiteral("曲目信息"));
+    twips::move(title, 500, 80, -1, 255);
+    close = new Image(this);
+    close->setStretch(true);
+    close->setPicture(skin::picture(QStringLiteral("closeButton")));
+    close->setToolTipText(QStringLiteral("退出(Esc)"));
+    skin::setHandCursor(close);
+    twips::move(close, kFormWidth - 300 - 100, 50, 300, 300);
+
+    // file facts and the lyric line
+    nowPlay_Frame = new QGroupBox(QStringLiteral("正在播放"), this);
+    twips::move(nowPlay_Frame, 240, 480, 6255, 1995);
+    double top = 300;
+    for (Label **l : {&playName, &playPath, &playFile_Size, &playFile_DateCreated}) {
+        *l = new Label(nowPlay_Frame);
+        twips::move(*l, 240, top, 5775, 255);
+        top += 300;
+    }
+    lrc_Text = new Label(nowPlay_Frame);
+    lrc_Text->setAutoSize(true);
+    twips::move(lrc_Text, kShortLineLeft, 1560, -1, 300);
+
+    // lyrics facts
+    lrcInfo_Frame = new QGroupBox(QStringLiteral("歌词信息（只支持中文）"), this);
+    twips::move(lrcInfo_Frame, 240, 2580, 6255, 3585);
+    struct Row { Label **caption; QLineEdit **box; const char *text; };
+    const Row rows[] = {
+        {&lrc_Ti, &lrc_Ti_Str, "标  题："},
+        {&lrc_AR, &lrc_Ar_Str, "艺术家："},
+        {&lrc_Al, &lrc_Al_Str, "专  辑："},
+        {&lrc_By, &lrc_By_Str, "歌词制作者："},
+        {&lrc_Path, &lrc_Path_Str, "歌词文件地址："},
+    };
+    top = 300;
+    for (const Row &r : rows) {
+        *r.caption = new Label(lrcInfo_Frame);
+        (*r.caption)->setCaption(QString::fromUtf8(r.text));
+        twips::move(*r.caption, 240, top + 30, 1395, 255);
+        *r.box = factBox(lrcInfo_Frame);
+        twips::move(*r.box, 1680, top, 4335, 300);
+        top += 375;
+    }
+    twips::setWidth(lrc_Path_Str, 3975);
+    openLrcFile = new Image(lrcInfo_Frame);
+    openLrcFile->setStretch(true);
+    openLrcFile->setPicture(skin::picture(QStringLiteral("song_GoTo_List")));
+    openLrcFile->setToolTipText(QStringLiteral("打开歌词文件目录"));
+    skin::setHandCursor(openLrcFile);
+    twips::move(openLrcFile, 5760, twips::top(lrc_Path_Str) + 30, 240, 240);
+    lrc = new Label(lrcInfo_Frame);
+    lrc->setCaption(QStringLiteral("歌词："));
+    twips::move(lrc, 240, top + 30, 1395, 255);
+    lrc_Full = new QPlainTextEdit(lrcInfo_Frame);
+    lrc_Full->setReadOnly(true);
+    twips::move(lrc_Full, 1680, top, 4335, 3585 - top - 180);
+
+    // buttons
+    anotherInfo_Button = new dqButton(QStringLiteral("anotherInfo_Button"), this);
+    anotherInfo_Button->setCaption(QStringLiteral("曲目其他信息"));
+    twips::move(anotherInfo_Button, 240, 6330, 1950, 390);
+    anotherInfo_Button->setVisible(false);
+    close_Button = new dqButton(QStringLiteral("close_Button"), this);
+    close_Button->setCaption(QStringLiteral("退出(Esc)"));
+    twips::move(close_Button, 4545, 6330, 1950, 390);
+
+    for (QWidget *w : std::initializer_list<QWidget *>{nowPlay_Frame, lrcInfo_Frame})
+        lightText(w);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(70);
+    Timer1->start();
+
+    // controls -> this window
+    connect(close, &Image::clicked, this, &playInfo_Form::close_Click);
+    connect(close_Button, &dqButton::Click, this, &playInfo_Form::close_Button_Click);
+    connect(anotherInfo_Button, &dqButton::Click, this, &playInfo_Form::anotherInfo_Button_Click);
+    connect(openLrcFile, &Image::clicked, this, &playInfo_Form::openLrcFile_Click);
+    connect(Timer1, &QTimer::timeout, this, &playInfo_Form::Timer1_Timer);
+    // dragging by the background, title and title icon
+    formDrag::attach(this, {this, title, title_ICO});
+}
+
+void playInfo_Form::Form_Load()
+{
+    ++m_loads;
+    if (!picture().isNull())
+        window::applyColourKey(this, picture());
+    // The in-window lyric line wears what the main window's wears until the
+    // lyrics font setting paints it.
+    if (Main *m = forms::existing<Main>()) {
+        lrc_Text->setFont(m->lrc_Text->font());
+        lrc_Text->setPalette(m->lrc_Text->palette());
+    }
+    show_File_Info();
+    lrcInfo_Frame->setEnabled(lrcInfo_Frame_Enabled());
+    // desktop lyrics -> this window
+    connect(forms::get<lrcForm>(), &lrcForm::lyricsLoaded, this, &playInfo_Form::show_Lrc_Info,
+            Qt::UniqueConnection);
+    show_Lrc_Info();
+}
+
+void playInfo_Form::Form_QueryUnload(bool &cancel, int)
+{
+    // Whoever asks, the window only hides, so its Load runs once and what it
+    // shows stays.
+    cancel = true;
+    setVisible(false);
+}
+
+void playInfo_Form::show_File_Info()
+{
+    const fileInfo_Texts &info = last_File_Info();
+    playName->setCaption(info.playName);
+    playPath->setCaption(info.playPath);
+    playFile_Size->setCaption(info.playFile_Size);
+    playFile_DateCreated->setCaption(info.playFile_DateCreated);
+}
+
+void playInfo_Form::show_Lrc_Info()
+{
+    const lrcForm *lyrics = forms::existing<lrcForm>();
+    if (!lyrics)
+        return;
+    const bool ok = lyrics->isOK;
+    lrc_Path_Str->setText(ok ? lyrics->lrc_Path : QString());
+    lrc_Full->setPlainText(ok ? lyrics->lrc_Str_Full : QString());
+    lrc_Ti_Str->setText(ok ? lyrics->lrc_Ti : QString());
+    lrc_Ar_Str->setText(ok ? lyrics->lrc_AR : QString());
+    lrc_Al_Str->setText(ok ? lyrics->lrc_Al : QString());
+    lrc_By_Str->setText(ok ? lyrics->lrc_By : QString());
+}
+
+void playInfo_Form::close_Click()
+{
+    setVisible(false);
+}
+
+void playInfo_Form::close_Button_Click()
+{
+    forms::unload(this);
+}
+
+void playInfo_Form::anotherInfo_Button_Click()
+{
+    another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
+    tags->setVisible(!tags->isVisible());
+    // The tag window's close image enables this window again.
+    if (tags->isVisible())
+        setEnabled(false);
+}
+
+void playInfo_Form::openLrcFile_Click()
+{
+    const QString folder = get_File_Folder(lrc_Path_Str->text());
+    // Only a folder on this computer is opened, in the file manager: a path
+    // edited into a web address or anything else is not handed on.
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || folder.contains(QLatin1String("://")))
+        return;
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return;
+    if (!shell::openLocal(folder)) {
+        qCInfo(lcTrackInfo) << "the file manager did not open the lyrics folder";
+        msgbox::show(QStringLiteral("歌词文件地址解析错误，无法打开！"), msgbox::Critical, error_Title, this);
+    }
+}
+
+void playInfo_Form::Timer1_Timer()
+{
+    const lrcForm *lyrics = forms::existing<lrcForm>();
+    if (!lyrics)
+        return;
+    const QString line = lyrics->lrc_Str;
+    lrc_Text->setCaption(line);
+    const double frameWidth = twips::width(nowPlay_Frame);
+    const double lineWidth = twips::width(lrc_Text);
+    if (lineWidth <= frameWidth - kFitMargin) {
+        twips::setLeft(lrc_Text, kShortLineLeft);
+        return;
+    }
+    if (line != m_scrolled) {
+        lrc_Text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        twips::setLeft(lrc_Text, 0);
+        m_scrolled = line;
+    }
+    double left = twips::left(lrc_Text);
+    if (lrc_Text->Tag == QLatin1String("1")) {
+        left += kStep;
+        if (left >= kTurnRight)
+            lrc_Text->Tag = QStringLiteral("2");
+    } else {
+        left -= kStep;
+        if (left <= frameWidth - lineWidth - kTurnLeftMargin)
+            lrc_Text->Tag = QStringLiteral("1");
+    }
+    twips::setLeft(lrc_Text, left);
+}
+
+void playInfo_Form::showEvent(QShowEvent *e)
+{
+    Form::showEvent(e);
+    if (m_placed)
+        return;
+    m_placed = true;
+    QRect owner = window::screenRect();
+    if (const Main *m = forms::existing<Main>(); m && m->isVisible())
+        owner = m->frameGeometry();
+    if (!owner.isEmpty())
+        move(owner.center() - rect().center());
+}
