@@ -23,6 +23,7 @@
 #include "playback/Main.h"
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/playerInfo.h"
+#include "playback/trackSideEffects.h"
 #include "playlist/saveOrOpenFile.h"
 
 #include <QCoreApplication>
@@ -247,6 +248,9 @@ void startLoad_Form::player_Start_Load()
         set_Status(QStringLiteral("初始化播放器..."));
         main->setEnabled(false);
     });
+    // A resumed track may need its lyrics from the web, which can take long:
+    // that lookup waits until the player is on screen.
+    hold_Web_Lookups(true);
     step("7.2", [] { load_Genre_List(); });
     step("7.4", [] {
         if (load_Lrc_Font_Set(QStringLiteral("Desktop")))
@@ -303,6 +307,7 @@ void startLoad_Form::player_Start_Load()
     main->show();
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";
+    hold_Web_Lookups(false);
 }
 
 bool startLoad_Form::check_Instance_Running()

@@ -258,9 +258,18 @@ void doLrcForm::fillRows(const QStringList &rows)
 void doLrcForm::startLoad()
 {
     // Playback reloads the lyrics on every start, resume and seek; unsaved
-    // stamps must survive that.
-    if (m_modified)
-        return;
+    // stamps must survive that, and must never pass to the next track.
+    if (m_modified) {
+        if (rowsOwner() == nowPlay_File) {
+            m_askedFor.clear();
+            return;
+        }
+        if (m_askedFor == nowPlay_File)
+            return;
+        m_askedFor = nowPlay_File;
+        if (!askSaveForOldTrack())
+            return;
+    }
     clearEditor();
     if (!forms::get<lrcForm>()->isOK) {
         all_Enabled(false);
@@ -280,6 +289,8 @@ void doLrcForm::copyFromDesktop()
     clearEditor();
     m_fileHadLines = false;
     m_modified = false;
+    m_rowsTrack = nowPlay_File;
+    m_askedFor.clear();
     const lrc::EditorLines lines = lrc::forEditor(desktop->List1);
     lrc_Ti_Str->setText(lines.ti);
     lrc_Ar_Str->setText(lines.ar);
@@ -337,6 +348,8 @@ void doLrcForm::addFile_To_List(const QString &FilePath)
     clearEditor();
     m_fileHadLines = false;
     m_modified = false;
+    m_rowsTrack = nowPlay_File;
+    m_askedFor.clear();
     const lrc::FileLines file = lrc::readFile(FilePath);
     if (!file.ok) {
         qCInfo(lcEditor) << "lyrics file unreadable:" << file.error;
@@ -431,9 +444,43 @@ void doLrcForm::delTime_Label_Button_Click()
 
 // ---- saving
 
+QString doLrcForm::rowsOwner() const
+{
+    // Rows filled before anything played belong to whatever plays at saving.
+    return m_rowsTrack.isEmpty() ? nowPlay_File : m_rowsTrack;
+}
+
+// The track's file in the lyrics folder: an existing one in any letter case
+// is written in place, never shadowed by a second file whose name differs
+// only in case.
+QString doLrcForm::lrcPathFor(const QString &name, QString *existing) const
+{
+    *existing = paths::realNameOnDisk(paths::join(lrcSave_Folder, name + QStringLiteral(".LRC")));
+    return existing->isEmpty() ? paths::join(lrcSave_Folder, name + QStringLiteral(".Lrc")) : *existing;
+}
+
+// Another track plays now. Yes writes the rows to their own track's file;
+// No keeps them here, and Save still writes them to their own track's file.
+// True when the editor may take the new lyrics.
+bool doLrcForm::askSaveForOldTrack()
+{
+    const QString name = get_Song_Name(rowsOwner());
+    if (name.isEmpty())
+        return false;
+    const int answer = msgbox::show(
+        QStringLiteral("曲目：") + name + QStringLiteral("\r\n编辑区的歌词已修改，尚未保存，而现在播放的是另一首曲目。\r\n\r\n")
+            + QStringLiteral("【Y】：保存到该曲目的歌词文件\r\n【N】：保留在编辑区（保存时仍存为该曲目的歌词）"),
+        msgbox::YesNo | msgbox::Question, saveOrOpenFile::programTitle(), this);
+    if (answer != msgbox::Yes)
+        return false;
+    QString existing;
+    saveTo(lrcPathFor(name, &existing), false);
+    return !m_modified;
+}
+
 void doLrcForm::saveTo(const QString &path, bool reloadDesktop)
 {
-    const QString name = get_Song_Name(nowPlay_File);
+    const QString name = get_Song_Name(rowsOwner());
     const lrcTags tags{lrc_Ti_Str->text(), lrc_Ar_Str->text(), lrc_Al_Str->text(), lrc_By_Str->text()};
     const QString place = QStringLiteral("曲目：") + name + QStringLiteral("\r\n");
     if (!save_Lrc_File(path, 1, rows(), tags)) {
@@ -454,15 +501,14 @@ void doLrcForm::saveTo(const QString &path, bool reloadDesktop)
 
 void doLrcForm::save_Button_Click()
 {
-    const QString name = get_Song_Name(nowPlay_File);
+    const QString track = rowsOwner();
+    const QString name = get_Song_Name(track);
     if (name.isEmpty()) {
         anotherSave_Button_Click();
         return;
     }
-    // An existing file in any letter case is overwritten in place, never
-    // shadowed by a second file whose name differs only in case.
-    const QString existing = paths::realNameOnDisk(paths::join(lrcSave_Folder, name + QStringLiteral(".LRC")));
-    QString path = paths::join(lrcSave_Folder, name + QStringLiteral(".Lrc"));
+    QString existing;
+    const QString path = lrcPathFor(name, &existing);
     if (!existing.isEmpty()) {
         const int answer = msgbox::show(
             QStringLiteral("该歌词文件已存在，是否覆盖？\r\n\r\n【Y】：覆盖\r\n【N】：另存为"), msgbox::YesNoCancel,
@@ -471,15 +517,16 @@ void doLrcForm::save_Button_Click()
             anotherSave_Button_Click();
             return;
         }
-        path = existing;
     }
-    saveTo(path, true);
+    // The desktop follows the saved file only when it is the playing
+    // track's: another track's lines must not show for this one.
+    saveTo(path, track == nowPlay_File);
 }
 
 void doLrcForm::anotherSave_Button_Click()
 {
     const QString path = file_Dialog(this, 2, QStringLiteral("选择要保存歌词同步文件的地址 - ") + saveOrOpenFile::programTitle(),
-                                     get_Song_Name(nowPlay_File),
+                                     get_Song_Name(rowsOwner()),
                                      QStringLiteral("歌词同步文件（*.LRC）") + QChar(0) + QStringLiteral("*.lrc"),
                                      QString(), QString());
     m_dialogPath = path;

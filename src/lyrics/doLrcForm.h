@@ -20,7 +20,9 @@ public:
     void Form_Load() override;
 
     // Empties the editor; with lyrics loaded on the desktop, copies them in.
-    // Rows the user changed and has not saved are left alone.
+    // Rows the user changed and has not saved are left alone; when they
+    // belong to a track that is no longer playing, the user is asked whether
+    // to save them to that track's file first.
     void startLoad();
     void all_Enabled(bool enabledStyle);
     // Loads a .lrc or .txt file into the editor.
@@ -42,6 +44,9 @@ public:
     int currentRow() const { return m_current; }
     // Set by stamps, unstamps and edits; cleared by loads and saves.
     bool isModified() const { return m_modified; }
+    // The track the rows were copied or opened for; Save names the file
+    // after it, whatever plays by then.
+    QString rowsTrack() const { return m_rowsTrack; }
 
     // The stamp text of the play position; the engine's get_Lrc_Time_Tag
     // unless a test installs its own.
@@ -72,9 +77,15 @@ private:
     bool confirmDiscard();
     QStringList rows() const;
     void saveTo(const QString &path, bool reloadDesktop);
+    QString rowsOwner() const;
+    QString lrcPathFor(const QString &name, QString *existing) const;
+    bool askSaveForOldTrack();
 
     int m_current = 0;
     bool m_modified = false;
     bool m_fileHadLines = false;
     QString m_dialogPath;
+    QString m_rowsTrack;
+    // The playing track for which the question about unsaved rows was asked.
+    QString m_askedFor;
 };

@@ -10,6 +10,7 @@
 #include "playback/player.h"
 
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
@@ -210,10 +211,10 @@ void lrcForm::showKey(const QString &key)
     if (index != -1) {
         lrc_Str = lrc::lyricText(List1.at(index));
         if (index != m_lastIndex)
-            qCDebug(lcStrip) << "line" << index << "at" << key << lrc_Str;
+            qCDebug(lcStrip) << "line" << index << "at" << key << lrc::shownLine(lrc_Str);
         m_lastIndex = index;
     }
-    lrc_Text->setCaption(lrc_Str);
+    lrc_Text->setCaption(lrc::shownLine(lrc_Str));
     layoutLine();
     refreshMask();
 }
@@ -233,10 +234,10 @@ void lrcForm::layoutLine()
     const double W = Width();
     const double w = units::pixelsToTwips(naturalTextWidthPixels());
     if (w > W) {
-        if (lrc_Str != m_scrollLine) {
+        if (lrc_Text->text() != m_scrollLine) {
             lrc_Text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             twips::move(lrc_Text, 0, twips::top(lrc_Text), w);
-            m_scrollLine = lrc_Str;
+            m_scrollLine = lrc_Text->text();
         } else if (twips::width(lrc_Text) != w) {
             twips::setWidth(lrc_Text, w);
         }
@@ -266,6 +267,11 @@ void lrcForm::refreshMask()
     }
     const QString text = lrc_Text->text();
     if (!m_maskValid || text != m_maskText || lrc_Text->size() != m_maskSize) {
+        // Rendering a label that was never laid out first delivers its
+        // pending move and resize, which land here again.
+        if (m_inRefreshMask)
+            return;
+        const QScopedValueRollback<bool> busy(m_inRefreshMask, true);
         QImage picture(lrc_Text->size(), QImage::Format_RGB32);
         picture.fill(units::fromVbColor(window::colourKey));
         lrc_Text->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -80,4 +80,5 @@ private:
     QSize m_maskSize;
     QRegion m_maskRegion;
     bool m_maskValid = false;
+    bool m_inRefreshMask = false;
 };

@@ -116,6 +116,15 @@ QString lyricText(const QString &line)
     return last < 0 ? line : line.mid(last + 1);
 }
 
+QString shownLine(const QString &line)
+{
+    if (line.size() <= shownLineMax)
+        return line;
+    // Never end on half of a surrogate pair.
+    const qsizetype n = line.at(shownLineMax - 1).isHighSurrogate() ? shownLineMax - 1 : shownLineMax;
+    return line.left(n);
+}
+
 static void storeTag(Tag tag, const QString &value, QString &ti, QString &ar, QString &al, QString &by)
 {
     switch (tag) {

@@ -41,6 +41,11 @@ bool endsWithBracket(const QString &line);
 Tag tagOf(const QString &line, QString *value = nullptr);
 // The text after the last "]"; the whole line when it has none.
 QString lyricText(const QString &line);
+// What a window lays out of a lyric line: its first shownLineMax characters.
+// A line is a few dozen characters; a file holding a megabyte on one line
+// would otherwise cost a core on every tick of every window showing it.
+constexpr qsizetype shownLineMax = 1000;
+QString shownLine(const QString &line);
 
 // What the desktop window keeps of a file's non-blank lines.
 struct Lyrics {

@@ -4,6 +4,7 @@
 #include "online/toUrlString.h"
 #include "platform/charset.h"
 #include "platform/net/net.h"
+#include "platform/net/netScope.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -30,6 +31,8 @@ constexpr int maxLinks = 32767;
 
 void yieldOnce()
 {
+    // A handler run here (another search, a track change) is not this crawl.
+    const net::Scope::Suspended notOurs;
     QCoreApplication::processEvents();
 }
 
@@ -257,6 +260,9 @@ bool lrc_Search_Start(const QString &searchWords)
         return false;
     }
     g_searchBusy = true;
+    // Result pages link to further pages: the crawl as a whole has one
+    // deadline, however slowly each page arrives.
+    const net::Scope crawl(lrc_Crawl_Deadline_Ms);
     const QString url = endpoint + QStringLiteral("/m?f=ms&rn=10&tn=baidump3lyric&ct=150994944&word=")
                         + to_UrlString(searchWords) + QStringLiteral(" &lm=-1");
     lrc_Search_Url = url;

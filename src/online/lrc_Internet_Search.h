@@ -26,6 +26,10 @@ QString bytes_To_Charset(const QByteArray &bytes, const QString &charsetName);
 // link; a search that found no accepted link leaves it without entries.
 extern QStringList lrc_Link_List;
 
+// Milliseconds one search may take, its first page and every further result
+// page together, on top of each request's own limits.
+constexpr int lrc_Crawl_Deadline_Ms = 10000;
+
 // Runs one search: true when the search engine returned a non-empty first
 // page, whatever the crawl found. False when the lyrics search is not
 // configured, another search is running, or no first page came back (then the

@@ -1,9 +1,14 @@
 #include "platform/wave_out.h"
 
+#include "platform/soundServer.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 #include <alsa/asoundlib.h>
+#include <pulse/version.h>
+
+#include <cstdio>
 
 #include <vector>
 
@@ -123,13 +128,41 @@ void readMixer(int card, Caps &c)
 
 int deviceCount()
 {
-    return int(playbackDevices().size());
+    return int(sound_server::sinks().size() + playbackDevices().size());
 }
 
+namespace {
+
+// A sound-server sink takes every standard format (the server converts) and
+// has a volume per channel.
+Caps serverSinkCaps(const sound_server::Sink &sink)
+{
+    Caps c;
+    int major = 0, minor = 0;
+    sscanf(pa_get_library_version(), "%d.%d", &major, &minor);
+    c.vDriverVersion = (quint32(qBound(0, major, 255)) << 8) | quint32(qBound(0, minor, 255));
+    c.szPname = sink.description.left(31);
+    c.dwFormats = 0xFFF;
+    c.wChannels = sink.channels >= 2 ? 2 : 1;
+    c.dwSupport = SupportVolume | (c.wChannels == 2 ? SupportLrVolume : 0);
+    return c;
+}
+
+} // namespace
+
+// The server's sinks come first: where there is a server, it is where the
+// player's sound goes (and it holds the cards, whose own devices then answer
+// for nothing).
 std::optional<Caps> caps(int index)
 {
+    if (index < 0)
+        return std::nullopt;
+    const std::vector<sound_server::Sink> sinks = sound_server::sinks();
+    if (index < int(sinks.size()))
+        return serverSinkCaps(sinks[size_t(index)]);
+    index -= int(sinks.size());
     const std::vector<PcmId> devices = playbackDevices();
-    if (index < 0 || index >= int(devices.size()))
+    if (index >= int(devices.size()))
         return std::nullopt;
     const PcmId id = devices[size_t(index)];
     Caps c;

@@ -3,9 +3,10 @@
 
 #include <optional>
 
-// waveOutGetNumDevs / waveOutGetDevCapsA on ALSA: the playback devices of the
-// sound cards, and what each can do in the terms of the Windows capability
-// record (WAVEOUTCAPS).
+// waveOutGetNumDevs / waveOutGetDevCapsA: the sinks of a reachable sound
+// server (PulseAudio or PipeWire) and the playback devices of the ALSA sound
+// cards, and what each can do in the terms of the Windows capability record
+// (WAVEOUTCAPS).
 namespace wave_out {
 
 // dwFormats bits (the standard formats 11.025/22.05/44.1 kHz, mono/stereo, 8/16 bit).
@@ -31,10 +32,12 @@ struct Caps {
     quint32 dwSupport = 0;       // Support bits (volume, left-right volume from the mixer)
 };
 
-// The number of playback devices; 0 when there is no sound card.
+// The number of playback devices: the sound server's sinks, then the cards'
+// devices; 0 when there is neither.
 int deviceCount();
 
-// Capabilities of device `index` (0-based, in card and device order); empty
+// Capabilities of device `index` (0-based: server sinks, the default sink
+// first, then card and device order); empty
 // for an index out of range or a device that vanished.
 std::optional<Caps> caps(int index);
 

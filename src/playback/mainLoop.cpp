@@ -7,6 +7,7 @@
 #include "core/publciParameter.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
+#include "lyrics/lrcReader.h"
 #include "playback/player.h"
 #include "playlist/playList_Form.h"
 
@@ -83,7 +84,7 @@ void Main::loop_Lyric_Line()
         return;
     }
     const QString line = forms::get<lrcForm>()->lrc_Str;
-    lrc_Text->setCaption(line);
+    lrc_Text->setCaption(lrc::shownLine(line));
     const double boxWidth = twips::width(lrcBox);
     if (twips::width(lrc_Text) > boxWidth) {
         if (line != last_Lrc_Line) {

@@ -267,6 +267,7 @@ bool close_Music(int keepUi)
 {
     const bool closed = send(QStringLiteral("close NOWMUSIC")) == 0;
     ++g_generation;
+    abandon_Lrc_Lookup();
     if (keepUi != 0)
         return closed;
     if (lrcForm *lyrics = forms::existing<lrcForm>()) {

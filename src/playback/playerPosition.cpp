@@ -191,8 +191,10 @@ bool put_Video_Window(int x, int y, int w, int h)
         forms::unload(video);
         return false;
     }
+    // Shown once: a hide and a show right after the first map race the window
+    // manager, which can take the hide for a withdrawal after it has mapped
+    // the window, and the window then stays unmapped for good.
     video->show();
-    video->hide();
-    video->show();
+    video->update();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "lyrics/lrcReader.h"
 #include "online/lrc_Internet_Search.h"
 #include "platform/paths.h"
+#include "platform/net/netScope.h"
 #include "playback/another_PlayInfo_Form.h"
 #include "playback/playInfo_Form.h"
 #include "playback/player.h"
@@ -22,6 +23,9 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcLookup, "dq.playback.lyrics")
 
@@ -90,6 +94,80 @@ Attempt attempt(const QString &words, const QString &target, const Lookup &looku
     forms::get<lrcForm>()->startLoad(target);
     set_LrcInfo_Frame_Enabled(true);
     return Attempt::Loaded;
+}
+
+// The web part of a lookup: searches by the tag, then by the file title.
+struct WebLookup {
+    Lookup lookup;
+    QString title;
+    QString target;
+};
+std::optional<WebLookup> pendingWeb;
+bool webRunning = false;
+bool webHeld = false;
+QPointer<net::Scope> webScope;
+
+void web_Part(const WebLookup &web)
+{
+    const Lookup &lookup = web.lookup;
+    // All searches and the download together: a site that drips or hangs
+    // costs the lookup this long at most.
+    net::Scope scope(lrc_Lookup_Deadline_Ms);
+    webScope = &scope;
+    qCInfo(lcLookup) << "web lookup for" << web.title;
+    // The tag store keeps the last tag it read; it only speaks for this file
+    // when this file's own tag was read.
+    if (tagStore_BelongsTo(lookup.path)) {
+        const auto *store = forms::get<another_PlayInfo_Form>();
+        const QString A = store->playInfo_ArtistText->text();
+        const QString T = store->playInfo_TitleText->text();
+        if (!A.isEmpty() || !T.isEmpty()) {
+            setStatus(QStringLiteral("正在以属性标志从可选网站搜索..."));
+            lrc_Search_Key = T.isEmpty() ? A : A.isEmpty() ? T : T + QLatin1Char(' ') + A;
+            switch (attempt(lrc_Search_Key, web.target, lookup)) {
+            case Attempt::Loaded:
+            case Attempt::Abandoned:
+                return;
+            case Attempt::Failed:
+                break;
+            }
+            switch (attempt(T, web.target, lookup)) {
+            case Attempt::Loaded:
+            case Attempt::Abandoned:
+                return;
+            case Attempt::Failed:
+                break;
+            }
+        }
+    }
+    setStatus(QStringLiteral("正在以文件名从可选网站搜索..."));
+    switch (attempt(web.title, web.target, lookup)) {
+    case Attempt::Loaded:
+    case Attempt::Abandoned:
+        return;
+    case Attempt::Failed:
+        break;
+    }
+    if (lookup.stale())
+        return;
+    forms::get<lrcForm>()->startLoad(QString());
+    set_LrcInfo_Frame_Enabled(false);
+}
+
+// One web part at a time: a newer lookup stops the running one, which then
+// returns through its generation checks, and takes its turn after it.
+void run_Web_Lookups()
+{
+    if (webRunning || webHeld)
+        return;
+    webRunning = true;
+    while (pendingWeb && !webHeld) {
+        const WebLookup web = *pendingWeb;
+        pendingWeb.reset();
+        if (!web.lookup.stale())
+            web_Part(web);
+    }
+    webRunning = false;
 }
 
 } // namespace
@@ -203,6 +281,11 @@ void load_Lrc(const QString &path)
     if (lrc_Song_Folder.isEmpty())
         return;
     const Lookup lookup{++lookupGeneration, player::generation(), path};
+    // A web lookup still running belongs to an earlier start: its request
+    // ends now and whatever it finds is dropped.
+    pendingWeb.reset();
+    if (webScope)
+        webScope->stop();
     QPointer<lrcForm> desktop = forms::get<lrcForm>();
     const QString title = get_Song_Name(path);
 
@@ -223,44 +306,34 @@ void load_Lrc(const QString &path)
     }
     lrc_Dir_Result.clear();
 
-    if (check_Folder_Write(lrcSave_Folder)) {
-        const QString target = paths::join(lrcSave_Folder, title + QStringLiteral(".LRC"));
-        // The tag store keeps the last tag it read; it only speaks for this
-        // file when this file's own tag was read.
-        if (tagStore_BelongsTo(path)) {
-            const auto *store = forms::get<another_PlayInfo_Form>();
-            const QString A = store->playInfo_ArtistText->text();
-            const QString T = store->playInfo_TitleText->text();
-            if (!A.isEmpty() || !T.isEmpty()) {
-                setStatus(QStringLiteral("正在以属性标志从可选网站搜索..."));
-                lrc_Search_Key = T.isEmpty() ? A : A.isEmpty() ? T : T + QLatin1Char(' ') + A;
-                switch (attempt(lrc_Search_Key, target, lookup)) {
-                case Attempt::Loaded:
-                case Attempt::Abandoned:
-                    return;
-                case Attempt::Failed:
-                    break;
-                }
-                switch (attempt(T, target, lookup)) {
-                case Attempt::Loaded:
-                case Attempt::Abandoned:
-                    return;
-                case Attempt::Failed:
-                    break;
-                }
-            }
-        }
-        setStatus(QStringLiteral("正在以文件名从可选网站搜索..."));
-        switch (attempt(title, target, lookup)) {
-        case Attempt::Loaded:
-        case Attempt::Abandoned:
-            return;
-        case Attempt::Failed:
-            break;
-        }
-    }
-    if (!desktop || lookup.stale())
+    if (!check_Folder_Write(lrcSave_Folder)) {
+        desktop->startLoad(QString());
+        set_LrcInfo_Frame_Enabled(false);
         return;
-    desktop->startLoad(QString());
-    set_LrcInfo_Frame_Enabled(false);
+    }
+    // The web can take seconds or hang: it runs from the event loop once the
+    // caller (start-up, a button, the end of a track) is done, so windows show
+    // and buttons answer meanwhile.
+    pendingWeb = WebLookup{lookup, title, paths::join(lrcSave_Folder, title + QStringLiteral(".LRC"))};
+    QTimer::singleShot(0, &run_Web_Lookups);
+}
+
+void abandon_Lrc_Lookup()
+{
+    ++lookupGeneration;
+    pendingWeb.reset();
+    if (webScope)
+        webScope->stop();
+}
+
+void hold_Web_Lookups(bool on)
+{
+    webHeld = on;
+    if (!on && pendingWeb)
+        QTimer::singleShot(0, &run_Web_Lookups);
+}
+
+bool lrc_Web_Lookup_Busy()
+{
+    return webRunning || pendingWeb.has_value();
 }

@@ -12,8 +12,22 @@ void select_Playing_Item(const QString &path);
 // time) with the shared field labels; the track-information window shows them.
 void load_File_Info(const QString &path);
 
-// Finds the lyrics of the file and loads them into the desktop lyrics.
+// Finds the lyrics of the file and loads them into the desktop lyrics. The
+// lyrics folder and the media folder are looked at before it returns; the
+// web search runs afterwards from the event loop (see below).
 void load_Lrc(const QString &path);
+
+// Milliseconds the web part of one lookup may take, every search and the
+// download together.
+constexpr int lrc_Lookup_Deadline_Ms = 10000;
+// The playing track was closed: a lookup running or waiting for it ends now
+// and its result is dropped.
+void abandon_Lrc_Lookup();
+// While held, web lookups wait (the start-up sequence holds them until the
+// main window is shown).
+void hold_Web_Lookups(bool on);
+// A web lookup is running or waiting to run.
+bool lrc_Web_Lookup_Busy();
 
 // The four fact lines last worked out by load_File_Info.
 struct fileInfo_Texts {

@@ -39,6 +39,8 @@ private slots:
     void saveFollowsOnDesktop();
     void saveOverwritesRealName();
     void saveWithoutTitleAsks();
+    void rowsStayWithTheirTrack_data();
+    void rowsStayWithTheirTrack();
     void fullDiskSaveSaysSo_data();
     void fullDiskSaveSaysSo();
 
@@ -358,6 +360,63 @@ void tst_dolrcform::saveWithoutTitleAsks()
     QCOMPARE(m_dialogs.size(), 1);
     QCOMPARE(m_dialogs.first().kind, myCommondialog::Kind::SaveFile);
     QVERIFY(QDir(m_lyrics).entryList(QDir::Files).isEmpty());
+}
+
+void tst_dolrcform::rowsStayWithTheirTrack_data()
+{
+    QTest::addColumn<int>("answer");
+    // No keeps the rows for A and Ctrl+S still writes A's file; Yes writes
+    // A's file at once and the editor takes B's lyrics.
+    QTest::newRow("keep, then Ctrl+S") << int(msgbox::No);
+    QTest::newRow("save at the change") << int(msgbox::Yes);
+}
+
+void tst_dolrcform::rowsStayWithTheirTrack()
+{
+    QFETCH(int, answer);
+    const QByteArray bLines = "[00:01.00]B one\r\n[00:02.00]B two\r\n";
+    const QString bFile = QDir(m_lyrics).filePath(u"B.Lrc"_s);
+    QFile b(bFile);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(bLines);
+    b.close();
+
+    nowPlay_File = m_dir.filePath(u"A.mp3"_s);
+    loadDesktop("A one\r\nA two\r\n");
+    m_stamps = QStringList{u"[00:04.00]"_s};
+    pressOnList(Qt::Key_F9);
+    QVERIFY(m_editor->isModified());
+
+    // Track B starts and its lyrics load.
+    nowPlay_File = m_dir.filePath(u"B.mp3"_s);
+    m_answer = answer;
+    m_desktop->startLoad(bFile);
+    // The question, and after Yes the saved message.
+    QCOMPARE(m_boxes.size(), answer == msgbox::Yes ? 2 : 1);
+    QVERIFY2(m_boxes.first().text.contains(u"曲目：A"_s), qPrintable(m_boxes.first().text));
+    // Seeking in B loads its lyrics again: the question is not repeated.
+    m_desktop->startLoad(bFile);
+    QCOMPARE(m_boxes.size(), answer == msgbox::Yes ? 2 : 1);
+
+    if (answer == msgbox::No) {
+        QVERIFY(m_editor->isModified());
+        m_answer = msgbox::Yes;
+        pressOnList(Qt::Key_S, Qt::ControlModifier);
+    }
+
+    QFile a(QDir(m_lyrics).filePath(u"A.Lrc"_s));
+    QVERIFY(a.open(QIODevice::ReadOnly));
+    QVERIFY(a.readAll().endsWith("[00:04.00]A one\r\nA two\r\n"));
+    QVERIFY(b.open(QIODevice::ReadOnly));
+    QCOMPARE(b.readAll(), bLines);
+    b.close();
+    // B keeps showing its own lyrics.
+    QCOMPARE(m_desktop->lrc_Path, bFile);
+    m_desktop->showKey(u"00:02"_s);
+    QCOMPARE(m_desktop->lrc_Str, u"B two"_s);
+    if (answer == msgbox::Yes)
+        QCOMPARE(rows(), (QStringList{u"[00:01.00]B one"_s, u"[00:02.00]B two"_s}));
+    QVERIFY(!m_editor->isModified());
 }
 
 // A full disk: the old lyrics keep their bytes and the editor says the save failed.

@@ -32,6 +32,7 @@ private slots:
     void positionToLine_data();
     void positionToLine();
     void scrolling();
+    void megabyteLineShowsItsStart();
     void placement();
     void stripNeverTakesFocus();
 
@@ -257,6 +258,24 @@ void tst_lrcform::scrolling()
     QCOMPARE(m_form->lrc_Text->Tag, u"2"_s);
     m_form->showKey(u"99:99"_s);
     QCOMPARE(twips::left(m_form->lrc_Text), 900.0);
+}
+
+void tst_lrcform::megabyteLineShowsItsStart()
+{
+    // The line itself stays whole in lrc_Str; only what the strip lays out
+    // is cut, and a character outside the basic plane is never split.
+    const QString head = QString(999, u'a') + u"😀"_s;
+    // About a megabyte, just inside the reader's file size cap.
+    const QString line = head + QString(1000 * 1000, u'b');
+    m_form->isVisible = true;
+    m_form->startLoad(write(u"huge.lrc"_s, ("[00:03.00]" + line + "\r\n[00:04.00]Short\r\n").toUtf8()));
+    m_form->showKey(u"00:03"_s);
+    QCOMPARE(m_form->lrc_Str, line);
+    QCOMPARE(m_form->lrc_Text->text(), QString(999, u'a'));
+    QVERIFY(twips::width(m_form->lrc_Text) > m_form->Width()); // scrolled like any long line
+    QCOMPARE(twips::left(m_form->lrc_Text), -150.0);
+    m_form->showKey(u"00:04"_s);
+    QCOMPARE(m_form->lrc_Text->text(), u"Short"_s);
 }
 
 void tst_lrcform::placement()

@@ -2,6 +2,7 @@
 // FluidSynth, with mpv's null (or PCM file) audio output.
 #include "platform/mci/mci.h"
 #include "platform/mci/mciCommand.h"
+#include "platform/soundServer.h"
 #include "platform/wave_out.h"
 #include "playback/mediaMaker.h"
 
@@ -45,6 +46,60 @@ bool waitForMode(const QString &mode, int ms)
         QTest::qWait(10);
     }
     return status(QStringLiteral("mode")) == mode;
+}
+
+// A one-track Standard MIDI File around `events` (delta times included).
+QByteArray smf(const QByteArray &events, quint16 division = 480)
+{
+    QByteArray b("MThd");
+    media::be32(b, 6);
+    b.append(char(0)); b.append(char(0));
+    b.append(char(0)); b.append(char(1));
+    b.append(char(division >> 8)); b.append(char(division & 0xFF));
+    b.append("MTrk");
+    media::be32(b, quint32(events.size()));
+    return b + events;
+}
+
+QByteArray varLen(quint32 v)
+{
+    QByteArray out(1, char(v & 0x7F));
+    while (v >>= 7)
+        out.prepend(char(0x80 | (v & 0x7F)));
+    return out;
+}
+
+// One note held for `ticks` (960 ticks a second at the default tempo).
+QByteArray heldNote(quint32 ticks)
+{
+    return smf(QByteArray("\x00\x90\x3C\x64", 4) + varLen(ticks) + QByteArray("\x80\x3C\x00\x00\xFF\x2F\x00", 7));
+}
+
+// Chords of `voices` notes on all channels, struck every 100 ms (96 ticks),
+// `seconds` long.
+QByteArray denseSong(int seconds, int voices)
+{
+    QByteArray e;
+    for (int step = 0; step < seconds * 10; ++step) {
+        for (int v = 0; v < voices; ++v)
+            e.append(char(0)).append(char(0x90 | (v % 16))).append(char(36 + (v * 5 + step) % 60)).append(char(90));
+        for (int v = 0; v < voices; ++v)
+            e.append(v == 0 ? varLen(96) : QByteArray(1, char(0)))
+                .append(char(0x80 | (v % 16))).append(char(36 + (v * 5 + step) % 60)).append(char(0));
+    }
+    e.append(QByteArray("\x00\xFF\x2F\x00", 4));
+    return smf(e);
+}
+
+qint64 residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 } // namespace
@@ -247,6 +302,10 @@ private slots:
         QTest::newRow("directory named x.mp3") << "x.mp3/" << QByteArray() << "MPEGVideo";
         QTest::newRow("random bytes as Sequencer") << "noise.mid" << noise << "Sequencer";
         QTest::newRow("broken MIDI header") << "bad.mid" << QByteArray("MThd\0\0\0\6\0\0\0\1\1\340MTrk\0\0\0\xff", 22) << "Sequencer";
+        QTest::newRow("MIDI timed in SMPTE frames") << "smpte.mid" << smf(QByteArray("\x00\x90\x3C\x64\x60\x80\x3C\x00", 8), 0xE728) << "Sequencer";
+        QTest::newRow("MIDI without events") << "silent.mid" << smf(QByteArray("\x00\xFF\x2F\x00", 4)) << "Sequencer";
+        QTest::newRow("MIDI track past the file") << "cut.mid" << smf(QByteArray("\x00\x90\x3C\x64", 4)).append("\x83") << "Sequencer";
+        QTest::newRow("MIDI note of 77 hours") << "huge.mid" << heldNote(0x0FFFFFFF) << "Sequencer";
         QTest::newRow("text as Waveaudio") << "text.wav" << QByteArray("just some words\n") << "Waveaudio";
         QTest::newRow("mp3 as Waveaudio") << "song.wav" << head + noise << "Waveaudio";
     }
@@ -268,6 +327,50 @@ private slots:
         QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
         // The alias is free again.
         QCOMPARE(send(openCommand(m_wav, QStringLiteral("Waveaudio"))), 0);
+    }
+
+    // MIDI is synthesised as it plays: a song of any length opens at once
+    // and costs the same memory, and the MCI state (length, position, seek,
+    // pause) holds as for any file.
+    void midiSongsStream_data()
+    {
+        QTest::addColumn<QByteArray>("song");
+        QTest::addColumn<qint64>("length");
+        // 36 bytes: one note held for 19 minutes.
+        QTest::newRow("endless note") << heldNote(19 * 60 * 960) << qint64(19 * 60 * 1000);
+        // About 1.5 MB: chords of 16 voices ten times a second for 19 minutes.
+        QTest::newRow("dense song") << denseSong(19 * 60, 16) << qint64(19 * 60 * 1000);
+    }
+    void midiSongsStream()
+    {
+        QFETCH(QByteArray, song);
+        QFETCH(qint64, length);
+        const QString path = file(QStringLiteral("long.mid"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(song), song.size());
+        f.close();
+
+        const qint64 before = residentKiB();
+        QCOMPARE(send(openCommand(path, QStringLiteral("Sequencer"))), 0);
+        const qint64 reported = status(QStringLiteral("length")).toLongLong();
+        QVERIFY2(qAbs(reported - length) <= 50, qPrintable(QString::number(reported)));
+
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 300, 30000);
+        QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(length - 60000)), 0);
+        QCOMPARE(position(), length - 60000);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > length - 60000 + 300, 30000);
+        QCOMPARE(send(QStringLiteral("pause NOWMUSIC")), 0);
+        QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("paused"));
+        const qint64 held = position();
+        QTest::qWait(300);
+        QCOMPARE(position(), held);
+        // Rendered whole, 19 minutes of sound would take 200 MB.
+        const qint64 grown = residentKiB() - before;
+        QVERIFY2(grown < 80 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
     }
 
     void aliasInUseAndReplyLimits()
@@ -321,14 +424,16 @@ private slots:
         QVERIFY2(qAbs(p.right - right) < 0.03, qPrintable(QString::number(p.right)));
     }
 
-    // The device count agrees with the playback PCMs the kernel lists (none
-    // on a machine without a sound card), and every device has a usable record.
+    // The device count agrees with the sound server's sinks and the playback
+    // PCMs the kernel lists (none on a machine with neither), and every device
+    // has a usable record.
     void waveOutDevices()
     {
         int listed = 0;
         QFile pcm(QStringLiteral("/proc/asound/pcm"));
         if (pcm.open(QIODevice::ReadOnly))
             listed = QString::fromLatin1(pcm.readAll()).count(QStringLiteral("playback"));
+        listed += int(sound_server::sinks().size());
         const int count = wave_out::deviceCount();
         QCOMPARE(count, listed);
         QVERIFY(!wave_out::caps(-1));

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +32,14 @@ private slots:
     void untaggedFileIgnoresPreviousTag();
     void downloadWithoutStampDiscarded();
     void unwritableLyricsFolderSkipsWeb();
+    void webWaitsForTheCaller();
+    void drippingSiteEndsByTheDeadline();
+    void closedTrackDropsItsLookup();
     void fileInfo();
 
 private:
     QString media(const QString &name, const QByteArray &tag = QByteArray());
+    void lookUp(const QString &path);
     QStringList searches();
     QTemporaryDir m_dir;
     QString m_music;
@@ -68,6 +73,13 @@ QString tst_lrclookup::media(const QString &name, const QByteArray &tag)
     read_Mp3_Tag(path);
     nowPlay_File = path;
     return path;
+}
+
+// The web part runs from the event loop after load_Lrc returns.
+void tst_lrclookup::lookUp(const QString &path)
+{
+    load_Lrc(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!lrc_Web_Lookup_Busy(), 30000);
 }
 
 QStringList tst_lrclookup::searches()
@@ -109,7 +121,7 @@ void tst_lrclookup::lyricsFolderFirst()
     writeFile(QDir(lrcSave_Folder).filePath(u"song.LRC"_s), "[00:01.00]from lyrics folder\r\n");
     writeFile(QDir(m_music).filePath(u"Song.lrc"_s), "[00:01.00]beside the file\r\n");
     const QString path = media(u"Song.mp3"_s);
-    load_Lrc(path);
+    lookUp(path);
     QVERIFY(m_desktop->isOK);
     QCOMPARE(m_desktop->lrc_Path, QDir(lrcSave_Folder).filePath(u"song.LRC"_s));
     QVERIFY(lrcInfo_Frame_Enabled());
@@ -120,14 +132,14 @@ void tst_lrclookup::mediaFolderCopied()
 {
     writeFile(QDir(m_music).filePath(u"SONG2.LRC"_s), "[ti:x]\r\n\r\n[00:01.00]beside\r\n");
     const QString path = media(u"Song2.mp3"_s);
-    load_Lrc(path);
+    lookUp(path);
     QCOMPARE(m_desktop->lrc_Path, QDir(m_music).filePath(u"SONG2.LRC"_s));
     QCOMPARE(QDir(lrcSave_Folder).entryList(QDir::Files), QStringList{u"Song2.Lrc"_s});
     QFile copy(QDir(lrcSave_Folder).filePath(u"Song2.Lrc"_s));
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), "[ti:x]\r\n[00:01.00]beside\r\n"_ba);
     // The next lookup stops at the copy.
-    load_Lrc(path);
+    lookUp(path);
     QCOMPARE(m_desktop->lrc_Path, copy.fileName());
     QVERIFY(searches().isEmpty());
 }
@@ -135,7 +147,7 @@ void tst_lrclookup::mediaFolderCopied()
 void tst_lrclookup::pathWithoutFolderDoesNothing()
 {
     m_desktop->lrc_Str = u"unchanged"_s;
-    load_Lrc(u"song.mp3"_s);
+    lookUp(u"song.mp3"_s);
     QCOMPARE(m_desktop->lrc_Str, u"unchanged"_s);
     QVERIFY(searches().isEmpty());
 }
@@ -144,7 +156,7 @@ void tst_lrclookup::webByTagWords()
 {
     // The fixture's search for 晴天 links lyric site 1 first.
     const QString path = media(u"track01.mp3"_s, id3("\xC7\xE7\xCC\xEC", ""));
-    load_Lrc(path);
+    lookUp(path);
     QVERIFY(m_desktop->isOK);
     const QString saved = QDir(lrcSave_Folder).filePath(u"track01.LRC"_s);
     QCOMPARE(m_desktop->lrc_Path, saved);
@@ -156,7 +168,7 @@ void tst_lrclookup::webByTagWords()
 void tst_lrclookup::searchOrder()
 {
     // Title and artist, then the title alone, then the file title.
-    load_Lrc(media(u"zz.mp3"_s, id3("nolinks", "Band")));
+    lookUp(media(u"zz.mp3"_s, id3("nolinks", "Band")));
     QCOMPARE(searches(), (QStringList{u"nolinks%20Band"_s, u"nolinks"_s, u"zz"_s}));
     QVERIFY(!m_desktop->isOK);
 }
@@ -166,7 +178,7 @@ void tst_lrclookup::untaggedFileIgnoresPreviousTag()
     media(u"tagged.mp3"_s, id3("\xC7\xE7\xCC\xEC", "Artist"));
     // "nolinks" finds a result page without a single lyric link.
     const QString path = media(u"nolinks.mp3"_s);
-    load_Lrc(path);
+    lookUp(path);
     QCOMPARE(searches(), QStringList{u"nolinks"_s});
     QVERIFY(!m_desktop->isOK);
     QCOMPARE(m_desktop->lrc_Str, m_desktop->lrc_LrcShow);
@@ -178,7 +190,7 @@ void tst_lrclookup::downloadWithoutStampDiscarded()
 {
     m_server.set(u"/asp/lrc.asp?id=101"_s, {{u"body"_s, u"<html>not lyrics</html>"_s}});
     const QString path = media(u"qt.mp3"_s);
-    load_Lrc(path);
+    lookUp(path);
     QVERIFY(!m_server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
     QVERIFY(!m_desktop->isOK);
     QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
@@ -191,10 +203,66 @@ void tst_lrclookup::unwritableLyricsFolderSkipsWeb()
     writeFile(file, "x");
     lrcSave_Folder = file + u"/Lyrics"_s;
     const QString path = media(u"qt.mp3"_s, id3("Song", "Band"));
-    load_Lrc(path);
+    lookUp(path);
     QVERIFY(searches().isEmpty());
     QVERIFY(!m_desktop->isOK);
     QCOMPARE(m_desktop->lrc_Str, m_desktop->lrc_LrcShow);
+}
+
+void tst_lrclookup::webWaitsForTheCaller()
+{
+    const QString path = media(u"qt.mp3"_s);
+    load_Lrc(path);
+    // Nothing went to the web while the caller still had the thread.
+    QVERIFY(lrc_Web_Lookup_Busy());
+    QVERIFY(searches().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!lrc_Web_Lookup_Busy(), 30000);
+    QCOMPARE(searches(), QStringList{u"qt"_s});
+    QCOMPARE(m_desktop->lrc_Path, QDir(lrcSave_Folder).filePath(u"qt.LRC"_s));
+}
+
+void tst_lrclookup::drippingSiteEndsByTheDeadline()
+{
+    // One byte a second: each page alone stays inside the per-request limits
+    // for a minute, and three searches would take minutes; the lookup's own
+    // deadline ends them all.
+    m_server.set(u"/m"_s, {{u"drip"_s, u"1000"_s}, {u"chunk"_s, u"1"_s}});
+    const QString path = media(u"drip.mp3"_s, id3("Song", "Band"));
+    load_Lrc(path);
+    QTRY_VERIFY_WITH_TIMEOUT(!lrc_Web_Lookup_Busy(), 40000);
+    QVERIFY(!m_server.requested(u"/m?"_s).isEmpty());
+    QVERIFY(!m_desktop->isOK);
+    QCOMPARE(m_desktop->lrc_Str, m_desktop->lrc_LrcShow);
+}
+
+void tst_lrclookup::closedTrackDropsItsLookup()
+{
+    // The first track's search page never finishes. The web part runs in the
+    // event loop, so the close comes from a timer while its request waits.
+    m_server.set(u"/m"_s, {{u"drip"_s, u"1000"_s}, {u"chunk"_s, u"1"_s}});
+    m_desktop->lrc_Str = u"before"_s;
+    bool closedDuringLookup = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (!lrc_Web_Lookup_Busy() || m_server.requested(u"/m?"_s).isEmpty())
+            return;
+        poll.stop();
+        closedDuringLookup = m_desktop->lrc_Str == u"正在以文件名从可选网站搜索..."_s;
+        m_desktop->lrc_Str = u"closed"_s;
+        abandon_Lrc_Lookup();
+    });
+    poll.start();
+    load_Lrc(media(u"first.mp3"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!lrc_Web_Lookup_Busy() && !poll.isActive(), 30000);
+    QVERIFY(closedDuringLookup);
+    // Its result is dropped: not even the no-lyrics state replaces the line.
+    QCOMPARE(m_desktop->lrc_Str, u"closed"_s);
+    QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
+
+    m_server.reset();
+    lookUp(media(u"qt.mp3"_s));
+    QCOMPARE(m_desktop->lrc_Path, QDir(lrcSave_Folder).filePath(u"qt.LRC"_s));
 }
 
 void tst_lrclookup::fileInfo()

@@ -369,7 +369,18 @@ private slots:
         }
         QVERIFY(last <= turn + 50 + 8);
         QVERIFY(twips::left(m->lrc_Text) > last);
+
+        // A line of a megabyte is laid out by its first thousand characters
+        // only, so a tick costs what an ordinary long line costs.
         m->Timer1->start();
+        lyrics->lrc_Str = QStringLiteral("开头") + QString(1024 * 1024, u'长');
+        m->Timer1_Timer();
+        QCOMPARE(m->lrc_Text->text().size(), 1000);
+        QVERIFY(m->lrc_Text->text().startsWith(QStringLiteral("开头长")));
+        // Still a marquee, restarted at 0 and one step on (to the right, the
+        // direction the last line took).
+        QVERIFY(twips::width(m->lrc_Text) > box);
+        QVERIFY(qAbs(twips::left(m->lrc_Text) - 50) <= 8);
     }
 
     void playlistButtonDocksAndCentres()

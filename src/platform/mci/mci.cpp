@@ -41,10 +41,16 @@ QString canonicalType(const QString &word)
     return {};
 }
 
+// The system's own output (libmpv's choice: the sound server, else ALSA)
+// whenever there is a device to play on. Without one the start-up has told
+// the user so, and a null output keeps the clock running.
 QString chosenAudioOutput()
 {
     if (!layer().audioOutput.isEmpty())
         return layer().audioOutput;
+    // Test runs ask for silence; no other output can be forced from outside.
+    if (qEnvironmentVariable("DQ_AUDIO_OUTPUT") == QLatin1String("null"))
+        return QStringLiteral("null");
     return wave_out::deviceCount() > 0 ? QString() : QStringLiteral("null");
 }
 

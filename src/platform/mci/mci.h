@@ -21,9 +21,10 @@ int sendString(const QString &command, QString *reply = nullptr, int replyChars 
 void closeAll();
 
 // mpv's audio output: empty (the default) picks the system's output when a
-// playback device exists and a null output, running in real time, when none
-// does. Tests and benchmarks pass "null"; tests that check the sound itself
-// pass "pcm" with a file, which receives the output as a WAV file.
+// playback device (a sound-server sink or a card) exists and a null output,
+// running in real time, when none does. Tests and benchmarks pass "null"
+// (or set DQ_AUDIO_OUTPUT=null for a whole program); tests that check the
+// sound itself pass "pcm" with a file, which receives the output as a WAV file.
 void setAudioOutput(const QString &ao, const QString &pcmFile = QString());
 
 // Sees every command and its result after it ran (tests follow the commands

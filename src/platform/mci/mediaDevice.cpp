@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QLoggingCategory>
 #include <QPlatformSurfaceEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <mpv/client.h>
 #include <mpv/stream_cb.h>
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstring>
@@ -23,47 +26,57 @@ namespace {
 
 constexpr quint64 kTagSeekBase = 1000;
 
-// ---- the synthesised MIDI song, read by mpv's demuxer thread
+// ---- a MIDI song's WAV image, synthesised as mpv's demuxer thread reads it
 
-struct MemoryStream {
-    const char *data;
-    qint64 size;
-    qint64 pos = 0;
-};
-
-int64_t memRead(void *cookie, char *buf, uint64_t nbytes)
+int64_t midiRead(void *cookie, char *buf, uint64_t nbytes)
 {
-    auto *s = static_cast<MemoryStream *>(cookie);
-    const qint64 n = qMin<qint64>(qint64(nbytes), s->size - s->pos);
-    if (n <= 0)
-        return 0;
-    memcpy(buf, s->data + s->pos, size_t(n));
-    s->pos += n;
-    return n;
+    return static_cast<midi::Stream *>(cookie)->read(buf, qint64(qMin<uint64_t>(nbytes, 1u << 30)));
 }
 
-int64_t memSeek(void *cookie, int64_t offset)
+int64_t midiSeek(void *cookie, int64_t offset)
 {
-    auto *s = static_cast<MemoryStream *>(cookie);
-    if (offset < 0 || offset > s->size)
-        return MPV_ERROR_GENERIC;
-    s->pos = offset;
-    return offset;
+    return static_cast<midi::Stream *>(cookie)->seek(offset) ? offset : MPV_ERROR_GENERIC;
 }
 
-int64_t memSize(void *cookie) { return static_cast<MemoryStream *>(cookie)->size; }
-void memClose(void *cookie) { delete static_cast<MemoryStream *>(cookie); }
+int64_t midiSize(void *cookie) { return static_cast<midi::Stream *>(cookie)->size(); }
+void midiClose(void *cookie) { delete static_cast<midi::Stream *>(cookie); }
 
-int memOpen(void *userData, char *, mpv_stream_cb_info *info)
+int midiOpen(void *userData, char *, mpv_stream_cb_info *info)
 {
-    const auto *pcm = static_cast<const QByteArray *>(userData);
-    info->cookie = new MemoryStream{pcm->constData(), pcm->size()};
-    info->read_fn = memRead;
-    info->seek_fn = memSeek;
-    info->size_fn = memSize;
-    info->close_fn = memClose;
+    const auto *song = static_cast<const std::shared_ptr<const midi::Song> *>(userData);
+    QString reason;
+    std::unique_ptr<midi::Stream> stream = midi::Stream::open(*song, reason);
+    if (!stream) {
+        qCWarning(lcDevice) << "MIDI refused:" << reason;
+        return MPV_ERROR_LOADING_FAILED;
+    }
+    info->cookie = stream.release();
+    info->read_fn = midiRead;
+    info->seek_fn = midiSeek;
+    info->size_fn = midiSize;
+    info->close_fn = midiClose;
     return 0;
 }
+
+// The window a video draws into when nobody gave the device one: a plain
+// top-level window of the device's own. Closing it from the title bar only
+// hides it; it goes when the device closes.
+class OwnVideoWindow : public QWindow
+{
+public:
+    using QWindow::QWindow;
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Close) {
+            e->ignore();
+            hide();
+            return true;
+        }
+        return QWindow::event(e);
+    }
+};
 
 bool isWaveFile(const QString &path)
 {
@@ -122,6 +135,12 @@ MediaDevice::~MediaDevice()
         mpv_terminate_destroy(m_mpv);
         m_mpv = nullptr;
     }
+    if (m_pictureWindow && m_videoWindow) {
+        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+            xcb_destroy_window(x11->connection(), m_pictureWindow);
+            xcb_flush(x11->connection());
+        }
+    }
     delete m_videoWindow.data();
 }
 
@@ -150,26 +169,33 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
     if (request.deviceType == type::Sequencer && !midi)
         return ErrInvalidFile;
     if (midi) {
+        // Only the song's timeline is read here; the sound is made later, on
+        // mpv's thread, as it plays.
+        auto song = std::make_shared<midi::Song>();
         QString reason;
-        if (!midi::render(request.path, m_pcm, reason, deadline)) {
+        if (!midi::readSong(request.path, *song, reason)) {
             qCWarning(lcDevice) << "MIDI refused:" << reason;
-            return deadline.hasExpired() ? ErrDeviceNotReady : ErrInvalidFile;
+            return ErrInvalidFile;
         }
+        m_song = std::move(song);
     }
 
     m_mpv = mpv_create();
     if (!m_mpv)
         return ErrOutOfMemory;
 
-    const bool video = request.hasParent && !midi;
+    const bool videoType = request.deviceType == type::MpegVideo || request.deviceType == type::MpegVideo2;
+    const bool video = (request.hasParent || videoType) && !midi;
     if (video) {
-        const int code = createVideoWindow(request.parent);
+        const int code = request.hasParent ? createVideoWindow(request.parent) : createOwnWindow(info.fileName());
         if (code != NoError)
             return code;
     }
 
     const QByteArray ao = request.audioOutput.toUtf8();
-    const QByteArray wid = m_videoWindow ? QByteArray::number(quint64(m_videoWindow->winId())) : QByteArray();
+    if (m_videoWindow)
+        createPictureWindow();
+    const QByteArray wid = m_pictureWindow ? QByteArray::number(m_pictureWindow) : QByteArray();
     const std::pair<const char *, const char *> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"ytdl", "no"},
         {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"input-cursor", "no"},
@@ -180,6 +206,10 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
         {"access-references", "no"}, {"ordered-chapters", "no"}, {"load-unsafe-playlists", "no"},
         {"osd-level", "0"}, {"hwdec", "no"}, {"stop-screensaver", video ? "yes" : "no"},
         {"vid", video ? "auto" : "no"}, {"vo", video ? "gpu,x11,null" : "null"},
+        // The picture goes into an X window of ours: only X contexts are
+        // tried (the console ones grab the terminal and its descriptors), and a
+        // software renderer is good enough rather than a reason to move on.
+        {"gpu-context", "x11egl,x11"}, {"gpu-sw", "yes"},
         {"audio-client-name", "dqplayer"},
     };
     for (const auto &[name, value] : options)
@@ -200,7 +230,7 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
 
     QByteArray target;
     if (midi) {
-        mpv_stream_cb_add_ro(m_mpv, "dqmidi", &m_pcm, memOpen);
+        mpv_stream_cb_add_ro(m_mpv, "dqmidi", &m_song, midiOpen);
         target = "dqmidi://song";
     } else {
         // An absolute path never reads as a URL or an mpv protocol.
@@ -236,8 +266,16 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
     if (m_videoWindow) {
         if (m_hasVideo && m_videoWidth > 0 && m_videoHeight > 0) {
             const qreal dpr = m_videoWindow->devicePixelRatio();
-            m_videoWindow->setGeometry(0, 0, qRound(m_videoWidth / dpr), qRound(m_videoHeight / dpr));
+            const QSize size(qRound(m_videoWidth / dpr), qRound(m_videoHeight / dpr));
+            if (m_ownWindow)
+                m_videoWindow->resize(size.boundedTo(m_videoWindow->screen()->availableSize()));
+            else
+                m_videoWindow->setGeometry(QRect(QPoint(0, 0), size));
             m_videoWindow->show();
+        } else if (m_ownWindow) {
+            // A sound file: no picture, no window.
+            mpv_set_property_string(m_mpv, "vid", "no");
+            delete m_videoWindow.data();
         }
     }
     mpv_set_wakeup_callback(m_mpv, &MediaDevice::wakeup, this);
@@ -262,6 +300,55 @@ int MediaDevice::createVideoWindow(quint64 parent)
     child->create();
     child->installEventFilter(this);
     m_videoWindow = child;
+    return NoError;
+}
+
+// Qt selects substructure redirection on its windows, so a window mpv
+// creates inside one of them is never mapped or sized: the picture stays
+// black. mpv draws inside a plain X window of ours instead, which Qt does not
+// manage and which passes its children's requests through.
+void MediaDevice::createPictureWindow()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const QSize size = m_videoWindow->size() * m_videoWindow->devicePixelRatio();
+    const xcb_window_t w = xcb_generate_id(c);
+    const uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, xcb_window_t(m_videoWindow->winId()), 0, 0,
+                      quint16(qMax(1, size.width())), quint16(qMax(1, size.height())), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    m_pictureWindow = w;
+}
+
+void MediaDevice::fitPictureWindow()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!m_pictureWindow || !m_videoWindow || !x11)
+        return;
+    const QSize size = m_videoWindow->size() * m_videoWindow->devicePixelRatio();
+    const uint32_t values[] = {uint32_t(qMax(1, size.width())), uint32_t(qMax(1, size.height()))};
+    xcb_configure_window(x11->connection(), m_pictureWindow, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(x11->connection());
+}
+
+int MediaDevice::createOwnWindow(const QString &title)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return NoError;     // no native window to draw into: the sound plays alone
+    auto *window = new OwnVideoWindow();
+    window->setTitle(title);
+    window->setMinimumSize(QSize(64, 48));
+    window->resize(320, 240);
+    window->create();
+    window->installEventFilter(this);
+    m_videoWindow = window;
+    m_ownWindow = true;
     return NoError;
 }
 
@@ -299,11 +386,14 @@ bool MediaDevice::eventFilter(QObject *watched, QEvent *event)
 {
     // The host window is going away with the picture still in it: mpv must
     // let go of its window first, or it draws into a destroyed one.
+    if (watched == m_videoWindow && event->type() == QEvent::Resize)
+        fitPictureWindow();
     if (watched == m_videoWindow && event->type() == QEvent::PlatformSurface && m_mpv
         && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
                == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
         mpv_set_property_string(m_mpv, "vid", "no");
         m_hasVideo = false;
+        m_pictureWindow = 0;    // goes with its parent
     }
     return QObject::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@ struct mpv_event_property;
 class QWindow;
 
 namespace mci {
+namespace midi { struct Song; }
 
 struct OpenRequest {
     QString path;
@@ -25,8 +26,8 @@ struct OpenRequest {
     QString pcmFile;        // target of the "pcm" output
 };
 
-// One open media file on libmpv. MIDI songs are synthesised first and played
-// from memory. Status questions are answered from the state below, which
+// One open media file on libmpv. MIDI songs are synthesised as mpv reads
+// them, on its own thread. Status questions are answered from the state below, which
 // mpv's property notifications keep current: nothing asks mpv per call.
 class MediaDevice : public QObject
 {
@@ -59,6 +60,9 @@ private:
     MediaDevice();
     int load(const OpenRequest &request, QDeadlineTimer deadline);
     int createVideoWindow(quint64 parent);
+    int createOwnWindow(const QString &title);
+    void createPictureWindow();
+    void fitPictureWindow();
     void readTracks();
     void drainEvents();
     void handleEvent(const mpv_event &event);
@@ -86,8 +90,10 @@ private:
     enum class Run { Stopped, Playing, Paused };
 
     mpv_handle *m_mpv = nullptr;
-    QByteArray m_pcm;                   // synthesised MIDI song served to mpv
+    std::shared_ptr<const midi::Song> m_song;   // the MIDI song mpv's stream synthesises
     QPointer<QWindow> m_videoWindow;
+    bool m_ownWindow = false;           // a top-level window of the device's own
+    quint32 m_pictureWindow = 0;        // the X window mpv draws in, inside m_videoWindow
     std::atomic_bool m_drainQueued{false};
 
     // Device state (milliseconds).

@@ -1,5 +1,6 @@
 #include "platform/net/session.h"
 #include "platform/net/httpExchange.h"
+#include "platform/net/netScope.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -58,6 +59,7 @@ void Session::reset()
     m_finished = false;
     m_failure = Failure::None;
     m_deadline = 0;
+    disconnect(m_scopeStop);
 }
 
 void Session::wake()
@@ -78,6 +80,8 @@ bool Session::pump(int ms)
 {
     if (ms <= 0)
         return false;
+    // Whatever runs in this loop is no part of the work that sent us.
+    const Scope::Suspended notOurs;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -143,6 +147,15 @@ bool Session::send(const Request &request)
     m_use = request.use;
     if (request.totalMs > 0)
         m_deadline = nowMs() + request.totalMs;
+    if (Scope *scope = Scope::current()) {
+        if (scope->stopped() || scope->expired()) {
+            m_failure = scope->stopped() ? Failure::Stopped : Failure::Timeout;
+            qCInfo(lcSession) << "request not sent: its work was" << (scope->stopped() ? "stopped" : "out of time");
+            return false;
+        }
+        m_deadline = m_deadline == 0 ? scope->deadline() : qMin(m_deadline, scope->deadline());
+        m_scopeStop = connect(scope, &Scope::stopping, this, &Session::stop);
+    }
     m_method = request.method.toLatin1();
     m_headers.clear();
     for (const auto &h : request.headers)

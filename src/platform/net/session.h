@@ -14,6 +14,7 @@ class QEventLoop;
 namespace net {
 
 class HttpExchange;
+class Scope;
 
 // One request and its response, read piece by piece: what the WinInet
 // handles of the download class stood for. Every wait runs a local event
@@ -42,6 +43,8 @@ public:
         Use use = Use::Page;
         int totalMs = 0; // whole-request deadline; 0 = none beyond the idle time-out
     };
+    // A request sent while a net::Scope is open also ends by the scope's
+    // deadline and when the scope is stopped.
 
     explicit Session(QObject *parent = nullptr);
     ~Session() override;
@@ -104,6 +107,7 @@ private:
     bool m_finished = false;
     Failure m_failure = Failure::None;
     qint64 m_deadline = 0; // msecs since epoch; 0 = none
+    QMetaObject::Connection m_scopeStop;
 };
 
 } // namespace net

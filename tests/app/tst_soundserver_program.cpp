@@ -1,0 +1,177 @@
+// Sound through a sound server: on a machine with a PulseAudio server (a null
+// sink) and no ALSA card, the wave-out count sees the server's sink, the
+// start-up gives no no-sound-card warning, and the real player's stream
+// reaches the server while a track plays.
+#include "app/programDriver.h"
+#include "platform/wave_out.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+using namespace programDriver;
+
+// Mono 16-bit square wave at 8 kHz.
+QByteArray squareWav(int seconds)
+{
+    const int rate = 8000, samples = rate * seconds;
+    QByteArray data(samples * 2, '\0');
+    for (int i = 0; i < samples; ++i)
+        qToLittleEndian<qint16>(qint16((i / 9) % 2 ? 6000 : -6000), data.data() + 2 * i);
+    QByteArray h(44, '\0');
+    auto put32 = [&h](int at, quint32 v) { qToLittleEndian(v, h.data() + at); };
+    auto put16 = [&h](int at, quint16 v) { qToLittleEndian(v, h.data() + at); };
+    memcpy(h.data(), "RIFF", 4);
+    put32(4, 36 + data.size());
+    memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, rate);
+    put32(28, rate * 2);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(h.data() + 36, "data", 4);
+    put32(40, data.size());
+    return h + data;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+class tst_soundserver_program : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_serverAddress;
+
+    QString pactl(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_SERVER", m_serverAddress);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("pactl"), args);
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+            QSKIP("pulseaudio and pactl are not installed");
+        if (xdotool({"version"}).isEmpty())
+            QSKIP("xdotool is not installed");
+        QVERIFY(m_dir.isValid());
+        // A private server with one null sink, reached by its own socket; a
+        // server run as root needs anonymous access and no shared memory.
+        const QString socket = m_dir.filePath(QStringLiteral("native"));
+        m_serverAddress = QStringLiteral("unix:") + socket;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", m_dir.path());
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral("pulseaudio"),
+                       {"-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--disallow-exit",
+                        "--disable-shm", "-L", "module-null-sink sink_name=dqtest",
+                        "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        QVERIFY(m_server.waitForStarted());
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000 && !pactl({"list", "short", "sinks"}).contains(QLatin1String("dqtest")))
+            QTest::qWait(100);
+        QVERIFY2(pactl({"list", "short", "sinks"}).contains(QLatin1String("dqtest")),
+                 qPrintable(QString::fromUtf8(m_server.readAll())));
+    }
+
+    void countSeesTheServerSink()
+    {
+        qputenv("PULSE_SERVER", m_serverAddress.toUtf8());
+        const int count = wave_out::deviceCount();
+        qunsetenv("PULSE_SERVER");
+        QVERIFY(count >= 1);
+    }
+
+    void playerStreamReachesTheServer()
+    {
+        const QString home = m_dir.filePath(QStringLiteral("home"));
+        const QString track = m_dir.filePath(QStringLiteral("server song.wav"));
+        QVERIFY(writeFile(track, squareWav(30)));
+        QVERIFY(writeFile(m_dir.filePath(QStringLiteral("answers")), (track + u'\n').toUtf8()));
+        QDir().mkpath(home + QStringLiteral("/Documents"));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("run")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QProcessEnvironment env = programDriver::environment(home, m_dir.path());
+        env.remove("DQ_AUDIO_OUTPUT");
+        env.insert("PULSE_SERVER", m_serverAddress);
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(QStringLiteral(DQ_PLAYER_EXE), {});
+        QVERIFY(player.waitForStarted());
+        const auto cleanup = qScopeGuard([&player] {
+            if (player.state() != QProcess::NotRunning) {
+                player.kill();
+                player.waitForFinished(5000);
+            }
+        });
+
+        // Main window 4245 x 5775 twips: open-file button at (2280, 2520).
+        Window main;
+        QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+        const QString boxes = readText(m_dir.filePath(QStringLiteral("boxes.log")));
+        QVERIFY2(!boxes.contains(QStringLiteral("声卡")), qPrintable(boxes));
+
+        click(main, 2280 + 180, 2520 + 170);
+        QString inputs;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && !inputs.contains(QLatin1String("dqplayer"))) {
+            QTest::qWait(200);
+            inputs = pactl({"list", "sink-inputs"});
+        }
+        QVERIFY2(inputs.contains(QLatin1String("dqplayer")),
+                 qPrintable(inputs + readText(m_dir.filePath(QStringLiteral("boxes.log"))) + QString::fromUtf8(player.readAll())));
+
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(10000)) {
+                m_server.kill();
+                m_server.waitForFinished(5000);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(tst_soundserver_program)
+#include "tst_soundserver_program.moc"

@@ -1,0 +1,168 @@
+// The video picture on a real X screen with a real window manager: the
+// fixture clip (a moving test pattern) played through the engine must put
+// changing, not-black pixels on the screen, inside the video window with the
+// video setting 1 and in the device's own window with the default 0.
+#include "playback/player.h"
+
+#include "core/publciParameter.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "playback/Main.h"
+#include "playback/VideoScreen_Form.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+QString mciMode()
+{
+    QString r;
+    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &r, 255);
+    return r;
+}
+
+// What the screen shows inside `area` (global pixels), sampled on a grid.
+QList<QRgb> sample(const QRect &area)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    QList<QRgb> points;
+    for (int gy = 1; gy < 8; ++gy)
+        for (int gx = 1; gx < 8; ++gx)
+            points << shot.pixel(shot.width() * gx / 8, shot.height() * gy / 8);
+    return points;
+}
+
+bool anyLit(const QList<QRgb> &points)
+{
+    for (QRgb p : points)
+        if (qRed(p) + qGreen(p) + qBlue(p) > 60)
+            return true;
+    return false;
+}
+
+// The device's own video windows that are shown (titled with the file name).
+QList<QWindow *> deviceWindows()
+{
+    QList<QWindow *> found;
+    for (QWindow *w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->title() == QLatin1String("clip.mp4"))
+            found << w;
+    return found;
+}
+
+} // namespace
+
+class tst_video : public QObject
+{
+    Q_OBJECT
+    QProcess m_wm;
+
+    // Where the picture should be for the current setting; empty until it is shown.
+    QRect videoArea()
+    {
+        if (videoInterface_Value == 1) {
+            VideoScreen_Form *video = forms::existing<VideoScreen_Form>();
+            if (!video || !video->isVisible())
+                return {};
+            return QRect(video->videoScreen->mapToGlobal(QPoint(0, 0)), video->videoScreen->size());
+        }
+        const QList<QWindow *> own = deviceWindows();
+        return own.size() == 1 && own[0]->isExposed() ? own[0]->geometry() : QRect();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X screen");
+        mci::setAudioOutput(QStringLiteral("null"));
+        msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+            m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            QVERIFY(m_wm.waitForStarted());
+        }
+        isAutoPlay_Value = 1;   // no end-of-track action: the test replays the clip itself
+        forms::get<Main>()->show();
+    }
+
+    void pictureShowsAndMoves_data()
+    {
+        QTest::addColumn<int>("setting");
+        QTest::newRow("in the video window") << 1;
+        QTest::newRow("in a window of its own") << 0;
+    }
+    void pictureShowsAndMoves()
+    {
+        QFETCH(int, setting);
+        videoInterface_Value = setting;
+        QVERIFY(open_Music(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4")));
+        QVERIFY(play_Music());
+
+        // Lit pixels, and a later sample unlike an earlier one: the picture moves.
+        QList<QRgb> first;
+        bool lit = false, moved = false;
+        QRect area;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 60000 && !(lit && moved)) {
+            QTest::qWait(100);
+            if (mciMode() == QLatin1String("stopped"))
+                mci::sendString(QStringLiteral("play NOWMUSIC"));
+            area = videoArea();
+            if (area.isEmpty())
+                continue;
+            const QList<QRgb> now = sample(area);
+            lit = lit || anyLit(now);
+            if (first.isEmpty() && anyLit(now))
+                first = now;
+            else if (!first.isEmpty() && now != first)
+                moved = true;
+        }
+        QVERIFY2(!area.isEmpty(), "the picture's window never showed");
+        QVERIFY2(lit, "the picture stayed black");
+        QVERIFY2(moved, "the picture did not change");
+        if (setting == 0) {
+            QWindow *own = deviceWindows().value(0);
+            QVERIFY(own);
+            QVERIFY(own->flags() & Qt::Window);
+            QVERIFY(!forms::existing<VideoScreen_Form>() || !forms::existing<VideoScreen_Form>()->isVisible());
+        }
+
+        // The window goes with the track.
+        close_Music(0);
+        QTRY_VERIFY(deviceWindows().isEmpty());
+    }
+
+    // A sound file opened as "MPEGVideo" has no picture and gets no window.
+    void soundFileOpensNoWindow()
+    {
+        videoInterface_Value = 0;
+        QVERIFY(open_Music(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3")));
+        QVERIFY(play_Music());
+        QTRY_COMPARE(mciMode(), QStringLiteral("playing"));
+        for (QWindow *w : QGuiApplication::topLevelWindows())
+            QVERIFY2(w->title() != QLatin1String("tone.mp3"), "a window opened for a sound file");
+        QCOMPARE(get_Video_Handle(), 0ull);
+        close_Music(0);
+    }
+
+    void cleanupTestCase()
+    {
+        close_Music(0);
+        if (m_wm.state() != QProcess::NotRunning) {
+            m_wm.terminate();
+            m_wm.waitForFinished(5000);
+        }
+    }
+};
+
+QTEST_MAIN(tst_video)
+#include "tst_video.moc"
