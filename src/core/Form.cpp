@@ -114,10 +114,17 @@ void Form::paintEvent(QPaintEvent *event)
 
 void Form::closeEvent(QCloseEvent *event)
 {
-    // A close from the window manager is an unload request from the control menu.
+    // Never destroyed from outside: unloading is the program's own decision.
     event->ignore();
-    if (!m_unloading)
-        forms::unload(this, FormControlMenu);
+    if (m_unloading)
+        return;
+    try {
+        windowManager_Close();
+    } catch (const std::exception &e) {
+        qCWarning(lcForms) << "close failed:" << metaObject()->className() << e.what();
+    } catch (...) {
+        qCWarning(lcForms) << "close failed:" << metaObject()->className();
+    }
 }
 
 bool Form::eventFilter(QObject *watched, QEvent *event)

@@ -36,6 +36,11 @@ public:
     // pressed to close a menu or a dialog and let go over this window).
     virtual void Form_KeyDown(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
     virtual void Form_KeyUp(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
+    // The window manager's close (title-bar close, Alt+F4) does what the
+    // window's own close does. For a secondary window that is hiding it: the
+    // window and everything it holds live on until the program ends. The main
+    // window, the splash and the dialogs override it with their own way out.
+    virtual void windowManager_Close() { hide(); }
 
     bool KeyPreview = false;
 

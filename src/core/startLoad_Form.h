@@ -16,6 +16,8 @@ public:
     // Closes the media device, removes the tray icon and ends the process.
     // Never cancels.
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
+    // Unloading the splash ends the program.
+    void windowManager_Close() override { forms::unload(this, FormControlMenu); }
 
     // Writes a status text into the status line and repaints it at once.
     void set_Status(const QString &text);

@@ -18,6 +18,7 @@ public:
     doLrcForm();
 
     void Form_Load() override;
+    void windowManager_Close() override { close_Click(); }
 
     // Empties the editor; with lyrics loaded on the desktop, copies them in.
     // Rows the user changed and has not saved are left alone; when they

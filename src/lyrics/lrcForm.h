@@ -19,6 +19,13 @@ public:
     lrcForm();
 
     void Form_Load() override;
+    // The strip hides its line as the main window's desktop-lyrics switch does.
+    void windowManager_Close() override
+    {
+        lrc_Text->setVisible(false);
+        isVisible = false;
+        position();
+    }
 
     // Loads an LRC file (an empty path shows the no-lyrics state), decides
     // whether the strip shows, then reloads the editor.

@@ -27,3 +27,10 @@ void welcomeForm::Start(bool &isAuto)
     hide();
     forms::get<Main>()->welcome->show();
 }
+
+void welcomeForm::windowManager_Close()
+{
+    hide();
+    if (Main *m = forms::existing<Main>())
+        m->welcome->show();
+}

@@ -11,4 +11,6 @@ public:
     welcomeForm();
 
     void Start(bool &isAuto);
+    // Closing the panel brings back the main window's news link.
+    void windowManager_Close() override;
 };

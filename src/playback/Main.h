@@ -19,6 +19,8 @@ public:
     void Form_Load() override;
     // Key releases go to the shortcuts as the window "Main".
     void Form_KeyUp(int &keyCode, int shift) override;
+    // Ends the program, as the close image does.
+    void windowManager_Close() override { closeButton_Click(); }
 
     // Public state read and written by other windows and the engine.
     bool isNoFlashWindow = false;

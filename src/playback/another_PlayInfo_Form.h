@@ -14,6 +14,7 @@ public:
     another_PlayInfo_Form();
 
     void Form_Load() override;
+    void windowManager_Close() override { close_Click(); }
 
     Label *title;
     Image *title_ICO;

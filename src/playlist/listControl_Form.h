@@ -15,6 +15,8 @@ public:
     listControl_Form();
 
     void Form_Load() override;
+    // A close from outside is a Cancel: the opener's windows are enabled again.
+    void windowManager_Close() override { Cancel_Click(); }
 
     // 1 search, 2 rename, anything else: OK only closes.
     int cotorl = 0;

@@ -18,6 +18,17 @@ public:
     playList_Form();
 
     void Form_Load() override;
+    void windowManager_Close() override { close_Click(); }
+
+    // True once the lists hold what the playlist file held (or there was no
+    // file). Until then a save would replace the user's list with a partial
+    // or empty one, so the file is left alone.
+    bool list_Loaded = false;
+
+    // Why a rename was refused; the refused name or path follows the text.
+    // The language pass sets them.
+    QString alterName_Invalid = QStringLiteral("文件名无效：");
+    QString alterName_Exists = QStringLiteral("已存在同名文件：");
 
     // Rows the list shows (read by the main loop and the scrollbar).
     int list_TmpCout = 17;

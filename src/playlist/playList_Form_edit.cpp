@@ -160,9 +160,9 @@ void playList_Form::alter_Jieguo()
     const QString newPath = m_alterFolder.trimmed() + name + m_alterExt.trimmed();
     QString failure;
     if (!check_File_Name(name))
-        failure = QStringLiteral("The file name is not valid: ") + m_alterName;
+        failure = alterName_Invalid + m_alterName;
     else if (newPath != m_alterPath && QFileInfo::exists(newPath))
-        failure = QStringLiteral("A file of that name already exists: ") + newPath;
+        failure = alterName_Exists + newPath;
     if (failure.isEmpty()) {
         const bool wasPlaying = check_Play_State() == 3;
         close_Music(0);

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -101,6 +102,10 @@ using namespace saveOrOpenFile;
 bool save_PlayList()
 {
     playList_Form *form = forms::get<playList_Form>();
+    if (!form->list_Loaded && QFileInfo::exists(playListPath())) {
+        qCWarning(lcPlaylistFile) << "playlist not saved: the list was not loaded from" << playListPath();
+        return false;
+    }
     QStringList list;
     list.reserve(form->List1->ListCount());
     for (int i = 0; i < form->List1->ListCount(); ++i)
@@ -110,6 +115,7 @@ bool save_PlayList()
         qCWarning(lcPlaylistFile) << "playlist not saved:" << playListPath() << error;
         return false;
     }
+    form->list_Loaded = true; // the file now holds this list
     return true;
 }
 
@@ -117,8 +123,15 @@ bool load_PlayList()
 {
     playList_Form::doEvents();
     const QString path = playListPath();
-    if (!file_Exists(path))
+    if (!QFileInfo::exists(path)) {
+        // No file: nothing of the user's to lose; the list starts empty.
+        forms::get<playList_Form>()->list_Loaded = true;
         return false;
+    }
+    if (!file_Exists(path)) {
+        forms::get<playList_Form>()->list_Loaded = false;
+        return false;
+    }
     // The whole file is read before the lists are touched: a file that cannot
     // be read must not leave an empty list that the next save writes over it.
     QFile f(path);
@@ -130,6 +143,7 @@ bool load_PlayList()
     }
     if (!ok) {
         qCWarning(lcPlaylistFile) << "playlist not readable:" << path << f.errorString();
+        forms::get<playList_Form>()->list_Loaded = false;
         msgbox::show(path + QStringLiteral("\r\n") + f.errorString(), msgbox::Critical, error_Title);
         return false;
     }
@@ -140,6 +154,7 @@ bool load_PlayList()
     static int generation = 0;
     const int mine = ++generation;
     playList_Form *form = forms::get<playList_Form>();
+    form->list_Loaded = false;
     form->clear_Entries();
     form->controlEnabled(false);
     form->show_Wait(loadList_Wait, QString());
@@ -156,8 +171,10 @@ bool load_PlayList()
         if (!form->List1->holds(line.path))
             form->add_Entry(get_Song_Name(line.line), line.path, -1);
     }
-    if (generation == mine)
+    if (generation == mine) {
         form->hide_Wait();
+        form->list_Loaded = true;
+    }
     form->controlEnabled(true);
     return true;
 }
@@ -242,18 +259,28 @@ bool del_File(const QString &path)
         delFile_Error_Text = QStringLiteral("Access is denied (the file is read-only)");
         return false;
     }
+    // The home trash must be there first: where it cannot be made, the
+    // toolkit falls back to a "trash" below the current folder.
+    const QString homeTrash = paths::join(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                                          QStringLiteral("Trash"));
+    if (!QFileInfo(homeTrash).isDir()
+        && !(QDir().mkpath(homeTrash)
+             && QFile::setPermissions(homeTrash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))) {
+        delFile_Error_Text = QStringLiteral("No trash can take the file: ") + homeTrash + QStringLiteral(" is not a folder");
+        qCWarning(lcPlaylistFile) << "not moved to the trash, kept:" << path << delFile_Error_Text;
+        return false;
+    }
     QFile f(path);
     if (f.moveToTrash())
         return true;
-    const QString trashError = f.errorString();
-    // Only where no trash can take the file is it deleted for good.
-    if (QFile::remove(path)) {
-        qCInfo(lcPlaylistFile) << "no trash for" << path << "(" << trashError << "): deleted";
-        return true;
-    }
-    delFile_Error_Text = f.errorString().isEmpty() ? trashError : f.errorString();
-    if (delFile_Error_Text.isEmpty())
-        delFile_Error_Text = QStringLiteral("The file could not be deleted");
+    // The user was promised the trash: where no trash takes the file it
+    // stays where it is, never deleted for good.
+    delFile_Error_Text = f.errorString();
+    if (delFile_Error_Text.isEmpty() || delFile_Error_Text == QLatin1String("Unknown error"))
+        delFile_Error_Text = QStringLiteral("No trash can take the file");
+    else
+        delFile_Error_Text = QStringLiteral("No trash can take the file: ") + delFile_Error_Text;
+    qCWarning(lcPlaylistFile) << "not moved to the trash, kept:" << path << delFile_Error_Text;
     return false;
 }
 

@@ -15,8 +15,9 @@
 // Failure description of the last failed del_File (read by the deletion log).
 extern QString delFile_Error_Text;
 
-// Rewrites the playlist file from playList_Form.List1. False when the file
-// could not be written (the old file is then left as it was).
+// Rewrites the playlist file from playList_Form.List1. False, the file
+// untouched, while the list does not hold what the file held (a failed or
+// unfinished load) and when the file could not be written.
 bool save_PlayList();
 
 // Replaces both lists of playList_Form with the playlist file's entries.
@@ -40,9 +41,9 @@ bool check_Folder_Write(const QString &folder);
 // True for an existing regular file that is not hidden.
 bool file_Exists(const QString &path);
 
-// Moves one file to the desktop trash (deleted for good only where no trash
-// can take it). Only regular files with an absolute path; a read-only file is
-// refused. On failure sets delFile_Error_Text and returns False.
+// Moves one file to the desktop trash; where no trash can take it the file
+// is kept and the call fails. Only regular files with an absolute path; a
+// read-only file is refused. On failure sets delFile_Error_Text and returns False.
 bool del_File(const QString &path);
 
 // True writes the restart marker RestartDqPlayer.tmp in the private temp

@@ -1,6 +1,7 @@
 #pragma once
 // Drives the real player from whole-program tests: its environment (a private
-// home, answered message boxes and dialogs) and real X input through xdotool.
+// home, answered message boxes and dialogs), real X input through xdotool and
+// a real window manager (openbox) that closes windows as a desktop does.
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,6 +23,22 @@ inline QString xdotool(const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Where the window is now, in screen pixels. xwininfo rather than xdotool:
+// under a window manager that frames the window xdotool counts the frame's
+// offset twice.
+inline Window geometry(qulonglong id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    p.waitForFinished(10000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const auto value = [&info](const char *key) {
+        const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(key))).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    return {id, value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+}
+
 // A visible window of the player with this pixel size.
 inline bool waitForWindow(int w, int h, Window *found, int ms = 60000)
 {
@@ -30,13 +47,9 @@ inline bool waitForWindow(int w, int h, Window *found, int ms = 60000)
     while (t.elapsed() < ms) {
         const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
         for (const QString &id : ids) {
-            const QString shell = xdotool({"getwindowgeometry", "--shell", id});
-            const auto value = [&shell](const char *key) {
-                const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(shell);
-                return m.hasMatch() ? m.captured(1).toInt() : -1;
-            };
-            if (value("WIDTH") == w && value("HEIGHT") == h) {
-                *found = {id.toULongLong(), value("X"), value("Y"), w, h};
+            const Window g = geometry(id.toULongLong());
+            if (g.w == w && g.h == h) {
+                *found = g;
                 return true;
             }
         }
@@ -45,10 +58,97 @@ inline bool waitForWindow(int w, int h, Window *found, int ms = 60000)
     return false;
 }
 
+// True while a visible window of the player has this X id.
+inline bool isShown(qulonglong id)
+{
+    const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
+    return ids.contains(QString::number(id));
+}
+
+inline bool waitUntilHidden(qulonglong id, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (isShown(id) && t.elapsed() < ms)
+        QTest::qWait(100);
+    return !isShown(id);
+}
+
+// openbox on the test's screen (scripts/run-test gives each test its own).
+// Without a window manager nothing closes a window from outside; with it the
+// player's windows get the close of Alt+F4 and of the title bar.
+class WindowManager
+{
+public:
+    // False when openbox is missing or does not come up.
+    bool start(int ms = 20000)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted(ms))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (m_process.state() != QProcess::Running)
+                return false;
+            QProcess probe;
+            probe.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
+            probe.waitForFinished(5000);
+            if (QString::fromUtf8(probe.readAllStandardOutput()).contains(QLatin1String("Openbox"), Qt::CaseInsensitive))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+    ~WindowManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_process;
+};
+
+// The title bar's close: the window manager asks the window to close
+// (_NET_CLOSE_WINDOW, then WM_DELETE_WINDOW), as a click on its × does.
+inline void closeFromTitleBar(qulonglong id)
+{
+    QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
+}
+
+// Alt+F4 to the window once the window manager has made it the active one.
+// False when it never became active (the keys are then not sent: they would
+// close whichever window had the focus).
+inline bool closeWithAltF4(qulonglong id, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        xdotool({"windowactivate", QString::number(id)});
+        QTest::qWait(100);
+        if (xdotool({"getactivewindow"}).trimmed() == QString::number(id)) {
+            xdotool({"key", "--clearmodifiers", "alt+F4"});
+            return true;
+        }
+    }
+    return false;
+}
+
 // Clicks at a point given in twips inside the window.
 inline void click(const Window &window, int twipsX, int twipsY)
 {
-    xdotool({"mousemove", "--sync", QString::number(window.x + twipsX / 15), QString::number(window.y + twipsY / 15)});
+    const QString x = QString::number(window.x + twipsX / 15), y = QString::number(window.y + twipsY / 15);
+    // "mousemove --sync" waits for a motion that never comes when the
+    // pointer is there already.
+    const QString at = xdotool({"getmouselocation", "--shell"});
+    if (!at.contains(QStringLiteral("X=%1\n").arg(x)) || !at.contains(QStringLiteral("Y=%1\n").arg(y)))
+        xdotool({"mousemove", "--sync", x, y});
     xdotool({"click", "1"});
 }
 

@@ -1,5 +1,6 @@
 // The playlist window's list operations on real files in a temporary folder,
 // with the dialogs and message boxes answered by the test.
+#include "appearance/language_Set_playList_Form.h"
 #include "controls/dqButton.h"
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,8 +59,11 @@ private slots:
     void copyToFolder();
     void renameRefusals_data();
     void renameRefusals();
+    void renameRefusalsSpeakTheLanguage_data();
+    void renameRefusalsSpeakTheLanguage();
     void busySwitchNests();
     void closeImageHides();
+    void closeFromOutsideIsTheWindowsOwnClose();
 
 private:
     playList_Form *form() { return forms::get<playList_Form>(); }
@@ -472,6 +477,76 @@ void tst_playList_Form::closeImageHides()
     QVERIFY(QTest::qWaitForWindowExposed(form()));
     QTest::mouseClick(form()->close, Qt::LeftButton);
     QTRY_VERIFY(!form()->isVisible());
+}
+
+void tst_playList_Form::renameRefusalsSpeakTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    const QString taken = QStringLiteral("q/taken.mp3");
+    QTest::newRow("Chinese, bad name") << 0 << QStringLiteral("a|b") << QStringLiteral("文件名无效：a|b");
+    QTest::newRow("Chinese, taken") << 0 << QStringLiteral("taken") << QStringLiteral("已存在同名文件：") + taken;
+    QTest::newRow("English, bad name") << 1 << QStringLiteral("a|b") << QStringLiteral("The file name is not valid: a|b");
+    QTest::newRow("English, taken") << 1 << QStringLiteral("taken") << QStringLiteral("A file of that name already exists: ") + taken;
+    QTest::newRow("French, bad name") << 2 << QStringLiteral("a|b") << QStringLiteral("Le nom de fichier n'est pas valide : a|b");
+    QTest::newRow("French, taken") << 2 << QStringLiteral("taken") << QStringLiteral("Un fichier portant ce nom existe déjà : ") + taken;
+    QTest::newRow("Japanese, bad name") << 3 << QStringLiteral("a|b") << QStringLiteral("ファイル名が無効です：a|b");
+    QTest::newRow("Japanese, taken") << 3 << QStringLiteral("taken") << QStringLiteral("同じ名前のファイルが既に存在します：") + taken;
+}
+
+void tst_playList_Form::renameRefusalsSpeakTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    touch(dir("q/mine.mp3"));
+    touch(dir("q/taken.mp3"));
+    form()->add_Entry(dir("q/mine.mp3"));
+    const int saved = now_Language;
+    const auto restore = qScopeGuard([saved] {
+        now_Language = saved;
+        language_Set_playList_Form();
+    });
+    // A code the pass does not know leaves the texts as they were.
+    now_Language = 7;
+    language_Set_playList_Form();
+    now_Language = language;
+    language_Set_playList_Form();
+    form()->playList_Item->setListIndex(0);
+    form()->Alter_Click();
+    auto *dialog = forms::get<listControl_Form>();
+    dialog->jieGuo->setText(typed);
+    dialog->OK_Click();
+    QCOMPARE(m_boxes, QStringList{said.replace(QStringLiteral("q/taken.mp3"), dir("q/taken.mp3"))});
+}
+
+void tst_playList_Form::closeFromOutsideIsTheWindowsOwnClose()
+{
+    touch(dir("c/kept.mp3"));
+    form()->add_Entry(dir("c/kept.mp3"));
+    playList_Form *before = form();
+    before->show();
+    QVERIFY(QTest::qWaitForWindowExposed(before));
+    QVERIFY(!before->QWidget::close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(forms::existing<playList_Form>(), before);
+    QVERIFY(!before->isVisible());
+    QCOMPARE(paths(), QStringList{dir("c/kept.mp3")});
+
+    // The rename dialog closed from outside is its Cancel.
+    before->playList_Item->setListIndex(0);
+    before->Alter_Click();
+    auto *dialog = forms::get<listControl_Form>();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!before->isEnabled());
+    QVERIFY(!dialog->QWidget::close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(forms::existing<listControl_Form>(), dialog);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(before->isEnabled());
+    QVERIFY(QFile::exists(dir("c/kept.mp3")));
+    QVERIFY(m_boxes.isEmpty());
 }
 
 QTEST_MAIN(tst_playList_Form)

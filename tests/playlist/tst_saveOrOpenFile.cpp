@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,6 +78,8 @@ private slots:
     void restartMarker();
     void fileTestsAndProbe();
     void deleteGoesToTrash();
+    void deleteWithoutATrashKeepsTheFile();
+    void listNotLoadedIsNeverSaved();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -95,6 +98,7 @@ void tst_saveOrOpenFile::init()
         return int(msgbox::Yes);
     });
     form()->clear_Entries();
+    form()->list_Loaded = true;
 }
 
 void tst_saveOrOpenFile::cleanup()
@@ -411,6 +415,69 @@ void tst_saveOrOpenFile::deleteGoesToTrash()
     QVERIFY(QDir(folder).exists());
     QVERIFY(!del_File(QStringLiteral("relative.mp3")));
     QVERIFY(!del_File(folder + QStringLiteral("/none.mp3")));
+}
+
+void tst_saveOrOpenFile::deleteWithoutATrashKeepsTheFile()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString trash = data + QStringLiteral("/Trash");
+    QDir(trash).removeRecursively();
+    QDir().mkpath(data);
+    writeBytes(trash, "a file where the trash folder should be");
+    const auto restore = qScopeGuard([&] { QFile::remove(trash); });
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/keep");
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("/晴天.mp3");
+    writeBytes(file, "music");
+    // The current folder is where a trash would wrongly be made.
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+    const bool deleted = del_File(file);
+    QDir::setCurrent(cwd);
+    QVERIFY(!deleted);
+    QCOMPARE(readAll(file), QByteArray("music"));
+    QVERIFY2(delFile_Error_Text.contains(QStringLiteral("trash")), qPrintable(delFile_Error_Text));
+    QVERIFY(!QFileInfo::exists(m_dir->path() + QStringLiteral("/files")));
+}
+
+void tst_saveOrOpenFile::listNotLoadedIsNeverSaved()
+{
+    const QByteArray users("/mine/1.mp3\r\n/mine/2.mp3\r\n");
+    writeBytes(saveOrOpenFile::playListPath(), users);
+    // A list window made afresh holds nothing of the file yet.
+    form()->list_Loaded = false;
+    form()->add_Entry(QStringLiteral("/new/1.mp3"));
+    QVERIFY(!save_PlayList());
+    QCOMPARE(readAll(saveOrOpenFile::playListPath()), users);
+
+    // A load that fails leaves the file alone too.
+    QFile::remove(saveOrOpenFile::playListPath());
+    QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), saveOrOpenFile::playListPath()));
+    QVERIFY(!load_PlayList());
+    QVERIFY(!save_PlayList());
+    QVERIFY(QFileInfo(saveOrOpenFile::playListPath()).isSymLink());
+
+    // Saves made while a load is still filling the list wait for it to end.
+    QFile::remove(saveOrOpenFile::playListPath());
+    QByteArray big;
+    for (int i = 0; i < 20000; ++i)
+        big += "/big/" + QByteArray::number(i) + ".mp3\r\n";
+    writeBytes(saveOrOpenFile::playListPath(), big);
+    bool savedMidway = true;
+    QTimer during;
+    connect(&during, &QTimer::timeout, this, [&] {
+        if (form()->List1->ListCount() == 0)
+            return;
+        during.stop();
+        savedMidway = save_PlayList();
+    });
+    during.start(1);
+    QVERIFY(load_PlayList());
+    QVERIFY(!savedMidway);
+    QCOMPARE(readAll(saveOrOpenFile::playListPath()), big);
+    form()->add_Entry(QStringLiteral("/new/2.mp3"));
+    QVERIFY(save_PlayList());
+    QCOMPARE(readAll(saveOrOpenFile::playListPath()), big + "/new/2.mp3\r\n");
 }
 
 QTEST_MAIN(tst_saveOrOpenFile)

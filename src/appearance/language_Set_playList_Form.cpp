@@ -1,0 +1,32 @@
+#include "appearance/language_Set_playList_Form.h"
+
+#include "core/publciParameter.h"
+#include "playlist/playList_Form.h"
+
+namespace {
+
+struct Row {
+    QString playList_Form::*member;
+    const char16_t *text[4]; // Chinese, English, French, Japanese
+};
+
+const Row rows[] = {
+    {&playList_Form::alterName_Invalid,
+     {u"文件名无效：", u"The file name is not valid: ", u"Le nom de fichier n'est pas valide : ",
+      u"ファイル名が無効です："}},
+    {&playList_Form::alterName_Exists,
+     {u"已存在同名文件：", u"A file of that name already exists: ", u"Un fichier portant ce nom existe déjà : ",
+      u"同じ名前のファイルが既に存在します："}},
+};
+
+} // namespace
+
+void language_Set_playList_Form()
+{
+    const int language = now_Language;
+    if (language < 0 || language > 3)
+        return;
+    playList_Form *form = forms::get<playList_Form>();
+    for (const Row &row : rows)
+        form->*row.member = QString::fromUtf16(row.text[language]);
+}

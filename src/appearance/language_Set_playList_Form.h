@@ -1,0 +1,6 @@
+#pragma once
+
+// The playlist window's texts in the current language `now_Language`: the
+// rename refusals shown when a new file name cannot be used. Any code outside
+// 0-3 sets nothing.
+void language_Set_playList_Form();
