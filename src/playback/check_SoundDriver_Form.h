@@ -22,6 +22,8 @@ public:
 
     void Form_Load() override;
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
+    // The window manager's close does what the close icon does.
+    void windowManager_Close() override { close_Click(); }
 
     // True when at least one output device exists; shows no window.
     bool get_CheckResult();
