@@ -102,7 +102,7 @@ void check_SoundDriver_Form::Form_Load()
 
 void check_SoundDriver_Form::Form_QueryUnload(bool &cancel, int)
 {
-    // Closed from the window manager it does what its close icon does.
+    // Never unloaded: whoever asks, it does what its close icon does.
     cancel = true;
     close_Click();
 }

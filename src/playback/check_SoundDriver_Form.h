@@ -22,7 +22,6 @@ public:
 
     void Form_Load() override;
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
-    // The window manager's close does what the close icon does.
     void windowManager_Close() override { close_Click(); }
 
     // True when at least one output device exists; shows no window.
@@ -46,12 +45,18 @@ public:
     dqButton *check;
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
     void setReport(const QString &text);
+    void dragDown(int button, double x, double y);
+    void dragMove(int button, double x, double y);
 
     int device_Count = 0;
     QString m_report;
     bool m_placed = false;
+    double m_dragX = 0;
+    double m_dragY = 0;
 };
