@@ -141,10 +141,14 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     if (w != QApplication::focusWidget() && w != this)
         return false;
     int key = ke->key();
-    if (event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress) {
+        m_keysDown.insert(key);
         Form_KeyDown(key, forms::shiftOf(ke->modifiers()));
-    else
+    } else {
+        if (!m_keysDown.remove(key))
+            return false;
         Form_KeyUp(key, forms::shiftOf(ke->modifiers()));
+    }
     return key == 0; // a handler that sets the key to 0 swallows it
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -30,7 +31,9 @@ public:
     virtual void Form_QueryUnload(bool &cancel, int unloadMode) { Q_UNUSED(cancel) Q_UNUSED(unloadMode) }
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel) }
     // With KeyPreview on, key events of every control of the window reach
-    // these first. shift: 1 Shift, 2 Ctrl, 4 Alt. Auto-repeat releases are dropped.
+    // these first. shift: 1 Shift, 2 Ctrl, 4 Alt. Auto-repeat releases are
+    // dropped, and so is a release whose press this window did not see (a key
+    // pressed to close a menu or a dialog and let go over this window).
     virtual void Form_KeyDown(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
     virtual void Form_KeyUp(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
     // The window manager's close (title-bar close, Alt+F4) does what the
@@ -80,6 +83,7 @@ private:
     QImage m_picture;
     bool m_loading = false;
     bool m_unloading = false;
+    QSet<int> m_keysDown;
 };
 
 namespace forms {

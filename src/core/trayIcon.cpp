@@ -1,21 +1,40 @@
 #include "core/trayIcon.h"
 
+#include "core/formLinks.h"
 #include "core/formSet.h"
 #include "core/Form.h"
 #include "platform/tray.h"
 
-#include <QLoggingCategory>
+#include <QCursor>
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
-
-Q_LOGGING_CATEGORY(lcTrayIcon, "dq.core.tray")
 
 namespace {
 QPointer<QWidget> &trayOwner()
 {
     static QPointer<QWidget> m;
     return m;
+}
+
+void leftClick(QWidget *main)
+{
+    if (main->isMinimized()) {
+        main->showNormal();
+        return;
+    }
+    if (main->isVisible()) {
+        // Pinned and released at once: comes to the front without staying on top.
+        set_Window_Top(main, true);
+        set_Window_Top(main, false);
+        return;
+    }
+    // Back from mini mode; the playlist stays as the user left it.
+    QWidget *mini = formLinks::miniForm();
+    if (mini && mini->isVisible()) {
+        main->show();
+        mini->hide();
+    }
 }
 } // namespace
 
@@ -24,8 +43,7 @@ void add_Tray_Icon(QWidget *frm)
     if (!frm)
         return;
     trayOwner() = frm;
-    const QIcon icon = frm->windowIcon();
-    tray::add(icon, [](int mouseMessage) { tray_WindowProc(tray_Callback_Message, mouseMessage); });
+    tray::add(frm->windowIcon(), [](int mouseMessage) { tray_WindowProc(tray_Callback_Message, mouseMessage); });
 }
 
 void set_Tray_Tip(const QString &text)
@@ -50,16 +68,10 @@ long tray_WindowProc(int msg, long lParam)
         return 0;
     switch (lParam) {
     case tray::LButtonUp:
-        if (main->isMinimized()) {
-            main->showNormal();
-        } else if (main->isVisible()) {
-            // Pinned and released at once: comes to the front without staying on top.
-            set_Window_Top(main, true);
-            set_Window_Top(main, false);
-        }
+        leftClick(main);
         break;
     case tray::RButtonUp:
-        qCDebug(lcTrayIcon) << "tray menu requested";
+        formLinks::popupMenu(QCursor::pos());
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "core/eventTap.h"
+#include "core/formDrag.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -184,19 +185,8 @@ doLrcForm::doLrcForm()
     for (QLineEdit *box : {lrc_Ti_Str, lrc_Ar_Str, lrc_Al_Str, lrc_By_Str})
         connect(box, &QLineEdit::textEdited, this, [this] { m_modified = true; });
 
-    // dragging by the title row
-    connect(title, &Label::mouseDown, this, [this](int b, int, double x, double y) {
-        if (b == 1) { m_dragX = x; m_dragY = y; }
-    });
-    connect(title, &Label::mouseMove, this, [this](int b, int, double x, double y) {
-        if (b == 1) Move(Left() + x - m_dragX, Top() + y - m_dragY);
-    });
-    connect(title_ICO, &Image::mouseDown, this, [this](int b, int, double x, double y) {
-        if (b == 1) { m_dragX = x; m_dragY = y; }
-    });
-    connect(title_ICO, &Image::mouseMove, this, [this](int b, int, double x, double y) {
-        if (b == 1) Move(Left() + x - m_dragX, Top() + y - m_dragY);
-    });
+    // dragging by the background, title and title icon
+    formDrag::attach(this, {this, title, title_ICO});
 
     all_Enabled(false);
 }
@@ -208,21 +198,6 @@ void doLrcForm::Form_Load()
         setFont(list->font());
         lrcList->setFont(list->playList_Item->font());
     }
-}
-
-void doLrcForm::mousePressEvent(QMouseEvent *e)
-{
-    if (mouseButtonOf(e) == 1) {
-        m_dragX = units::pixelsToTwips(e->position().x());
-        m_dragY = units::pixelsToTwips(e->position().y());
-    }
-}
-
-void doLrcForm::mouseMoveEvent(QMouseEvent *e)
-{
-    if (mouseButtonOf(e) == 1)
-        Move(Left() + units::pixelsToTwips(e->position().x()) - m_dragX,
-             Top() + units::pixelsToTwips(e->position().y()) - m_dragY);
 }
 
 bool doLrcForm::lrcList_Event(QObject *watched, QEvent *event)

@@ -66,8 +66,6 @@ public:
     PictureBox *P1, *P2, *P3, *P4;
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
     bool lrcList_Event(QObject *watched, QEvent *event);
@@ -91,5 +89,4 @@ private:
     QString m_rowsTrack;
     // The playing track for which the question about unsaved rows was asked.
     QString m_askedFor;
-    double m_dragX = 0, m_dragY = 0;
 };

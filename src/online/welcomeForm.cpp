@@ -1,5 +1,6 @@
 #include "online/welcomeForm.h"
 
+#include "core/formDrag.h"
 #include "core/onlineSettings.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
@@ -12,6 +13,7 @@ welcomeForm::welcomeForm()
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setCaption(QStringLiteral("资讯"));
+    formDrag::attach(this, {this});
 }
 
 void welcomeForm::Start(bool &isAuto)

@@ -5,6 +5,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 Q_LOGGING_CATEGORY(lcTray, "dq.platform.tray")
 
@@ -17,24 +18,47 @@ QPointer<QSystemTrayIcon> &icon()
     return i;
 }
 bool endRegistered = false;
+// The tip as set, before any escaping for the host.
+QString &plainTip()
+{
+    static QString t;
+    return t;
+}
 } // namespace
 
 QString cutTip(const QString &tip)
 {
-    constexpr int maxBytes = 63;
+    constexpr int maxChars = 63;
     QString out;
-    int bytes = 0;
-    for (int i = 0; i < tip.size();) {
+    int chars = 0;
+    for (int i = 0; i < tip.size() && chars < maxChars; ++chars) {
         const int len = (tip[i].isHighSurrogate() && i + 1 < tip.size() && tip[i + 1].isLowSurrogate()) ? 2 : 1;
-        const QString ch = tip.mid(i, len);
-        const int chBytes = int(ch.toUtf8().size());
-        if (bytes + chBytes > maxBytes)
-            break;
-        out += ch;
-        bytes += chBytes;
+        out += tip.mid(i, len);
         i += len;
     }
     return out;
+}
+
+QString tipForHost(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QString escaped = tip.toHtmlEscaped();
+    escaped.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    escaped.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    return QLatin1String("<qt>") + escaped + QLatin1String("</qt>");
+}
+
+int mouseMessageOf(int why)
+{
+    switch (why) {
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick: return LButtonUp;
+    case QSystemTrayIcon::Context: return RButtonUp;
+    case QSystemTrayIcon::MiddleClick: return MButtonUp;
+    default: return 0;
+    }
 }
 
 bool add(const QIcon &picture, std::function<void(int)> callback)
@@ -45,14 +69,8 @@ bool add(const QIcon &picture, std::function<void(int)> callback)
     QObject::connect(i, &QSystemTrayIcon::activated, i, [callback](QSystemTrayIcon::ActivationReason why) {
         if (!callback)
             return;
-        switch (why) {
-        case QSystemTrayIcon::Trigger: callback(LButtonUp); break;
-        // The system sends a release for each click of a double-click as well.
-        case QSystemTrayIcon::DoubleClick: callback(LButtonDblClk); break;
-        case QSystemTrayIcon::Context: callback(RButtonUp); break;
-        case QSystemTrayIcon::MiddleClick: callback(MButtonUp); break;
-        default: break;
-        }
+        if (const int message = mouseMessageOf(why))
+            callback(message);
     });
     icon() = i;
     if (QSystemTrayIcon::isSystemTrayAvailable())
@@ -70,7 +88,8 @@ bool setTip(const QString &text)
 {
     if (!icon())
         return false;
-    icon()->setToolTip(cutTip(text));
+    plainTip() = cutTip(text);
+    icon()->setToolTip(tipForHost(plainTip()));
     return true;
 }
 
@@ -80,6 +99,7 @@ bool remove()
     if (!i)
         return false;
     icon() = nullptr;
+    plainTip().clear();
     i->hide();
     // Deleted at once: remove() also runs from app::end(), just before the
     // process exits, when no event loop will run a deleteLater.
@@ -94,7 +114,7 @@ bool isAdded()
 
 QString tip()
 {
-    return icon() ? icon()->toolTip() : QString();
+    return icon() ? plainTip() : QString();
 }
 
 } // namespace tray

@@ -17,8 +17,8 @@ enum MouseMessage { LButtonUp = 0x202, LButtonDblClk = 0x203, RButtonUp = 0x205,
 // player then runs without the icon and later calls do nothing).
 bool add(const QIcon &icon, std::function<void(int mouseMessage)> callback);
 
-// Sets the tip. A tip longer than 63 bytes in UTF-8 is cut, on a character
-// boundary, to fit the 64-byte field of the original. False without an icon.
+// Sets the tip, shown as plain text (markup shows literally), cut to 63
+// characters. False without an icon.
 bool setTip(const QString &tip);
 
 // Removes the icon. False when there was none.
@@ -28,7 +28,18 @@ bool isAdded();
 // The tip as set (after cutting); empty without an icon.
 QString tip();
 
-// The tip text cut to at most 63 bytes of UTF-8 without splitting a character.
+// The tip text cut to at most 63 characters, never inside one (a surrogate
+// pair stays whole). The field of the original held 63 bytes of the Windows
+// code page; counting characters keeps a Chinese title readable.
 QString cutTip(const QString &tip);
+
+// What the tray host is handed for a plain-text tip: X11 tray hosts render a
+// tip that looks like markup as rich text, so such a tip goes escaped.
+QString tipForHost(const QString &plainTip);
+
+// The mouse message an activation of the icon stands for. On X11 the second
+// click of a double-click arrives as DoubleClick instead of a second Trigger,
+// so it counts as a left click as well: a double-click is two left clicks.
+int mouseMessageOf(int activationReason);
 
 } // namespace tray

@@ -50,6 +50,17 @@ std::function<int(int)> &metricOverride()
     static std::function<int(int)> f;
     return f;
 }
+
+struct ScreenOverride {
+    bool on = false;
+    QRect screen;
+    QRect available;
+};
+ScreenOverride &screenOverride()
+{
+    static ScreenOverride o;
+    return o;
+}
 } // namespace
 
 void makeSkinWindow(QWidget *widget)
@@ -87,22 +98,39 @@ bool isTopmost(const QWidget *widget)
     return widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+void setScreenOverride(const QRect &screen, const QRect &available)
+{
+    screenOverride() = ScreenOverride{true, screen, available};
+}
+
+void clearScreenOverride()
+{
+    screenOverride() = ScreenOverride{};
+}
+
 QRect screenRect()
 {
+    if (screenOverride().on)
+        return screenOverride().screen;
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
 }
 
 QRect workArea()
 {
+    if (screenOverride().on)
+        return screenOverride().screen.isEmpty() ? QRect() : screenOverride().available;
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
 QRect taskbarRect()
 {
-    const QRect s = screenRect();
-    const QRect w = workArea();
+    return taskbarStrip(screenRect(), workArea());
+}
+
+QRect taskbarStrip(const QRect &s, const QRect &w)
+{
     if (s.isEmpty() || w.isEmpty() || w == s)
         return {};
     // The four strips around the work area; the panel is the largest one.

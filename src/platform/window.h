@@ -36,8 +36,17 @@ QRect workArea();
 
 // The rectangle of the desktop panel that takes the most room from the work
 // area (the "taskbar"), worked out from the screen and its work area; empty
-// when no panel takes room.
+// when no panel takes room. Linux has no taskbar window to ask.
 QRect taskbarRect();
+// The same from given rectangles: the largest of the four strips between the
+// screen and the work area.
+QRect taskbarStrip(const QRect &screen, const QRect &workArea);
+
+// Tests stand in for the primary screen: its geometry and available
+// geometry. An empty screen stands for no screen at all. Cleared by
+// clearScreenOverride.
+void setScreenOverride(const QRect &screen, const QRect &available);
+void clearScreenOverride();
 
 // Stand-in for GetSystemMetrics: 0 SM_CXSCREEN, 1 SM_CYSCREEN, 67
 // SM_CLEANBOOT (always 0, a normal boot: Linux has no safe mode); 0 for any

@@ -2,9 +2,14 @@
 
 #include "appearance/skin.h"
 #include "core/publciParameter.h"
+#include "core/formDrag.h"
+#include "core/formLinks.h"
 #include "core/formSet.h"
 #include "playback/formSetWindows.h"
 #include "core/setControl.h"
+#include "platform/virtualKey.h"
+#include "playback/formSetWindows.h"
+#include "playback/shortcutKeys.h"
 #include "platform/numbers.h"
 #include "platform/units.h"
 #include "playlist/playList_Form.h"
@@ -68,6 +73,9 @@ Main::Main()
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("Main"));
+    // The borderless window takes the keyboard focus itself: its controls take none.
+    setFocusPolicy(Qt::StrongFocus);
+    KeyPreview = true;
     setCaption(QStringLiteral("青禾乐匣"));
     Move(0, 0, 4245, 5775);
 
@@ -217,60 +225,13 @@ void Main::wire()
     connect(minimizeButton, &Image::clicked, this, &Main::minimizeButton_Click);
     connect(closeButton, &Image::clicked, this, &Main::closeButton_Click);
 
-    // dragging by the title and title icon (the background is the window's own events)
-    connect(title, &Label::mouseDown, this, &Main::drag_MouseDown);
-    connect(title, &Label::mouseMove, this, &Main::drag_MouseMove);
-    connect(title, &Label::mouseUp, this, &Main::drag_MouseUp);
-    connect(title_ICO, &Image::mouseDown, this, &Main::drag_MouseDown);
-    connect(title_ICO, &Image::mouseMove, this, &Main::drag_MouseMove);
-    connect(title_ICO, &Image::mouseUp, this, &Main::drag_MouseUp);
+    // dragging by the background, title and title icon: moves the playlist along
+    formDrag::attachPair(this, {this, title, title_ICO},
+                         {[] { return static_cast<QWidget *>(forms::get<playList_Form>()); }, set_Pair_Top,
+                          set_Top_Forms, formLinks::popupMenu, false});
 }
 
-void Main::mousePressEvent(QMouseEvent *e)
+void Main::Form_KeyUp(int &keyCode, int shift)
 {
-    drag_MouseDown(mouseButtonOf(e), mouseShiftOf(e), units::pixelsToTwips(e->position().x()),
-                   units::pixelsToTwips(e->position().y()));
-}
-
-void Main::mouseMoveEvent(QMouseEvent *e)
-{
-    drag_MouseMove(mouseButtonOf(e), mouseShiftOf(e), units::pixelsToTwips(e->position().x()),
-                   units::pixelsToTwips(e->position().y()));
-}
-
-void Main::mouseReleaseEvent(QMouseEvent *e)
-{
-    drag_MouseUp(mouseButtonOf(e), mouseShiftOf(e), units::pixelsToTwips(e->position().x()),
-                 units::pixelsToTwips(e->position().y()));
-}
-
-// ---- dragging: the main window and the playlist window move together
-
-void Main::drag_MouseDown(int button, int, double x, double y)
-{
-    if (button == 1) {
-        drag_Start_X = float(x);
-        drag_Start_Y = int(num::roundHalfEven(y));
-    }
-    // On and off again leaves both on top of the ordinary windows, Main above.
-    set_Window_Top(forms::get<playList_Form>(), true);
-    set_Window_Top(this, true);
-}
-
-void Main::drag_MouseMove(int button, int, double x, double y)
-{
-    if (button != 1)
-        return;
-    const double dx = x - drag_Start_X;
-    const double dy = y - drag_Start_Y;
-    Move(Left() + dx, Top() + dy);
-    playList_Form *list = forms::get<playList_Form>();
-    list->Move(list->Left() + dx, list->Top() + dy);
-}
-
-void Main::drag_MouseUp(int, int, double, double)
-{
-    set_Window_Top(forms::get<playList_Form>(), false);
-    set_Window_Top(this, false);
-    set_Top_Forms();
+    shortcut_Key_Down(virtualKey::of(keyCode), shift, QStringLiteral("Main"));
 }

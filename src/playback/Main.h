@@ -18,6 +18,8 @@ public:
     Main();
 
     void Form_Load() override;
+    // Key releases go to the shortcuts as the window "Main".
+    void Form_KeyUp(int &keyCode, int shift) override;
     // Ends the program, as the close image does.
     void windowManager_Close() override { closeButton_Click(); }
 
@@ -95,12 +97,6 @@ private:
     void show_Audio_Source(int source);
     void set_Volume_Fills(double mainWidth);
 
-    // Window dragging by the background, title and title icon (moves the
-    // playlist window along).
-    void drag_MouseDown(int button, int shift, double x, double y);
-    void drag_MouseMove(int button, int shift, double x, double y);
-    void drag_MouseUp(int button, int shift, double x, double y);
-
     // Main loop steps (mainLoop.cpp), in the order a tick runs them.
     void loop_Lyric_Line();
     void loop_Play_State();
@@ -116,9 +112,4 @@ private:
     // grid so that 50- and 30-twip steps do not round away.
     double lrc_Left = 0;
     double info_Left = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
 };

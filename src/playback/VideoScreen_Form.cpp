@@ -1,5 +1,6 @@
 #include "playback/VideoScreen_Form.h"
 
+#include "core/formDrag.h"
 #include "platform/units.h"
 
 VideoScreen_Form::VideoScreen_Form()
@@ -39,4 +40,7 @@ VideoScreen_Form::VideoScreen_Form()
     twips::move(Volume_Set_BG, 9240, 360, 1050, 135);
     Volume_Set = new Shape(videoScreen_Control);
     twips::move(Volume_Set, 9240, 360, 1050, 135);
+
+    // dragging by the background, also in full screen
+    formDrag::attach(this, {this});
 }

@@ -1,17 +1,12 @@
 #include "playback/another_PlayInfo_Form.h"
 
+#include "core/formDrag.h"
 #include "platform/units.h"
 #include "platform/window.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
-
-namespace {
-// Press point of a drag, in twips relative to the control pressed.
-double dragX = 0;
-double dragY = 0;
-} // namespace
 
 another_PlayInfo_Form::another_PlayInfo_Form()
 {
@@ -54,15 +49,7 @@ another_PlayInfo_Form::another_PlayInfo_Form()
     playInfo_CommentText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     connect(close, &Image::clicked, this, &another_PlayInfo_Form::close_Click);
-    for (auto *w : {static_cast<QWidget *>(title), static_cast<QWidget *>(title_ICO)}) {
-        if (auto *l = qobject_cast<Label *>(w)) {
-            connect(l, &Label::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
-            connect(l, &Label::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
-        } else if (auto *i = qobject_cast<Image *>(w)) {
-            connect(i, &Image::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
-            connect(i, &Image::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
-        }
-    }
+    formDrag::attach(this, {this, title, title_ICO});
 }
 
 void another_PlayInfo_Form::Form_Load()
@@ -93,27 +80,3 @@ void another_PlayInfo_Form::close_Click()
             f->setEnabled(true);
 }
 
-void another_PlayInfo_Form::dragDown(int button, double x, double y)
-{
-    if (button != 1)
-        return;
-    dragX = x;
-    dragY = y;
-}
-
-void another_PlayInfo_Form::dragMove(int button, double x, double y)
-{
-    if (button != 1)
-        return;
-    Move(Left() + x - dragX, Top() + y - dragY);
-}
-
-void another_PlayInfo_Form::mousePressEvent(QMouseEvent *e)
-{
-    dragDown(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
-}
-
-void another_PlayInfo_Form::mouseMoveEvent(QMouseEvent *e)
-{
-    dragMove(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
-}

@@ -27,13 +27,7 @@ public:
 
     void close_Click();
 
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
-
 private:
-    void dragDown(int button, double x, double y);
-    void dragMove(int button, double x, double y);
     bool m_placed = false;
     void showEvent(QShowEvent *e) override;
 };

@@ -2,6 +2,7 @@
 
 #include "appearance/skin.h"
 #include "controls/dqButton.h"
+#include "core/formDrag.h"
 #include "core/publciParameter.h"
 #include "playback/driverReport.h"
 #include "platform/units.h"
@@ -89,11 +90,8 @@ check_SoundDriver_Form::check_SoundDriver_Form()
     // controls -> this window
     connect(check, &dqButton::Click, this, &check_SoundDriver_Form::check_Click);
     connect(close, &Image::clicked, this, &check_SoundDriver_Form::close_Click);
-    // dragging by the title and its icon (the background is the window's own events)
-    connect(title, &Label::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
-    connect(title, &Label::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
-    connect(title_ICO, &Image::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
-    connect(title_ICO, &Image::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
+    // dragging by the background, title and title icon
+    formDrag::attach(this, {this, title, title_ICO});
 }
 
 void check_SoundDriver_Form::Form_Load()
@@ -154,29 +152,4 @@ void check_SoundDriver_Form::showEvent(QShowEvent *e)
     const QRect screen = window::screenRect();
     if (!screen.isEmpty())
         move(screen.center() - rect().center());
-}
-
-void check_SoundDriver_Form::dragDown(int button, double x, double y)
-{
-    if (button != 1)
-        return;
-    m_dragX = x;
-    m_dragY = y;
-}
-
-void check_SoundDriver_Form::dragMove(int button, double x, double y)
-{
-    if (button != 1)
-        return;
-    Move(Left() + x - m_dragX, Top() + y - m_dragY);
-}
-
-void check_SoundDriver_Form::mousePressEvent(QMouseEvent *e)
-{
-    dragDown(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
-}
-
-void check_SoundDriver_Form::mouseMoveEvent(QMouseEvent *e)
-{
-    dragMove(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
 }

@@ -45,18 +45,12 @@ public:
     dqButton *check;
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
     void setReport(const QString &text);
-    void dragDown(int button, double x, double y);
-    void dragMove(int button, double x, double y);
 
     int device_Count = 0;
     QString m_report;
     bool m_placed = false;
-    double m_dragX = 0;
-    double m_dragY = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "appearance/skin.h"
 #include "controls/dqButton.h"
+#include "core/formDrag.h"
 #include "core/fileShell.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
@@ -140,11 +141,8 @@ playInfo_Form::playInfo_Form()
     connect(anotherInfo_Button, &dqButton::Click, this, &playInfo_Form::anotherInfo_Button_Click);
     connect(openLrcFile, &Image::clicked, this, &playInfo_Form::openLrcFile_Click);
     connect(Timer1, &QTimer::timeout, this, &playInfo_Form::Timer1_Timer);
-    // dragging by the title and its icon (the background is the window's own events)
-    connect(title, &Label::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
-    connect(title, &Label::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
-    connect(title_ICO, &Image::mouseDown, this, [this](int b, int, double x, double y) { dragDown(b, x, y); });
-    connect(title_ICO, &Image::mouseMove, this, [this](int b, int, double x, double y) { dragMove(b, x, y); });
+    // dragging by the background, title and title icon
+    formDrag::attach(this, {this, title, title_ICO});
 }
 
 void playInfo_Form::Form_Load()
@@ -274,29 +272,4 @@ void playInfo_Form::showEvent(QShowEvent *e)
         owner = m->frameGeometry();
     if (!owner.isEmpty())
         move(owner.center() - rect().center());
-}
-
-void playInfo_Form::dragDown(int button, double x, double y)
-{
-    if (button != 1)
-        return;
-    m_dragX = x;
-    m_dragY = y;
-}
-
-void playInfo_Form::dragMove(int button, double x, double y)
-{
-    if (button != 1)
-        return;
-    Move(Left() + x - m_dragX, Top() + y - m_dragY);
-}
-
-void playInfo_Form::mousePressEvent(QMouseEvent *e)
-{
-    dragDown(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
-}
-
-void playInfo_Form::mouseMoveEvent(QMouseEvent *e)
-{
-    dragMove(mouseButtonOf(e), units::pixelsToTwips(e->position().x()), units::pixelsToTwips(e->position().y()));
 }

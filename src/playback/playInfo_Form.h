@@ -58,18 +58,12 @@ public:
     int loadCount() const { return m_loads; }
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseMoveEvent(QMouseEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
 private:
-    void dragDown(int button, double x, double y);
-    void dragMove(int button, double x, double y);
 
     // The long lyric line the scrolling last started on.
     QString m_scrolled;
     int m_loads = 0;
     bool m_placed = false;
-    double m_dragX = 0;
-    double m_dragY = 0;
 };

@@ -1,5 +1,6 @@
 #include "playlist/listControl_Form.h"
 
+#include "core/formDrag.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
 #include "platform/units.h"
@@ -34,6 +35,9 @@ listControl_Form::listControl_Form()
     connect(jieGuo, &QLineEdit::returnPressed, this, &listControl_Form::OK_Click);
     connect(Cancel, &QPushButton::clicked, this, &listControl_Form::Cancel_Click);
     connect(close, &Image::clicked, this, &listControl_Form::close_Click);
+
+    // dragging by the background and the title icon (not the title)
+    formDrag::attach(this, {this, title_ICO});
 }
 
 void listControl_Form::Form_Load()

@@ -3,6 +3,7 @@
 #include "controls/dqButton.h"
 #include "core/fileShell.h"
 #include "core/formSet.h"
+#include "playback/formSetWindows.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
@@ -105,6 +106,7 @@ void playList_Form::wireControls()
     connect(Alter, &dqButton::Click, this, &playList_Form::Alter_Click);
     connect(afresh_Load, &Image::clicked, this, &playList_Form::afresh_Load_Click);
     connect(close, &Image::clicked, this, &playList_Form::close_Click);
+    wireKeysAndDrag();
 }
 
 void playList_Form::Form_Load()

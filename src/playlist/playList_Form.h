@@ -40,6 +40,12 @@ public:
     void controlEnabled(bool style);
     bool isBusy() const { return m_busy > 0; }
 
+    // Plays the focus row (which need not be selected): sets
+    // current_Play_Index, closes the device and opens and plays its path.
+    void playThis();
+    // Opens the folder of the one selected entry in the file manager.
+    void open_Folder();
+
     void addFile_Click();
     void addDir_Click();
     void to_Folder();
@@ -90,6 +96,10 @@ public:
 
 private:
     void wireControls();
+    // Key releases of the list go to the shortcuts; the background, title and
+    // title icon drag the window with the main window along.
+    void wireKeysAndDrag();
+    QSet<int> m_listKeysDown;
     void bringToFront();
     void showFailure(const QString &description);
     QStringList scanFolders(const QString &folder);

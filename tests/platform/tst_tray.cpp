@@ -16,13 +16,13 @@ private slots:
         QTest::addColumn<QString>("shown");
         const QString a63(63, u'a');
         QTest::newRow("short") << "青禾乐匣" << "青禾乐匣";
-        QTest::newRow("63 bytes") << a63 << a63;
-        QTest::newRow("64 bytes") << a63 + "b" << a63;
-        // 3 bytes per character: 21 fit, the 22nd would split.
-        QTest::newRow("chinese") << QString(22, u'乐') << QString(21, u'乐');
-        QTest::newRow("no split character") << QString(62, u'a') + "乐" << QString(62, u'a');
-        QTest::newRow("surrogate pair kept whole") << QString(59, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5") + "x"
-                                                    << QString(59, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5");
+        QTest::newRow("63 characters") << a63 << a63;
+        QTest::newRow("64 characters") << a63 + "b" << a63;
+        // Characters, not bytes: a Chinese title keeps 63 of them.
+        QTest::newRow("chinese") << QString(70, u'乐') << QString(63, u'乐');
+        QTest::newRow("surrogate pair kept whole") << QString(62, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5") + "x"
+                                                    << QString(62, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5");
+        QTest::newRow("pair cut whole, never split") << QString(63, u'a') + QString::fromUtf8("\xF0\x9F\x8E\xB5") << a63;
         QTest::newRow("title and line") << "青禾乐匣\n〖1/2〗 Artist -- Title" << "青禾乐匣\n〖1/2〗 Artist -- Title";
     }
     void tipIsCutToTheField()
@@ -30,7 +30,7 @@ private slots:
         QFETCH(QString, tip);
         QFETCH(QString, shown);
         QCOMPARE(tray::cutTip(tip), shown);
-        QVERIFY(tray::cutTip(tip).toUtf8().size() <= 63);
+        QVERIFY(tray::cutTip(tip).toUcs4().size() <= 63);
     }
 
     // Delete before add (the already-running path ends before the icon
