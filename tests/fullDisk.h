@@ -3,7 +3,11 @@
 // private mount namespace of the test process (so nothing leaks out, and it
 // goes away with the process), then filled to its last page. Needs root;
 // tests skip this path when it cannot be had and use the write-failure seam.
+#include "platform/safe_file.h"
+
 #include <QByteArray>
+#include <QStringList>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -60,4 +64,66 @@ inline bool fill(const QString &dir)
     return full;
 }
 
+// The two rows of a full-disk test: a real small tmpfs filled up, and the
+// writer's ENOSPC seam. Column "tmpfs".
+inline void addRows()
+{
+    QTest::addColumn<bool>("tmpfs");
+    QTest::newRow("small tmpfs filled up") << true;
+    QTest::newRow("ENOSPC injected") << false;
+}
+
+// A folder that a test fills up: on the tmpfs row a mounted small tmpfs, on
+// the other a plain folder whose writes the seam refuses. Undoes both when
+// it goes.
+class Disk
+{
+public:
+    Disk(const QString &dir, bool tmpfs) : m_dir(dir), m_tmpfs(tmpfs)
+    {
+        QDir().mkpath(dir);
+        m_ready = !tmpfs || mountSmall(dir);
+    }
+    ~Disk()
+    {
+        safe_file::injectWriteFailure(0, -1);
+        if (m_tmpfs && m_ready)
+            unmount(m_dir);
+    }
+    Disk(const Disk &) = delete;
+    Disk &operator=(const Disk &) = delete;
+
+    // False on the tmpfs row where no tmpfs can be mounted (not root).
+    bool ready() const { return m_ready; }
+    const QString &path() const { return m_dir; }
+
+    // From now on writes fail: the tmpfs is filled to its last byte, or the
+    // seam refuses every write after `seamBytes` more bytes.
+    bool fill(qint64 seamBytes)
+    {
+        if (m_tmpfs)
+            return fullDisk::fill(m_dir);
+        safe_file::injectWriteFailure(ENOSPC, seamBytes);
+        return true;
+    }
+
+    // The files left in the folder besides the tmpfs filler, sorted.
+    QStringList files() const
+    {
+        QStringList left = QDir(m_dir).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(QStringLiteral("filler"));
+        left.sort();
+        return left;
+    }
+
+private:
+    QString m_dir;
+    bool m_tmpfs;
+    bool m_ready = false;
+};
+
 } // namespace fullDisk
+
+#define DQ_SKIP_UNLESS_READY(disk)                                                                       \
+    if (!(disk).ready())                                                                                 \
+    QSKIP("no small tmpfs here (needs root); the injected row covers the same path")

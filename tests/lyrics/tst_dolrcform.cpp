@@ -422,24 +422,16 @@ void tst_dolrcform::rowsStayWithTheirTrack()
 // A full disk: the old lyrics keep their bytes and the editor says the save failed.
 void tst_dolrcform::fullDiskSaveSaysSo_data()
 {
-    QTest::addColumn<bool>("tmpfs");
-    QTest::newRow("small tmpfs filled up") << true;
-    QTest::newRow("ENOSPC injected") << false;
+    fullDisk::addRows();
 }
 
 void tst_dolrcform::fullDiskSaveSaysSo()
 {
     QFETCH(bool, tmpfs);
-    const QString disk = m_dir.filePath(u"disk"_s);
-    QDir().mkpath(disk);
-    if (tmpfs && !fullDisk::mountSmall(disk))
-        QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
-    const auto undo = qScopeGuard([&] {
-        safe_file::injectWriteFailure(0, -1);
-        if (tmpfs)
-            fullDisk::unmount(disk);
-        lrcSave_Folder = m_lyrics;
-    });
+    fullDisk::Disk full(m_dir.filePath(u"disk"_s), tmpfs);
+    DQ_SKIP_UNLESS_READY(full);
+    const QString disk = full.path();
+    const auto undo = qScopeGuard([&] { lrcSave_Folder = m_lyrics; });
     lrcSave_Folder = disk;
     const QString good = QDir(disk).filePath(u"Song.lrc"_s);
     const QByteArray old = "[ti:Good]\r\n[00:01.00]First\r\n[00:02.00]Second\r\n";
@@ -448,10 +440,7 @@ void tst_dolrcform::fullDiskSaveSaysSo()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(old), old.size());
     }
-    if (tmpfs)
-        QVERIFY(fullDisk::fill(disk));
-    else
-        safe_file::injectWriteFailure(ENOSPC, 0);
+    QVERIFY(full.fill(0));
     loadDesktop("New one\r\nNew two\r\n");
     m_answer = msgbox::Yes; // overwrite the file that is there
     m_editor->save_Button_Click();

@@ -223,29 +223,18 @@ private slots:
     // A full disk ends the download as a write failure; the old song stays.
     void fullDiskKeepsTheOldSong_data()
     {
-        QTest::addColumn<bool>("tmpfs");
-        QTest::newRow("small tmpfs filled up") << true;
-        QTest::newRow("ENOSPC injected") << false;
+        fullDisk::addRows();
     }
     void fullDiskKeepsTheOldSong()
     {
         QFETCH(bool, tmpfs);
         QTemporaryDir dir;
-        const QString disk = dir.filePath("disk");
-        QDir().mkpath(disk);
-        if (tmpfs && !fullDisk::mountSmall(disk))
-            QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
-        const auto undo = qScopeGuard([&] {
-            safe_file::injectWriteFailure(0, -1);
-            if (tmpfs)
-                fullDisk::unmount(disk);
-        });
+        fullDisk::Disk full(dir.filePath("disk"), tmpfs);
+        DQ_SKIP_UNLESS_READY(full);
+        const QString disk = full.path();
         const QString target = disk + "/song.mp3";
         writeFile(target, "old song");
-        if (tmpfs)
-            QVERIFY(fullDisk::fill(disk));
-        else
-            safe_file::injectWriteFailure(ENOSPC, 10000);
+        QVERIFY(full.fill(10000));
         dqWininetDown wd;
         Recorder rec(wd);
         wd.setURL(server.url("/songs/full.mp3"));
@@ -254,9 +243,7 @@ private slots:
         QVERIFY(!wd.DownloadToFile("music"));
         QVERIFY2(rec.folded().endsWith("E7 End0"), qPrintable(rec.folded()));
         QCOMPARE(readFile(target), QByteArray("old song"));
-        QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll("filler");
-        QCOMPARE(left, QStringList{"song.mp3"});
+        QCOMPARE(full.files(), QStringList{"song.mp3"});
 
         // The plain download call of the lyrics lookup keeps its old file too.
         QVERIFY(!net::downloadToFile(server.url("/songs/full.mp3"), target, net::Use::Song));

@@ -86,36 +86,23 @@ private slots:
     // A full disk: the write reports failure and the INI file keeps its bytes.
     void fullDiskKeepsTheFile_data()
     {
-        QTest::addColumn<bool>("tmpfs");
-        QTest::newRow("small tmpfs filled up") << true;
-        QTest::newRow("ENOSPC injected") << false;
+        fullDisk::addRows();
     }
     void fullDiskKeepsTheFile()
     {
         QFETCH(bool, tmpfs);
-        const QString disk = dir.filePath("disk");
-        QDir().mkpath(disk);
-        if (tmpfs && !fullDisk::mountSmall(disk))
-            QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
-        const auto undo = qScopeGuard([&] {
-            safe_file::injectWriteFailure(0, -1);
-            if (tmpfs)
-                fullDisk::unmount(disk);
-        });
+        fullDisk::Disk full(dir.filePath("disk"), tmpfs);
+        DQ_SKIP_UNLESS_READY(full);
+        const QString disk = full.path();
         const QString file = disk + "/dqPlayer.ini";
         const QByteArray old = "[online]\r\nlrcSearch=http://host\r\n[identity]\r\npublisher=Me\r\n";
         writeAll(file, old);
-        if (tmpfs)
-            QVERIFY(fullDisk::fill(disk));
-        else
-            safe_file::injectWriteFailure(ENOSPC, 10);
+        QVERIFY(full.fill(10));
         QVERIFY(!profile::writeString("check", "VERSION", "2.0", file));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
-        QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll("filler");
-        QCOMPARE(left, QStringList{"dqPlayer.ini"});
+        QCOMPARE(full.files(), QStringList{"dqPlayer.ini"});
     }
 
     void writeRefusesWhatWouldBreakTheFile()

@@ -188,29 +188,19 @@ private slots:
     // A full disk refuses the change and leaves every stored setting in place.
     void fullDiskKeepsTheFile_data()
     {
-        QTest::addColumn<bool>("tmpfs");
-        QTest::newRow("small tmpfs filled up") << true;
-        QTest::newRow("ENOSPC injected") << false;
+        fullDisk::addRows();
     }
     void fullDiskKeepsTheFile()
     {
         QFETCH(bool, tmpfs);
-        const QString mount = dir.filePath(QStringLiteral("disk"));
-        if (tmpfs && !fullDisk::mountSmall(mount))
-            QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
-        const auto undo = qScopeGuard([&] {
-            safe_file::injectWriteFailure(0, -1);
-            if (tmpfs)
-                fullDisk::unmount(mount);
-        });
+        fullDisk::Disk full(dir.filePath(QStringLiteral("disk")), tmpfs);
+        DQ_SKIP_UNLESS_READY(full);
+        const QString mount = full.path();
         registry::setFilePath(mount + QStringLiteral("/dqPlayer.reg"));
         for (int i = 0; i < 40; ++i)
             QCOMPARE(registry::setString(playSet, QStringLiteral("Setting%1").arg(i), "a value worth keeping"), 0L);
         const QByteArray before = readAll(registry::filePath());
-        if (tmpfs)
-            QVERIFY(fullDisk::fill(mount));
-        else
-            safe_file::injectWriteFailure(ENOSPC, 100);
+        QVERIFY(full.fill(100));
 
         QVERIFY(registry::setString(QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playParameters"), "lastPlayFileName",
                                     "/music/a.mp3") != 0);
@@ -219,9 +209,7 @@ private slots:
         QByteArray bytes;
         QCOMPARE(registry::getString(playSet, "Setting0", bytes), 0L);
         QCOMPARE(bytes, QByteArray("a value worth keeping"));
-        QStringList left = QDir(mount).entryList(QDir::Files | QDir::Hidden);
-        left.removeAll(QStringLiteral("filler"));
-        QCOMPARE(left, QStringList{"dqPlayer.reg"});
+        QCOMPARE(full.files(), QStringList{"dqPlayer.reg"});
     }
 
     // A large settings file is parsed once, not once per setting read, and a

@@ -218,23 +218,15 @@ void tst_saveOrOpenFile::failedSaveKeepsTheOldFile()
 
 void tst_saveOrOpenFile::fullDiskKeepsPlaylistAndLyrics_data()
 {
-    QTest::addColumn<bool>("tmpfs");
-    QTest::newRow("small tmpfs filled up") << true;
-    QTest::newRow("ENOSPC injected") << false;
+    fullDisk::addRows();
 }
 
 void tst_saveOrOpenFile::fullDiskKeepsPlaylistAndLyrics()
 {
     QFETCH(bool, tmpfs);
-    const QString disk = m_dir->path() + QStringLiteral("/disk");
-    if (tmpfs && !fullDisk::mountSmall(disk))
-        QSKIP("no small tmpfs here (needs root); the injected row covers the same path");
-    const auto undo = qScopeGuard([&] {
-        safe_file::injectWriteFailure(0, -1);
-        if (tmpfs)
-            fullDisk::unmount(disk);
-    });
-    QDir().mkpath(disk);
+    fullDisk::Disk full(m_dir->path() + QStringLiteral("/disk"), tmpfs);
+    DQ_SKIP_UNLESS_READY(full);
+    const QString disk = full.path();
     playListSave_Folder = disk;
     for (int i = 0; i < 61; ++i)
         form()->add_Entry(QStringLiteral("/music/album/track %1.mp3").arg(i));
@@ -243,20 +235,14 @@ void tst_saveOrOpenFile::fullDiskKeepsPlaylistAndLyrics()
     const QString lrc = disk + QStringLiteral("/good.lrc");
     QVERIFY(save_Lrc_File(lrc, 0, {QStringLiteral("[00:01.00]第一行"), QStringLiteral("[00:02.00]第二行")}));
     const QByteArray lyrics = readAll(lrc);
-    if (tmpfs)
-        QVERIFY(fullDisk::fill(disk));
-    else
-        safe_file::injectWriteFailure(ENOSPC, 0);
+    QVERIFY(full.fill(0));
 
     form()->add_Entry(QStringLiteral("/music/album/one more.mp3"));
     QVERIFY(!save_PlayList());
     QVERIFY(!save_Lrc_File(lrc, 1, {QStringLiteral("[00:03.00]新的一行")}, {QStringLiteral("晴天"), "A", "", ""}));
     QCOMPARE(readAll(saveOrOpenFile::playListPath()), list);
     QCOMPARE(readAll(lrc), lyrics);
-    QStringList left = QDir(disk).entryList(QDir::Files | QDir::Hidden);
-    left.removeAll(QStringLiteral("filler"));
-    left.sort();
-    QCOMPARE(left, (QStringList{"dqPlayList.m3u", "good.lrc"}));
+    QCOMPARE(full.files(), (QStringList{"dqPlayList.m3u", "good.lrc"}));
 }
 
 void tst_saveOrOpenFile::probeFollowsNoLink()
