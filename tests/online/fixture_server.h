@@ -13,6 +13,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -83,6 +84,30 @@ public:
     {
         QStringList paths;
         for (const auto &entry : log()) {
+            const QString p = entry.toObject().value(QStringLiteral("path")).toString();
+            if (p.startsWith(prefix))
+                paths << p;
+        }
+        return paths;
+    }
+
+    // The same, read without running the event loop: queued work of the
+    // program under test (a lookup waiting for its turn) cannot start meanwhile.
+    QStringList requestedNow(const QString &prefix = QString())
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
+        QByteArray reply;
+        if (socket.waitForConnected(startLimitMs)) {
+            socket.write("GET /__log HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+            socket.waitForBytesWritten(startLimitMs);
+            while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(startLimitMs))
+                reply += socket.readAll();
+            reply += socket.readAll();
+        }
+        QStringList paths;
+        const QByteArray body = reply.mid(reply.indexOf("\r\n\r\n") + 4);
+        for (const auto &entry : QJsonDocument::fromJson(body).array()) {
             const QString p = entry.toObject().value(QStringLiteral("path")).toString();
             if (p.startsWith(prefix))
                 paths << p;

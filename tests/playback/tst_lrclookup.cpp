@@ -213,9 +213,10 @@ void tst_lrclookup::webWaitsForTheCaller()
 {
     const QString path = media(u"qt.mp3"_s);
     load_Lrc(path);
-    // Nothing went to the web while the caller still had the thread.
+    // Nothing went to the web while the caller still had the thread (asked
+    // without an event loop, which would let the lookup start).
     QVERIFY(lrc_Web_Lookup_Busy());
-    QVERIFY(searches().isEmpty());
+    QVERIFY(m_server.requestedNow(u"/m?"_s).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!lrc_Web_Lookup_Busy(), 30000);
     QCOMPARE(searches(), QStringList{u"qt"_s});
     QCOMPARE(m_desktop->lrc_Path, QDir(lrcSave_Folder).filePath(u"qt.LRC"_s));
