@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "platform/virtualKey.h"
 #include "playback/player.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
@@ -54,16 +55,6 @@ std::function<QString()> &timeTagSource()
 {
     static std::function<QString()> source;
     return source;
-}
-
-int vkOf(const QKeyEvent *e)
-{
-    const int k = e->key();
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
-        return 112 + (k - Qt::Key_F1);
-    if (k >= Qt::Key_A && k <= Qt::Key_Z)
-        return 65 + (k - Qt::Key_A);
-    return k;
 }
 
 } // namespace
@@ -205,7 +196,7 @@ bool doLrcForm::lrcList_Event(QObject *watched, QEvent *event)
     if (watched == lrcList && event->type() == QEvent::KeyRelease) {
         auto *ke = static_cast<QKeyEvent *>(event);
         if (!ke->isAutoRepeat())
-            lrcList_KeyUp(vkOf(ke), forms::shiftOf(ke->modifiers()));
+            lrcList_KeyUp(virtualKey::of(ke->key()), forms::shiftOf(ke->modifiers()));
     } else if (watched == lrcList && event->type() == QEvent::KeyPress) {
         auto *ke = static_cast<QKeyEvent *>(event);
         // A character key moves the list to a matching row first; the row it
