@@ -1,12 +1,15 @@
 #include "app/windowList.h"
 
 #include "appearance/Language_Set.h"
+#include "appearance/aboutForm.h"
 #include "appearance/language_Set_Main.h"
 #include "appearance/language_Set_another_PlayInfo_Form.h"
 #include "appearance/language_Set_lrcForm.h"
 #include "appearance/language_Set_playList_Form.h"
+#include "appearance/playSetForm.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
+#include "core/formLinks.h"
 #include "core/setControl.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
@@ -65,6 +68,8 @@ const std::vector<Entry> &entries()
         row<Main>(                        1,   skin_Set_Main,    1,       language_Set_Main),
         row<welcomeForm>(                 2,   nullptr,          0,       nullptr),
         row<playList_Form>(               4,   nullptr,          3,       language_Set_playList_Form),
+        row<playSetForm>(                 5,   nullptr,          6,       nullptr),
+        row<aboutForm>(                   6,   nullptr,          5,       nullptr),
         row<listControl_Form>(            7,   nullptr,          0,       nullptr),
         row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
         row<playInfo_Form>(               8,   nullptr,          0,       nullptr),
@@ -112,6 +117,8 @@ namespace windowList {
 
 void install()
 {
+    // F12 in the main window or the playlist: the shortcut has disabled both.
+    formLinks::attachAboutForm([](const QString &hand) { forms::get<aboutForm>()->open(hand); });
     if (!setControl::languagePass())
         setControl::languagePass() = language_Set_All;
 }

@@ -1,5 +1,7 @@
 #include "appearance/lrcFont.h"
 
+#include "appearance/playSetForm.h"
+#include "core/playSetRules.h"
 #include "core/setControl.h"
 #include "lyrics/lrcForm.h"
 #include "platform/units.h"
@@ -11,62 +13,59 @@
 
 namespace {
 
-// The font last applied per target, standing in for the settings dialog's
-// preview boxes until that dialog exists.
-struct Preview {
-    QFont font;
-    QColor fore;
-    bool set = false;
-};
-Preview &preview(int which)
-{
-    static Preview p[2];
-    return p[which];
-}
-
-void takeRecord(Preview &p)
+void takeRecord(QWidget *preview, int &charset)
 {
     const lrcFont_Type &r = lrcFont_Record;
-    QFont f(r.Name);
-    if (r.Size > 0)
-        f.setPointSize(r.Size);
-    f.setBold(r.Bold);
-    f.setItalic(r.Italic);
-    f.setUnderline(r.Underline);
-    f.setStrikeOut(r.Strikethrough);
-    p.font = f;
-    p.fore = units::fromVbColor(r.ForeColor);
-    p.set = true;
+    QFont f = preview->font();
+    playSetRules::applyRecord(r, f);
+    preview->setFont(f);
+    charset = r.Charset;
+    playSetForm::setForeColor(preview, units::fromVbColor(r.ForeColor));
 }
 
-void paint(QWidget *label, const Preview &p)
+// The preview's font and fore colour onto a label; the label is sized to its
+// text at once, as whoever places it next reads its size.
+void dress(QWidget *label, const QWidget *preview)
 {
-    if (!label || !p.set)
+    if (!label)
         return;
-    label->setFont(p.font);
+    label->setFont(preview->font());
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, p.fore);
+    pal.setColor(QPalette::WindowText, playSetForm::foreColor(preview));
     label->setPalette(pal);
+    label->adjustSize();
 }
 
 } // namespace
 
 void desktopLrc_Font_Set(bool fromSaved)
 {
-    Preview &p = preview(0);
+    playSetForm *dialog = forms::get<playSetForm>();
     if (fromSaved)
-        takeRecord(p);
+        takeRecord(dialog->desktop_Lrc_Preview, dialog->desktop_Lrc_Charset);
     lrcForm *strip = forms::get<lrcForm>();
-    paint(strip->lrc_Text, p);
+    dress(strip->lrc_Text, dialog->desktop_Lrc_Preview);
     strip->position();
 }
 
 void otherLrc_Font_Set(bool fromSaved)
 {
-    Preview &p = preview(1);
+    playSetForm *dialog = forms::get<playSetForm>();
     if (fromSaved)
-        takeRecord(p);
-    paint(forms::get<Main>()->lrc_Text, p);
-    if (playInfo_Form *info = forms::existing<playInfo_Form>())
-        paint(info->lrc_Text, p);
+        takeRecord(dialog->other_Lrc_Preview, dialog->other_Lrc_Charset);
+    dress(forms::get<Main>()->lrc_Text, dialog->other_Lrc_Preview);
+    playInfo_Form *info = forms::get<playInfo_Form>();
+    dress(info->lrc_Text, dialog->other_Lrc_Preview);
+    QPalette pal = info->lrc_Text->palette();
+    pal.setColor(QPalette::Window, playSetForm::backColor(dialog->other_Lrc_Preview));
+    info->lrc_Text->setPalette(pal);
+    info->lrc_Text->setAutoFillBackground(true);
+}
+
+void fill_Lrc_Font_Record(const QWidget *preview, int charset)
+{
+    lrcFont_Type &r = lrcFont_Record;
+    playSetRules::fillRecord(preview->font(), charset, r);
+    r.ForeColor = units::toVbColor(playSetForm::foreColor(preview));
+    r.BackColor = units::toVbColor(playSetForm::backColor(preview));
 }

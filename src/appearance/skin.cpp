@@ -54,6 +54,10 @@ constexpr Source sources[] = {
     {"hand_cursor", 32, 32},
     {"playInfo_BG", 454, 456},
     {"check_SoundDriver_BG", 453, 385},
+    {"playSetForm_BG", 454, 367},
+    {"aboutForm_BG", 573, 380},
+    {"playSet_Resume", 24, 24},
+    {"Image2", 30, 30},
 };
 
 const Source *find(const QString &name)

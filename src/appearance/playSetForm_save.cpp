@@ -1,0 +1,204 @@
+// The settings dialog's way out: saving (OK, Apply, Ctrl+S), closing (OK,
+// Cancel, the close image, the window manager) and restoring the defaults
+// with a restart.
+#include "appearance/lrcFont.h"
+#include "appearance/playSetForm.h"
+
+#include "core/Form.h"
+#include "core/folderSet.h"
+#include "core/playSetRules.h"
+#include "core/publciParameter.h"
+#include "core/setControl.h"
+#include "core/trayIcon.h"
+#include "lyrics/lrcForm.h"
+#include "platform/app.h"
+#include "platform/message_box.h"
+#include "platform/shell.h"
+#include "platform/units.h"
+#include "playback/Main.h"
+#include "playback/formSetWindows.h"
+#include "playback/player.h"
+#include "playlist/playList_Form.h"
+#include "playlist/saveOrOpenFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlaySet, "dq.appearance.playset")
+
+namespace {
+
+QString programTitle() { return forms::get<Main>()->title->caption(); }
+
+QString saveFailedText()
+{
+    switch (now_Language) {
+    case 1: return QStringLiteral("The settings could not be saved: the settings file cannot be written.");
+    case 2: return QStringLiteral("Les paramètres n'ont pas pu être enregistrés : le fichier des paramètres est protégé en écriture.");
+    case 3: return QStringLiteral("設定を保存できませんでした。設定ファイルに書き込めません。");
+    default: return QStringLiteral("设置未能保存：无法写入设置文件。");
+    }
+}
+
+void enablePair()
+{
+    forms::get<playList_Form>()->setEnabled(true);
+    forms::get<Main>()->setEnabled(true);
+}
+
+void disablePair()
+{
+    forms::get<playList_Form>()->setEnabled(false);
+    forms::get<Main>()->setEnabled(false);
+}
+
+} // namespace
+
+void open_PlaySet_Form()
+{
+    load_PlaySet_Form();
+    disablePair();
+}
+
+void open_PlaySet_Help()
+{
+    disablePair();
+    refill_PlaySet_Form();
+    playSetForm *dialog = forms::get<playSetForm>();
+    dialog->help_Click();
+    dialog->show();
+}
+
+void playSetForm::save_Dialog_Settings()
+{
+    bool stored = true;
+
+    autoUpdate_Value = autoUpdate->isChecked() ? 1 : 0;
+    isAutoPlay_Value = isAutoPlay->isChecked() ? 0 : 1;
+    // A greyed-out option still counts.
+    if (Play_Order->isChecked())
+        playMode_Value = 0;
+    else if (Play_Random->isChecked())
+        playMode_Value = 1;
+    else if (Play_RepeatPlay->isChecked())
+        playMode_Value = 2;
+    videoInterface_Value = openVideo_Interface->isChecked() ? 1 : 0;
+    if (Language_China->isChecked())
+        language_Value = 0;
+    else if (Language_English->isChecked())
+        language_Value = 1;
+    else if (Language_French->isChecked())
+        language_Value = 2;
+    else if (Language_Japanese->isChecked())
+        language_Value = 3;
+
+    lrcForm *strip = forms::get<lrcForm>();
+    const bool autoOpen = desktopLrc_AutoOpen->isChecked();
+    strip->isAuto_Visible_Lrc = autoOpen;
+    switch (playSetRules::lineAfterSave(autoOpen, strip->isOK, strip->isVisible)) {
+    case playSetRules::LineAction::Reshow:
+        strip->lrc_Text->setVisible(false);
+        strip->lrc_Text->setVisible(true);
+        break;
+    case playSetRules::LineAction::Hide:
+        strip->lrc_Text->setVisible(false);
+        break;
+    case playSetRules::LineAction::Leave:
+        break;
+    }
+
+    // A box that names no absolute folder shows the folder in force again,
+    // which is then what is saved.
+    QString *folders[] = {&lrcSave_Folder, &playListSave_Folder, &playCacheSave_Folder};
+    for (int box = 0; box < 3; ++box) {
+        if (!playSetRules::isSavableFolder(pathBox(box)->text()))
+            pathBox(box)->setText(*folders[box]);
+    }
+    playListSave_Folder = save_PlayList_Path->text();
+    lrcSave_Folder = save_Lrc_Path->text();
+    playCacheSave_Folder = save_PlayCache_Path->text();
+    stored = save_Play_Set() && stored;
+
+    fill_Lrc_Font_Record(desktop_Lrc_Preview, desktop_Lrc_Charset);
+    stored = save_Lrc_Font_Set(QStringLiteral("Desktop")) && stored;
+    desktopLrc_Font_Set(false);
+    fill_Lrc_Font_Record(other_Lrc_Preview, other_Lrc_Charset);
+    stored = save_Lrc_Font_Set(QStringLiteral("Other")) && stored;
+    otherLrc_Font_Set(false);
+
+    load_Language_Set();
+    set_Tray_Tip(programTitle() + QStringLiteral(" 【") + nowPlay_Title + QStringLiteral("】"));
+
+    if (!stored) {
+        qCWarning(lcPlaySet) << "settings not stored; the values in force changed all the same";
+        msgbox::show(saveFailedText(), msgbox::Critical, error_Title, this);
+    }
+}
+
+void playSetForm::close_Dialog()
+{
+    setVisible(false);
+    enablePair();
+    // In mini mode the main window stays hidden.
+    if (mainIsCurrentMode()())
+        forms::get<Main>()->get_Focus();
+    // The playlist docks again beside the main window where it stands.
+    if (forms::get<playList_Form>()->isVisible())
+        set_Main_Place(true, true);
+}
+
+void playSetForm::qd_Click()
+{
+    save_Dialog_Settings();
+    close_Dialog();
+}
+
+void playSetForm::yy_Click() { save_Dialog_Settings(); }
+
+void playSetForm::qx_Click() { forms::unload(this); }
+
+void playSetForm::close_Click() { forms::unload(this); }
+
+void playSetForm::Form_QueryUnload(bool &cancel, int)
+{
+    close_Dialog();
+    cancel = true;
+}
+
+void playSetForm::playSet_Resume_Click()
+{
+    const QString title = programTitle();
+    if (msgbox::show(resetSet_Ask, msgbox::YesNo | msgbox::Question, title, this) != msgbox::Yes)
+        return;
+    if (!del_Play_Set()) {
+        msgbox::show(resetSet_Failed, msgbox::Critical, title, this);
+        return;
+    }
+    if (msgbox::show(resetSet_Done, msgbox::YesNo | msgbox::Question, title, this) != msgbox::Yes)
+        return;
+
+    // On Linux the program is its one executable file; a deleted file shows
+    // up as missing.
+    const QString candidate = QCoreApplication::applicationFilePath();
+    if (!QFileInfo(candidate).isFile()) {
+        msgbox::show(QStringLiteral("No Found program！"), msgbox::Critical, error_Title, this);
+        return;
+    }
+    if (!set_Restart_Flag(true)) {
+        msgbox::show(QStringLiteral("Restart Error！"), msgbox::Critical, error_Title, this);
+        return;
+    }
+    if (!shell::startProgram(candidate)) {
+        // Without a new copy the marker would let a later ordinary start
+        // run beside this one.
+        set_Restart_Flag(false);
+        msgbox::show(QStringLiteral("Restart Error！"), msgbox::Critical, error_Title, this);
+        return;
+    }
+    qCInfo(lcPlaySet) << "defaults restored; a new copy starts while this one ends";
+    if (Form *splash = forms::startObject())
+        forms::unload(splash);
+    else
+        app::end();
+}
