@@ -117,8 +117,7 @@ void aboutForm::Form_Load()
     load_Mail_Links();
     // The main window's about icon opens the dialog.
     if (Main *m = forms::existing<Main>())
-        connect(m->CopyRight_ICO, &Image::clicked, this, [] { open_About_Form(QStringLiteral("main")); },
-                Qt::UniqueConnection);
+        connect(m->CopyRight_ICO, &Image::clicked, this, [] { open_About_Form(QStringLiteral("main")); });
 }
 
 void aboutForm::load_Mail_Links()

@@ -9,6 +9,7 @@
 #include "playback/playInfo_Form.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 
 namespace {
@@ -24,7 +25,8 @@ void takeRecord(QWidget *preview, int &charset)
 }
 
 // The preview's font and fore colour onto a label; the label is sized to its
-// text at once, as whoever places it next reads its size.
+// text and the font's line height at once, as whoever places it next reads its
+// size (an empty line must still be as tall as the font).
 void dress(QWidget *label, const QWidget *preview)
 {
     if (!label)
@@ -33,7 +35,7 @@ void dress(QWidget *label, const QWidget *preview)
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, playSetForm::foreColor(preview));
     label->setPalette(pal);
-    label->adjustSize();
+    label->resize(label->sizeHint().width(), QFontMetrics(label->font()).height());
 }
 
 } // namespace

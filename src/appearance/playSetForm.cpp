@@ -302,7 +302,7 @@ void playSetForm::Form_Load()
     install_Store_Links();
     // The main window's settings image opens the dialog.
     if (Main *m = forms::existing<Main>())
-        connect(m->playSet_Button, &Image::clicked, this, [] { open_PlaySet_Form(); }, Qt::UniqueConnection);
+        connect(m->playSet_Button, &Image::clicked, this, [] { open_PlaySet_Form(); });
 }
 
 void playSetForm::set_Frame_Place()

@@ -279,7 +279,7 @@ private slots:
 
         r = {true, 0, false, QStringLiteral("楷体"), 30, true, false, 400, 0x00FFFF, 0x00FF00};
         otherLrc_Font_Set(true);
-        for (QWidget *label : {static_cast<QWidget *>(m->lrc_Text), forms::get<playInfo_Form>()->lrc_Text}) {
+        for (QWidget *label : std::initializer_list<QWidget *>{m->lrc_Text, forms::get<playInfo_Form>()->lrc_Text}) {
             QCOMPARE(label->font().family(), QStringLiteral("楷体"));
             QVERIFY(!label->font().bold()); // weight 400 after Bold
             QVERIFY(label->font().strikeOut());
@@ -479,7 +479,10 @@ private slots:
         const bool fromDialog = hand.compare("playset", Qt::CaseInsensitive) == 0;
         if (fromDialog) {
             open_PlaySet_Form();
-            w->abount->Click();
+            if (hand == "playset")
+                w->abount->Click();
+            else
+                open_About_Form(hand);
         } else if (hand == "playList_Form" || hand == "Main") {
             shortcut_Key_Down(123, 0, hand);
         } else {
@@ -602,7 +605,7 @@ private slots:
         w->yy_Click();
         QVERIFY(stored("PlayMode") != "<missing>");
         this->answers = answers;
-        const QString marker = restartFlagPath();
+        const QString marker = saveOrOpenFile::restartFlagPath();
         QFile::remove(marker);
         if (blocker == "marker")
             QVERIFY(QDir().mkpath(marker + "/inside"));
