@@ -110,6 +110,9 @@ public:
     // the main window's visibility tells; the mini window may install its own.
     static std::function<bool()> &mainIsCurrentMode();
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void set_Frame_Place();
     void close_Dialog();

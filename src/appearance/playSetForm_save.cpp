@@ -148,6 +148,19 @@ void playSetForm::close_Dialog()
         set_Main_Place(true, true);
 }
 
+void playSetForm::hideEvent(QHideEvent *event)
+{
+    // The openers disabled both windows; however the dialog goes, they must
+    // not stay disabled.
+    if (!isVisible()) {
+        if (playList_Form *list = forms::existing<playList_Form>())
+            list->setEnabled(true);
+        if (Main *m = forms::existing<Main>())
+            m->setEnabled(true);
+    }
+    Form::hideEvent(event);
+}
+
 void playSetForm::qd_Click()
 {
     save_Dialog_Settings();
