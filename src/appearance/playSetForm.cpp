@@ -287,7 +287,12 @@ playSetForm::playSetForm()
 playSetForm::~playSetForm()
 {
     // The store falls back to its own copies once the dialog is gone.
-    setControl::links() = {};
+    setControl::Links &l = setControl::links();
+    l.pathBoxText = nullptr;
+    l.setPathBoxText = nullptr;
+    l.autoOpenBox = nullptr;
+    l.setAutoOpenBox = nullptr;
+    l.applyDefaultPreviewFont = nullptr;
 }
 
 void playSetForm::Form_Load()

@@ -28,7 +28,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -41,10 +40,6 @@ QByteArray stored(const QString &name)
         return "<missing>";
     return bytes;
 }
-
-struct States {
-    bool main, list, dialog, about;
-};
 
 } // namespace
 
@@ -63,11 +58,6 @@ class tst_playSetForm : public QObject
     bool launchAnswer = true;
     int exits = 0;
     myCommondialog::Answer pickerAnswer;
-
-    States states() const
-    {
-        return {m->isEnabled(), list->isEnabled(), w->isEnabled(), forms::get<aboutForm>()->isVisible()};
-    }
 
 private slots:
     void initTestCase()
