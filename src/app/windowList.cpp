@@ -1,10 +1,13 @@
 #include "app/windowList.h"
 
 #include "appearance/Language_Set.h"
+#include "appearance/language_Set_Table.h"
+#include "appearance/language_Set_Windows.h"
 #include "appearance/language_Set_Main.h"
 #include "appearance/language_Set_another_PlayInfo_Form.h"
 #include "appearance/language_Set_lrcForm.h"
 #include "appearance/language_Set_playList_Form.h"
+#include "appearance/playSetForm.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
 #include "core/setControl.h"
@@ -34,6 +37,8 @@ struct Entry {
     Procedure touch;
     int languageStep;    // place in the language pass, 0 when the window has no texts of its own
     Procedure language;
+    const char *name;    // the window's class name, by which the text procedures reach it
+    QWidget *(*get)();
 };
 
 template <class T>
@@ -43,9 +48,15 @@ void touch()
 }
 
 template <class T>
+QWidget *instance()
+{
+    return forms::get<T>();
+}
+
+template <class T>
 Entry row(int skinStep, Procedure skin, int languageStep, Procedure language)
 {
-    return {skinStep, skin, &touch<T>, languageStep, language};
+    return {skinStep, skin, &touch<T>, languageStep, language, T::staticMetaObject.className(), &instance<T>};
 }
 
 // The steps are the windows' places in the two passes, so a window added
@@ -65,13 +76,14 @@ const std::vector<Entry> &entries()
         row<Main>(                        1,   skin_Set_Main,    1,       language_Set_Main),
         row<welcomeForm>(                 2,   nullptr,          0,       nullptr),
         row<playList_Form>(               4,   nullptr,          3,       language_Set_playList_Form),
-        row<listControl_Form>(            7,   nullptr,          0,       nullptr),
+        row<playSetForm>(                 5,   nullptr,          6,       language_Set_playSetForm),
+        row<listControl_Form>(            7,   nullptr,          4,       language_Set_listControl_Form),
         row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
-        row<playInfo_Form>(               8,   nullptr,          0,       nullptr),
-        row<doLrcForm>(                   9,   nullptr,          0,       nullptr),
-        row<check_SoundDriver_Form>(     10,   nullptr,          0,       nullptr),
+        row<playInfo_Form>(               8,   nullptr,          8,       language_Set_playInfo_Form),
+        row<doLrcForm>(                   9,   nullptr,          9,       language_Set_doLrcForm),
+        row<check_SoundDriver_Form>(     10,   nullptr,         11,       language_Set_check_SoundDriver_Form),
         row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
-        row<VideoScreen_Form>(           14,   nullptr,          0,       nullptr),
+        row<VideoScreen_Form>(           14,   nullptr,         14,       language_Set_VideoScreen_Form),
     };
     return list;
 }
@@ -114,6 +126,21 @@ void install()
 {
     if (!setControl::languagePass())
         setControl::languagePass() = language_Set_All;
+    textTable::setFormSource([](const QString &name) -> QWidget * {
+        for (const Entry &e : entries())
+            if (name == QLatin1String(e.name))
+                return e.get();
+        return nullptr;
+    });
+}
+
+QStringList languagePassWindows()
+{
+    QStringList out;
+    for (const Entry *e : inOrder(&Entry::languageStep))
+        if (e->language)
+            out << QLatin1String(e->name);
+    return out;
 }
 
 } // namespace windowList
