@@ -125,7 +125,8 @@ private slots:
                                            {"aboutForm", 7},        {"doLrcForm", 2},
                                            {"check_SoundDriver_Form", 2}, {"search_Lrc_Internet_Form", 1},
                                            {"playSetForm", 49},     {"MenuForm", 35},
-                                           {"VideoScreen_Form", 5}};
+                                           {"VideoScreen_Form", 5},  {"Main", 27},
+                                           {"another_PlayInfo_Form", 2}};
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             QCOMPARE(textTable::rowsOf(it.key()).size(), it.value());
         QSet<QString> keys;
@@ -295,6 +296,7 @@ private slots:
         }
         Main *m = forms::get<Main>();
         m->AudioSource_L->setToolTip(QStringLiteral("probe"));
+        before["Main.AudioSource_L.ToolTipText"] = QStringLiteral("probe");
         pass(code);
         for (const textTable::Row &row : textTable::rows()) {
             if (notOnThisTree.contains(row.window))
