@@ -15,6 +15,7 @@
 #include "playback/playInfo_Form.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QAction>
 #include <QDir>
 #include <QGroupBox>
@@ -257,6 +258,39 @@ private slots:
         QCOMPARE(about->findChild<Label *>("vesion")->text(), QStringLiteral("Version：1.1.11"));
         QCOMPARE(about->findChild<QPlainTextEdit *>("information")->document()->blockCount(), 2);
         QVERIFY(!about->findChild<QPlainTextEdit *>("information")->toPlainText().contains(u'\r'));
+    }
+
+    // Each kind of control takes its property as plain text: "&" is no
+    // mnemonic, CR LF is one line break, tags are not markup.
+    void applier_writesEachKindOfControl()
+    {
+        QWidget form;
+        auto *label = new Label(&form);
+        auto *check = new QCheckBox(&form);
+        auto *frame = new QGroupBox(&form);
+        auto *menu = new QMenu(&form);
+        auto *action = menu->addAction(QString());
+        auto *box = new QPlainTextEdit(&form);
+        const QString text = QStringLiteral("A & B <b>x</b>\r\nC");
+        for (QObject *c : std::initializer_list<QObject *>{label, check, frame, menu, action})
+            QVERIFY(textTable::setText(c, "Caption", text, &form));
+        QVERIFY(textTable::setText(box, "Text", text, &form));
+        const QString expected = QStringLiteral("A & B <b>x</b>\nC");
+        for (QObject *c : std::initializer_list<QObject *>{label, check, frame, menu, action})
+            QCOMPARE(shown(&form, c, "Caption"), expected);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        // Doubled, so the toolkit draws one "&" and underlines nothing.
+        QCOMPARE(check->text(), QStringLiteral("A && B <b>x</b>\nC"));
+        QCOMPARE(action->text(), QStringLiteral("A && B <b>x</b>\nC"));
+        QCOMPARE(QAction(check->text()).iconText().count(u'&'), 1);
+        QCOMPARE(box->toPlainText(), expected);
+        QVERIFY(textTable::setText(&form, "Caption", "window", &form));
+        QCOMPARE(form.windowTitle(), QStringLiteral("window"));
+        QVERIFY(textTable::setText(box, "Visible", "False", &form));
+        QVERIFY(box->isHidden());
+        QVERIFY(!textTable::setText(box, "Visible", "maybe", &form));
+        QVERIFY(!textTable::setText(box, "Colour", "x", &form));
+        QVERIFY(!textTable::setText(nullptr, "Caption", "x", &form));
     }
 
     // A window that lacks a control keeps the texts after it; the rows
