@@ -112,14 +112,21 @@ bool setCaption(QObject *control, const QString &value, QWidget *form)
         button->setCaption(atWidget(value));
         return true;
     }
-    if (auto *label = qobject_cast<Label *>(control)) {
-        // An AutoSize label takes the width of its new text here.
-        label->setCaption(atWidget(value));
-        return true;
-    }
     if (auto *label = qobject_cast<QLabel *>(control)) {
-        label->setTextFormat(Qt::PlainText);
-        label->setText(atWidget(value));
+        // A caption of another language is longer or shorter than the one
+        // the label was laid out for: it takes the size of its new text, so
+        // no language is clipped. Wrapped labels keep their box.
+        const QString text = atWidget(value);
+        if (label->text() == text)
+            return true;
+        if (auto *own = qobject_cast<Label *>(label))
+            own->setCaption(text);
+        else {
+            label->setTextFormat(Qt::PlainText);
+            label->setText(text);
+        }
+        if (!label->wordWrap())
+            label->adjustSize();
         return true;
     }
     if (auto *button = qobject_cast<QAbstractButton *>(control)) {

@@ -38,7 +38,8 @@ QObject *control(QWidget *form, const QString &name);
 
 // Writes one property. Captions and texts are plain text; CR LF becomes a
 // line break; "&" in a button, frame, menu or action caption shows as
-// itself. Returns false for a property the control does not have.
+// itself; a label whose caption changes takes the size of its new text
+// (unless it wraps). Returns false for a property the control does not have.
 bool setText(QObject *control, const QString &property, const QString &value, QWidget *form = nullptr);
 
 // Sets the rows of `window` in `form` for language `code`, in table order.

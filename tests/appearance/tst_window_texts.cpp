@@ -352,6 +352,23 @@ private slots:
         }
     }
 
+    // No caption of any language is cut off by the size its label had.
+    void captions_fitTheirLabels()
+    {
+        for (int code : {2, 3, 1, 0}) {
+            pass(code);
+            for (const textTable::Row &row : textTable::rows()) {
+                if (notOnThisTree.contains(row.window) || row.property != QLatin1String("Caption"))
+                    continue;
+                auto *label = qobject_cast<QLabel *>(textTable::control(textTable::form(row.window), row.control));
+                if (!label || label->wordWrap())
+                    continue;
+                QVERIFY2(label->width() >= label->sizeHint().width(),
+                         qPrintable(QStringLiteral("%1.%2 in language %3").arg(row.window, row.control).arg(code)));
+            }
+        }
+    }
+
     void pass_runsTheWindowsInTheirOrder()
     {
         const QStringList order = {"Main", "miniForm", "playList_Form", "listControl_Form", "aboutForm",
