@@ -2,6 +2,8 @@
 
 #include "appearance/Language_Set.h"
 #include "appearance/aboutForm.h"
+#include "appearance/language_Set_Table.h"
+#include "appearance/language_Set_Windows.h"
 #include "appearance/language_Set_Main.h"
 #include "appearance/language_Set_another_PlayInfo_Form.h"
 #include "appearance/language_Set_lrcForm.h"
@@ -37,6 +39,8 @@ struct Entry {
     Procedure touch;
     int languageStep;    // place in the language pass, 0 when the window has no texts of its own
     Procedure language;
+    const char *name;    // the window's class name, by which the text procedures reach it
+    QWidget *(*get)();
 };
 
 template <class T>
@@ -46,9 +50,15 @@ void touch()
 }
 
 template <class T>
+QWidget *instance()
+{
+    return forms::get<T>();
+}
+
+template <class T>
 Entry row(int skinStep, Procedure skin, int languageStep, Procedure language)
 {
-    return {skinStep, skin, &touch<T>, languageStep, language};
+    return {skinStep, skin, &touch<T>, languageStep, language, T::staticMetaObject.className(), &instance<T>};
 }
 
 // The steps are the windows' places in the two passes, so a window added
@@ -68,15 +78,15 @@ const std::vector<Entry> &entries()
         row<Main>(                        1,   skin_Set_Main,    1,       language_Set_Main),
         row<welcomeForm>(                 2,   nullptr,          0,       nullptr),
         row<playList_Form>(               4,   nullptr,          3,       language_Set_playList_Form),
-        row<playSetForm>(                 5,   nullptr,          6,       nullptr),
-        row<aboutForm>(                   6,   nullptr,          5,       nullptr),
-        row<listControl_Form>(            7,   nullptr,          0,       nullptr),
+        row<playSetForm>(                 5,   nullptr,          6,       language_Set_playSetForm),
+        row<aboutForm>(                   6,   nullptr,          5,       language_Set_aboutForm),
+        row<listControl_Form>(            7,   nullptr,          4,       language_Set_listControl_Form),
         row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
-        row<playInfo_Form>(               8,   nullptr,          0,       nullptr),
-        row<doLrcForm>(                   9,   nullptr,          0,       nullptr),
-        row<check_SoundDriver_Form>(     10,   nullptr,          0,       nullptr),
+        row<playInfo_Form>(               8,   nullptr,          8,       language_Set_playInfo_Form),
+        row<doLrcForm>(                   9,   nullptr,          9,       language_Set_doLrcForm),
+        row<check_SoundDriver_Form>(     10,   nullptr,         11,       language_Set_check_SoundDriver_Form),
         row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
-        row<VideoScreen_Form>(           14,   nullptr,          0,       nullptr),
+        row<VideoScreen_Form>(           14,   nullptr,         14,       language_Set_VideoScreen_Form),
     };
     return list;
 }
@@ -121,6 +131,21 @@ void install()
     formLinks::attachAboutForm([](const QString &hand) { forms::get<aboutForm>()->open(hand); });
     if (!setControl::languagePass())
         setControl::languagePass() = language_Set_All;
+    textTable::setFormSource([](const QString &name) -> QWidget * {
+        for (const Entry &e : entries())
+            if (name == QLatin1String(e.name))
+                return e.get();
+        return nullptr;
+    });
+}
+
+QStringList languagePassWindows()
+{
+    QStringList out;
+    for (const Entry *e : inOrder(&Entry::languageStep))
+        if (e->language)
+            out << QLatin1String(e->name);
+    return out;
 }
 
 } // namespace windowList

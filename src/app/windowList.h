@@ -1,4 +1,5 @@
 #pragma once
+#include <QStringList>
 
 // The windows of the program and the passes that go over all of them. A
 // window joins the passes by its one row in windowList.cpp.
@@ -17,4 +18,6 @@ namespace windowList {
 // Registers language_Set_All as the settings store's language pass unless
 // one is registered already (tests may put their own).
 void install();
+// The windows whose text procedures the language pass runs, in its order.
+QStringList languagePassWindows();
 } // namespace windowList

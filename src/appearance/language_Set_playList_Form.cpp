@@ -1,5 +1,7 @@
 #include "appearance/language_Set_playList_Form.h"
 
+#include "appearance/language_Set_Table.h"
+
 #include "core/publciParameter.h"
 #include "playlist/playList_Form.h"
 
@@ -27,6 +29,10 @@ void language_Set_playList_Form()
     if (language < 0 || language > 3)
         return;
     playList_Form *form = forms::get<playList_Form>();
+    textTable::nameControls({{form->close, "close"}, {form->afresh_Load, "afresh_Load"}, {form->title, "title"}});
+    // The rename messages are the window's own texts, set even when a
+    // control is missing.
     for (const Row &row : rows)
         form->*row.member = QString::fromUtf16(row.text[language]);
+    textTable::apply(form, QStringLiteral("playList_Form"), language);
 }
