@@ -1,6 +1,7 @@
 #include "appearance/playSetForm.h"
 
 #include "appearance/aboutForm.h"
+#include "appearance/language_Set_Windows.h"
 #include "appearance/skin.h"
 #include "controls/dqButton.h"
 #include "core/folderSet.h"
@@ -300,6 +301,9 @@ void playSetForm::Form_Load()
     if (!picture().isNull())
         window::applyColourKey(this, picture());
     set_Frame_Place();
+    // The help and shortcut pages are the dialog's own texts, filled in all four
+    // languages once; the language pass only picks which of them shows.
+    Language_Set::fillDesignPages(this);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
