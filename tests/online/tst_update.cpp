@@ -76,7 +76,7 @@ void tst_update::initTestCase()
     QVERIFY(m_root.isValid());
     QVERIFY(m_signer.ok() && m_otherSigner.ok());
     QVERIFY2(m_server.start(m_root.path()), qPrintable(m_server.error()));
-    m_newProgram = testFiles::readAll(QStringLiteral(DQ_PROBE_NEW));
+    m_newProgram = readAll(QStringLiteral(DQ_PROBE_NEW));
     QVERIFY(!m_newProgram.isEmpty());
     noNetwork_Error = u"NO-NETWORK"_s;
     update_Latest = u"LATEST"_s;
@@ -140,21 +140,21 @@ void tst_update::writeSettings(bool withKey, const QString &assume, bool withEnd
     text += u"[network]\nassume=%1\n[update]\n"_s.arg(assume);
     if (withKey)
         text += u"publisher_key=%1\n"_s.arg(QString::fromLatin1(m_signer.publicKeyBase64()));
-    testFiles::writeAll(dir + u"/dqPlayer.ini"_s, text.toUtf8());
+    writeAll(dir + u"/dqPlayer.ini"_s, text.toUtf8());
 }
 
 void tst_update::offer(const QString &version, const QByteArray &program, const QByteArray &signature,
                        const QString &download)
 {
     const QString address = download.isEmpty() ? m_server.url(u"/files/dqplayer"_s) : download;
-    testFiles::writeAll(m_root.path() + u"/update.ini"_s,
+    writeAll(m_root.path() + u"/update.ini"_s,
                         u"[check]\nvesion=%1\ndownload=%2\n[Updates]\nUpdates_Chinese=甲|乙\nUpdates_English=a|b\n"_s
                             .arg(version, address)
                             .toUtf8());
     if (!program.isNull())
-        testFiles::writeAll(m_root.path() + u"/files/dqplayer"_s, program);
+        writeAll(m_root.path() + u"/files/dqplayer"_s, program);
     if (!signature.isNull())
-        testFiles::writeAll(m_root.path() + u"/files/dqplayer.sig"_s, signature);
+        writeAll(m_root.path() + u"/files/dqplayer.sig"_s, signature);
 }
 
 QStringList tst_update::boxTexts() const
@@ -263,13 +263,13 @@ void tst_update::description()
     QFETCH(QString, value);
     QTemporaryDir dir;
     const QString path = dir.path() + u"/d.ini"_s;
-    testFiles::writeAll(path, bytes);
+    writeAll(path, bytes);
     descriptionFile d;
     QVERIFY(d.load(path));
     QCOMPARE(d.value(section, key), value);
     QCOMPARE(d.value(section, u"missing"_s), QString());
     // Reading never writes a default back.
-    QCOMPARE(testFiles::readAll(path), bytes);
+    QCOMPARE(readAll(path), bytes);
 }
 
 void tst_update::yesYesStartsTheVerifiedProgram()
@@ -288,7 +288,7 @@ void tst_update::yesYesStartsTheVerifiedProgram()
     QVERIFY(m_launches[0].arguments.isEmpty());
     QVERIFY2(m_markerAtLaunch, "the restart marker must exist before the new copy starts");
     QVERIFY(QFileInfo(program).isExecutable());
-    QCOMPARE(testFiles::readAll(program), m_newProgram);
+    QCOMPARE(readAll(program), m_newProgram);
     QCOMPARE(programFolderEntries(), QStringList{u"dqPlayer [9.8.7]"_s});
     QCOMPARE(m_ended, 1);
 }
@@ -306,7 +306,7 @@ void tst_update::noAtRestartKeepsTheVerifiedProgram()
     QVERIFY(!QFile::exists(marker()));
     const QString program = m_programDir->path() + u"/dqPlayer [9.8.7]"_s;
     QVERIFY(QFileInfo(program).isExecutable());
-    QCOMPARE(testFiles::readAll(program), m_newProgram);
+    QCOMPARE(readAll(program), m_newProgram);
     QCOMPARE(programFolderEntries(), QStringList{u"dqPlayer [9.8.7]"_s});
 
     // No at the download question: nothing is fetched.
@@ -372,10 +372,10 @@ void tst_update::refusals()
     } else if (kind == u"wrong version") {
         version = u"9.8.8"_s;
     } else if (kind == u"older") {
-        program = testFiles::readAll(QStringLiteral(DQ_PROBE_OLD));
+        program = readAll(QStringLiteral(DQ_PROBE_OLD));
         signature = m_signer.sign(program);
     } else if (kind == u"no version") {
-        program = testFiles::readAll(u"/bin/true"_s);
+        program = readAll(u"/bin/true"_s);
         signature = m_signer.sign(program);
     } else if (kind == u"404") {
         program = QByteArray();
@@ -393,7 +393,7 @@ void tst_update::refusals()
         writeSettings(false);
     } else if (kind == u"bad key") {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-        testFiles::writeAll(dir + u"/dqPlayer.ini"_s,
+        writeAll(dir + u"/dqPlayer.ini"_s,
                             u"[online]\nupdate=%1\n[network]\nassume=online\n[update]\npublisher_key=%2\n"_s
                                 .arg(m_server.base(), QString::fromLatin1(QByteArray(31, 'k').toBase64()))
                                 .toUtf8());
@@ -501,7 +501,7 @@ void tst_update::quietOutcomes()
     else if (kind == u"empty")
         m_server.set(ini, {{u"body"_s, QString()}});
     else if (kind == u"no download")
-        testFiles::writeAll(m_root.path() + u"/update.ini"_s, "[check]\nvesion=9.8.7\ndownload=  \n");
+        writeAll(m_root.path() + u"/update.ini"_s, "[check]\nvesion=9.8.7\ndownload=  \n");
     else if (kind == u"no endpoint")
         writeSettings(true, u"online"_s, false);
     else if (kind == u"offline")
