@@ -268,17 +268,19 @@ bool down_Update_Exe()
             qCWarning(lcUpdate) << "no usable signature for the program";
     }
     ok = ok && update::verifyFile(part, s.new_Signature, key);
-    if (ok) {
-        QFile::remove(target);
-        ok = ::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0
-            && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
-                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    }
+    // A program of the same version kept by an earlier check is replaced
+    // only by one that verified.
+    const bool renamed =
+        ok && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0;
+    ok = renamed
+        && QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::ExeOther);
     s.update_Down_Result = ok ? 0 : 1;
     if (!ok) {
         QFile::remove(part);
-        QFile::remove(target);
+        if (renamed)
+            QFile::remove(target);
         s.new_Signature.clear();
         return false;
     }

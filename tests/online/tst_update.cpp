@@ -478,6 +478,7 @@ void tst_update::quietOutcomes_data()
     QTest::newRow("description 404") << "404" << true << QStringList();
     QTest::newRow("description is HTML") << "html" << true << QStringList();
     QTest::newRow("description empty") << "empty" << true << QStringList();
+    QTest::newRow("description over its cap") << "huge" << true << QStringList();
     QTest::newRow("description without download") << "no download" << true << QStringList();
     QTest::newRow("no endpoint, start-up") << "no endpoint" << false << QStringList();
     QTest::newRow("no endpoint, menu") << "no endpoint" << true << QStringList{u"FAILED"_s};
@@ -500,6 +501,8 @@ void tst_update::quietOutcomes()
         m_server.set(ini, {{u"body"_s, u"<html><body>oops</body></html>"_s}, {u"type"_s, u"text/html"_s}});
     else if (kind == u"empty")
         m_server.set(ini, {{u"body"_s, QString()}});
+    else if (kind == u"huge")
+        m_server.set(ini, {{u"huge"_s, u"5000000"_s}});
     else if (kind == u"no download")
         writeAll(m_root.path() + u"/update.ini"_s, "[check]\nvesion=9.8.7\ndownload=  \n");
     else if (kind == u"no endpoint")

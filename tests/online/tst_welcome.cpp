@@ -51,6 +51,8 @@ private slots:
     void designedLabelsAndLayoutFromThem();
     void reloadShowsOnlyItsOwnItems();
     void retryAfterListFailure();
+    void listCounts_data();
+    void listCounts();
     void tickerAlternatesShortAdvertisements();
     void tickerScrollsALongOne();
     void links_data();
@@ -170,6 +172,7 @@ void tst_welcome::failures_data()
     QTest::newRow("no news server") << Keys{} << "no server" << transferError << false;
     QTest::newRow("description 404") << Keys{} << "404" << transferError << true;
     QTest::newRow("description is HTML") << Keys{} << "html" << dataError << true;
+    QTest::newRow("description over its cap") << Keys{} << "huge" << transferError << true;
     QTest::newRow("read-only temp folder") << Keys{} << "read-only" << transferError << false;
     for (const QString key : {u"check/vesion"_s, u"check/update"_s, u"config/title"_s, u"config/provider"_s,
                               u"config/providerLink"_s, u"config/buttonStr0"_s, u"config/buttonStr1"_s,
@@ -205,6 +208,8 @@ void tst_welcome::failures()
         QFile::remove(m_root.path() + u"/news.ini"_s);
     else if (setup == u"html")
         m_server.set(newsPath, {{u"body"_s, u"<html><body>down</body></html>"_s}, {u"type"_s, u"text/html"_s}});
+    else if (setup == u"huge")
+        m_server.set(newsPath, {{u"huge"_s, u"5000000"_s}});
     else if (setup == u"read-only") {
         mounted = shell::privateTempFolder();
         if (!fullDisk::privateMounts())
@@ -387,6 +392,38 @@ void tst_welcome::retryAfterListFailure()
     // Without the retry state the label does nothing.
     p->loadStr_Click();
     QCOMPARE(m_server.requested(newsPath).size(), 2);
+}
+
+void tst_welcome::listCounts_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<int>("rows"); // -1: the list stage fails
+    QTest::newRow("a million, capped") << "1000000" << 200;
+    QTest::newRow("negative keeps the design") << "-4" << 1;
+    QTest::newRow("not a number") << "x" << -1;
+    QTest::newRow("fraction") << "2.5" << -1;
+    QTest::newRow("list font size out of range") << "font 500" << -1;
+    QTest::newRow("list colour not a number") << "colour red" << -1;
+}
+
+void tst_welcome::listCounts()
+{
+    QFETCH(QString, count);
+    QFETCH(int, rows);
+    if (count == u"font 500")
+        writeNews({{u"config/databaseStr_FontSize"_s, u"500"_s}});
+    else if (count == u"colour red")
+        writeNews({{u"config/databaseStr_Color"_s, u"red"_s}});
+    else
+        writeNews({{u"databases/databases_0_Ubound"_s, count}});
+    panel()->Start(false);
+    QVERIFY(m_boxes.isEmpty());
+    QCOMPARE(panel()->canRetry(), rows < 0);
+    if (rows >= 0) {
+        QCOMPARE(int(panel()->databases[0].size()), rows);
+        if (rows == 1 && count.startsWith(u'-'))
+            QCOMPARE(panel()->databases[0][0]->caption(), u"文字显示1"_s);
+    }
 }
 
 void tst_welcome::tickerAlternatesShortAdvertisements()
