@@ -22,9 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPointer>
 
-#include <cstdio>
+#include <cstdio> // rename
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcUpdate, "dq.online.update")
@@ -103,16 +102,16 @@ bool downloadProgram(const QString &url, const QString &part)
     QFile out(part);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    QPointer<net::Session> session = new net::Session;
+    net::Session session;
     net::Session::Request request;
     request.url = url;
     request.use = net::Use::Program;
-    bool ok = session->send(request) && session && session->status() >= 200 && session->status() <= 299
-        && session->contentLength() <= programCap();
+    bool ok = session.send(request) && session.status() >= 200 && session.status() <= 299
+        && session.contentLength() <= programCap();
     qint64 total = 0;
-    while (ok && session) {
-        const QByteArray piece = session->read(64 * 1024);
-        if (!session || piece.isEmpty())
+    while (ok) {
+        const QByteArray piece = session.read(64 * 1024);
+        if (piece.isEmpty())
             break;
         total += piece.size();
         if (total > programCap()) {
@@ -122,9 +121,7 @@ bool downloadProgram(const QString &url, const QString &part)
         }
         ok = out.write(piece) == piece.size();
     }
-    ok = ok && session && session->complete() && total > 0;
-    if (session)
-        delete session.data();
+    ok = ok && session.complete() && total > 0;
     ok = ok && out.flush() && ::fsync(out.handle()) == 0;
     out.close();
     return ok && out.error() == QFile::NoError;
