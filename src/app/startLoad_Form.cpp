@@ -131,6 +131,7 @@ startLoad_Form::startLoad_Form()
     title->setStyleSheet(QStringLiteral("color: #e8eef5; font: bold 11pt \"微软雅黑\";"));
 
     showText = new Label(this);
+    showText->setObjectName(QStringLiteral("showText"));
     twips::move(showText, 300, 1110, 5175, 720);
     QFont f(QStringLiteral("微软雅黑"), 18);
     f.setBold(true);

@@ -173,7 +173,10 @@ private slots:
         Main *main = forms::existing<Main>();
         QVERIFY(main->isVisible() && main->isEnabled());
         QVERIFY(main->welcome->isVisible());
-        QCOMPARE(boxes.filter(QStringLiteral("资讯")).size(), 1);
+        // Offline, the no-network box; online, the failed transfer (nothing to fetch).
+        QVERIFY(!noNetwork_Error.isEmpty());
+        const QStringList newsBoxes = boxes.filter(QStringLiteral("远程数据传输错误！")) + boxes.filter(noNetwork_Error);
+        QCOMPARE(newsBoxes.size(), 1);
     }
 
     // A settings file that cannot be read is kept as .bad and reported once,
