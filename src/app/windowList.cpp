@@ -10,6 +10,8 @@
 #include "core/setControl.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
+#include "online/search_Lrc_Internet_Form.h"
+#include "online/search_Song_Internet_Form.h"
 #include "online/welcomeForm.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -70,6 +72,8 @@ const std::vector<Entry> &entries()
         row<playInfo_Form>(               8,   nullptr,          0,       nullptr),
         row<doLrcForm>(                   9,   nullptr,          0,       nullptr),
         row<check_SoundDriver_Form>(     10,   nullptr,          0,       nullptr),
+        row<search_Lrc_Internet_Form>(   11,   nullptr,          0,       nullptr),
+        row<search_Song_Internet_Form>(  12,   nullptr,          0,       nullptr),
         row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
         row<VideoScreen_Form>(           14,   nullptr,          0,       nullptr),
     };
