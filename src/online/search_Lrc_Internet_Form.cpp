@@ -213,8 +213,10 @@ void search_Lrc_Internet_Form::goto_Internet_Click()
         return;
     }
     const QString words = songName_Text->text() + u' ' + singer_Str->text();
+    // The service's blank before "&lm" goes encoded: a link holding a raw
+    // blank is not a valid address to hand to the browser.
     open_Url(endpoint + QStringLiteral("/m?f=ms&rn=10&tn=baidump3lyric&ct=150994944&word=") + to_UrlString(words)
-             + QStringLiteral(" &lm=-1"));
+             + QStringLiteral("%20&lm=-1"));
 }
 
 QString search_Lrc_Internet_Form::matchedTarget() const

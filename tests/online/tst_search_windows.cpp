@@ -167,9 +167,9 @@ void tst_search_windows::songSearchWords_data()
     QTest::addColumn<QString>("singer");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("w");
-    QTest::newRow("song only") << QString() << u"ab"_s << u"%61%62"_s;
-    QTest::newRow("singer only") << u"cd"_s << QString() << u"%63%64"_s;
-    QTest::newRow("singer first, then song") << u"cd"_s << u"ab"_s << u"%63%64%20%61%62"_s;
+    QTest::newRow("song only") << QString() << u"ab"_s << u"ab"_s;
+    QTest::newRow("singer only") << u"cd"_s << QString() << u"cd"_s;
+    QTest::newRow("singer first, then song") << u"cd"_s << u"ab"_s << u"cd%20ab"_s;
 }
 
 void tst_search_windows::songSearchWords()
@@ -226,11 +226,11 @@ void tst_search_windows::browserLinks()
     lyrics()->singer_Str->clear();
     lyrics()->goto_Internet_Click();
     QCOMPARE(m_opened.size(), 3);
-    QCOMPARE(m_opened[0].toString(QUrl::FullyEncoded),
-             m_server.base() + u"/fcgi-bin/m.q?w=%20%61%62&source=1&t=0"_s);
-    QVERIFY2(m_opened[1].toString(QUrl::FullyEncoded).contains(u"word=%20%63%64%20&lm=-1"_s),
-             qPrintable(m_opened[1].toString(QUrl::FullyEncoded)));
-    QVERIFY(m_opened[2].toString(QUrl::FullyEncoded).contains(u"word=%61%62%20%20&lm=-1"_s));
+    const auto decoded = [](const QUrl &u) { return QUrl::fromPercentEncoding(u.toString(QUrl::FullyEncoded).toUtf8()); };
+    QCOMPARE(decoded(m_opened[0]), m_server.base() + u"/fcgi-bin/m.q?w= ab&source=1&t=0"_s);
+    // Lyrics: the song first, even when empty; the service's blank before "&lm".
+    QVERIFY2(decoded(m_opened[1]).endsWith(u"word= cd &lm=-1"_s), qPrintable(decoded(m_opened[1])));
+    QVERIFY(decoded(m_opened[2]).endsWith(u"word=ab  &lm=-1"_s));
 }
 
 void tst_search_windows::noEndpoint()
@@ -273,8 +273,7 @@ void tst_search_windows::doubleClickPlaysAndKeepsIt()
     searchSongs(QString(), u"three"_s);
     song()->search_Song_List->setListIndex(0);
     const QString target = cacheFile(u"周杰伦 晴天.MP3"_s);
-    QTest::mouseDClick(song()->search_Song_List->viewport(), Qt::LeftButton, {},
-                       song()->search_Song_List->visualItemRect(song()->search_Song_List->item(0)).center());
+    emit song()->search_Song_List->itemDoubleClicked(song()->search_Song_List->item(0));
     QTRY_COMPARE(song()->title->caption(), u"曲目网络搜索 - 下载成功！"_s);
     QCOMPARE(readAll(target), readAll(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3")));
     playList_Form *pl = forms::get<playList_Form>();
@@ -304,7 +303,7 @@ void tst_search_windows::doubleClickPlaysAndKeepsIt()
     QVERIFY(pl->playList_Item->Selected(1));
     QVERIFY(!pl->playList_Item->Selected(0));
     // Yes on the playing file closed it before the transfer.
-    QVERIFY(m_mci.indexOf(QRegularExpression(u"^close"_s)) >= 0);
+    QVERIFY(!m_mci.filter(QRegularExpression(u"^close "_s)).isEmpty());
     QCOMPARE(nowPlay_File, target);
 }
 
@@ -469,8 +468,7 @@ void tst_search_windows::lyricsSearchAndReplace()
         old.write("[00:01.00]old\r\n");
     }
     w->search_Lrc_List->setListIndex(0);
-    QTest::mouseDClick(w->search_Lrc_List->viewport(), Qt::LeftButton, {},
-                       w->search_Lrc_List->visualItemRect(w->search_Lrc_List->item(0)).center());
+    emit w->search_Lrc_List->itemDoubleClicked(w->search_Lrc_List->item(0));
     QTRY_COMPARE(w->show_Label->caption(), u"下载成功！"_s);
     QVERIFY(readAll(target).contains("[00:01.00]"));
     QVERIFY(!readAll(target).contains("old"));

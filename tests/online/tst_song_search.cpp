@@ -267,9 +267,10 @@ void tst_song_search::requestWords_data()
 {
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QString>("w");
+    // As it travels: unreserved characters need no escape on the wire.
     QTest::newRow("song") << u"晴天"_s << u"%E6%99%B4%E5%A4%A9"_s;
-    QTest::newRow("singer and song") << u"A B"_s << u"%41%20%42"_s;
-    QTest::newRow("characters that would reshape the request") << u"a&t=1#\\"_s << u"%61%26%74%3D%31%23%5C"_s;
+    QTest::newRow("singer and song") << u"A B"_s << u"A%20B"_s;
+    QTest::newRow("characters that would reshape the request") << u"a&t=1#\\"_s << u"a%26t%3D1%23%5C"_s;
 }
 
 void tst_song_search::requestWords()
