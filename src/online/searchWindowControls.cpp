@@ -2,7 +2,9 @@
 
 #include "appearance/skin.h"
 #include "controls/dqButton.h"
+#include "controls/listScrollbar.h"
 #include "core/Form.h"
+#include "core/publciParameter.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playlist/ListBox.h"
@@ -102,14 +104,14 @@ Image *image(QWidget *parent, const char *name, const QString &picture, double l
     return img;
 }
 
-void scrollbarBoxes(QWidget *parent, const QWidget *list, PictureBox *&P1, PictureBox *&P2, PictureBox *&P3,
-                    PictureBox *&P4)
+void scrollbar(QWidget *parent, ListBox *list, PictureBox *&P1, PictureBox *&P2, PictureBox *&P3, PictureBox *&P4,
+               const int *rows)
 {
+    // Design places, the same in both search windows; P2's is within the track.
+    const listScrollbar::Design design{QRectF(6470, 1800, 255, 255), QRectF(6470, 2040, 255, 1835),
+                                       QRectF(0, 1560, 255, 255), QRectF(6470, 3870, 255, 255)};
     PictureBox **boxes[4] = {&P1, &P2, &P3, &P4};
     const char *names[4] = {"P1", "P2", "P3", "P4"};
-    const double right = twips::left(list) + twips::width(list) - 255;
-    const double top = twips::top(list);
-    const double height = twips::height(list);
     for (int i = 0; i < 4; ++i) {
         *boxes[i] = new PictureBox(parent);
         (*boxes[i])->setObjectName(QLatin1String(names[i]));
@@ -119,18 +121,7 @@ void scrollbarBoxes(QWidget *parent, const QWidget *list, PictureBox *&P1, Pictu
     P2->setPicture(skin::picture(QStringLiteral("P2")));
     P3->setPicture(skin::picture(QStringLiteral("P3")));
     P4->setBackColor(Qt::black);
-    twips::move(P1, right, top, 240, 255);
-    twips::move(P4, right, top + 255, 240, height - 510);
-    twips::move(P2, right, top + 255, 240, 255);
-    twips::move(P3, right, top + height - 255, 240, 255);
-}
-
-int rowAt(const ListBox *list, const QPoint &viewportPos)
-{
-    if (viewportPos.y() < 0)
-        return -1;
-    const int row = list->indexAt(viewportPos).row();
-    return row < 0 ? 0 : row;
+    new listScrollbar(list, P1, P2, P3, P4, design, [rows] { return *rows; }, &P2->Tag, &drag_Start_Y);
 }
 
 QString plainTip(const QString &text)

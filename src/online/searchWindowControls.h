@@ -26,13 +26,10 @@ dqButton *button(QWidget *parent, const char *name, const QString &caption, doub
 Image *image(QWidget *parent, const char *name, const QString &picture, double left, double top, double width,
              double height);
 // The four picture boxes of a result list's scrollbar (up, thumb, down,
-// track), hidden, at the list's right edge.
-void scrollbarBoxes(QWidget *parent, const QWidget *list, PictureBox *&P1, PictureBox *&P2, PictureBox *&P3,
-                    PictureBox *&P4);
-
-// The row under a point of the list (viewport pixels): the row itself, 0
-// below the last row, negative above the list.
-int rowAt(const ListBox *list, const QPoint &viewportPos);
+// track), hidden, over the list's right edge, with the scrollbar that drives
+// them; the list shows `rows` rows.
+void scrollbar(QWidget *parent, ListBox *list, PictureBox *&P1, PictureBox *&P2, PictureBox *&P3, PictureBox *&P4,
+               const int *rows);
 
 // A tooltip that shows the text literally, even when it looks like markup.
 QString plainTip(const QString &text);

@@ -1,6 +1,7 @@
 #include "online/search_Lrc_Internet_Form.h"
 
 #include "controls/dqButton.h"
+#include "controls/listScrollbar.h"
 #include "core/fileShell.h"
 #include "core/folderSet.h"
 #include "core/formDrag.h"
@@ -86,7 +87,7 @@ search_Lrc_Internet_Form::search_Lrc_Internet_Form()
     search_Button = button(this, "search_Button", QStringLiteral("搜索"), 5760, 480, 975, 495);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 1080, 6450, 540);
     search_Lrc_List = resultList(this, "search_Lrc_List", 240, 1800, 6495, 2340);
-    scrollbarBoxes(this, search_Lrc_List, P1, P2, P3, P4);
+    scrollbar(this, search_Lrc_List, P1, P2, P3, P4, &list_TmpCout);
     save = button(this, "save", QStringLiteral("下载不匹配当前播放曲目"), 240, 4200, 2295, 375);
     anotherSave = button(this, "anotherSave", QStringLiteral("下载到其他地方"), 2640, 4200, 2055, 375);
     goto_Internet = button(this, "goto_Internet", QStringLiteral("到百度搜"), 4800, 4200, 1935, 375);
@@ -346,7 +347,7 @@ void search_Lrc_Internet_Form::anotherSave_Click()
 
 void search_Lrc_Internet_Form::search_Lrc_List_MouseMove(int, int, double x, double y)
 {
-    const int r = searchWindow::rowAt(search_Lrc_List, QPoint(units::twipsToPixels(x), units::twipsToPixels(y)));
+    const int r = list_Index_At(search_Lrc_List, x, y);
     if (r < 0)
         return;
     if (r < search_Lrc_List->ListCount())

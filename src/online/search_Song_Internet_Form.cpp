@@ -1,6 +1,7 @@
 #include "online/search_Song_Internet_Form.h"
 
 #include "controls/dqButton.h"
+#include "controls/listScrollbar.h"
 #include "controls/dqProgress.h"
 #include "core/fileShell.h"
 #include "core/formDrag.h"
@@ -73,7 +74,7 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     search_Button = button(this, "search_Button", QStringLiteral("搜索"), 5640, 480, 975, 375);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 960, 6330, 780);
     search_Song_List = resultList(this, "search_Song_List", 240, 1800, 6495, 2340);
-    scrollbarBoxes(this, search_Song_List, P1, P2, P3, P4);
+    scrollbar(this, search_Song_List, P1, P2, P3, P4, &list_TmpCout);
 
     DownFileBox = new PictureBox(this);
     DownFileBox->setObjectName(QStringLiteral("DownFileBox"));
@@ -245,8 +246,7 @@ void search_Song_Internet_Form::goto_Internet_Click()
 
 void search_Song_Internet_Form::search_Song_List_MouseMove(int, int, double x, double y)
 {
-    const int r = searchWindow::rowAt(search_Song_List,
-                                      QPoint(units::twipsToPixels(x), units::twipsToPixels(y)));
+    const int r = list_Index_At(search_Song_List, x, y);
     if (r < 0)
         return;
     if (r >= search_Song_List->ListCount() || r >= List2->ListCount()) {
