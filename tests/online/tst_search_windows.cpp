@@ -15,6 +15,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "playback/Main.h"
 #include "playback/player.h"
 #include "playback/trackSideEffects.h"
 #include "playlist/ListBox.h"
@@ -50,6 +51,7 @@ private slots:
     void hostileNamesRefused();
     void dialogProposal();
 
+    void mainLinksToggleAndPrefill();
     void lyricsSearchAndReplace();
     void lyricsFailuresKeepTheFile_data();
     void lyricsFailuresKeepTheFile();
@@ -445,6 +447,46 @@ void tst_search_windows::dialogProposal()
     song()->anotherSave_Click();
     QCOMPARE(song()->title->caption(), u"曲目网络搜索 - 下载成功！"_s);
     QVERIFY(QFile::exists(chosen));
+}
+
+void tst_search_windows::mainLinksToggleAndPrefill()
+{
+    Main *m = forms::get<Main>();
+    song()->hide();
+    song()->songName_Text->setText(u"typed"_s);
+    song()->singer_Str->setText(u"typed"_s);
+    song()->title->setCaption(u"曲目网络搜索 - 下载成功！"_s);
+    m->search_Song_Internet_Click();
+    QVERIFY(song()->isVisible());
+    // No track yet: both boxes empty, what was typed is replaced.
+    QCOMPARE(song()->songName_Text->text(), QString());
+    QCOMPARE(song()->singer_Str->text(), QString());
+    QCOMPARE(song()->title->caption(), u"曲目网络搜索"_s);
+    QCOMPARE(song()->show_Label->caption(), u"搜索中，请填写完整，以保证搜索的准确性，本搜索由搜搜搜索引擎搜索提供！"_s);
+    m->search_Song_Internet_Click();
+    QVERIFY(!song()->isVisible());
+
+    nowPlay_File = QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3");
+    lyrics()->hide();
+    m->search_Lrc_Internet_Click();
+    QVERIFY(lyrics()->isVisible());
+    QCOMPARE(lyrics()->songName_Text->text(), u"Tone Title"_s);
+    QCOMPARE(lyrics()->singer_Str->text(), u"Tone Artist"_s);
+    QVERIFY(!lyrics()->save->isVisible());
+
+    // Without a tag: the file title, and the singer box emptied.
+    const QString plain = m_dir->filePath(u"plain song.mp3"_s);
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(1000, '\x11'));
+    f.close();
+    nowPlay_File = plain;
+    m->search_Song_Internet_Click();
+    QVERIFY(song()->isVisible());
+    QCOMPARE(song()->songName_Text->text(), u"plain song"_s);
+    QCOMPARE(song()->singer_Str->text(), QString());
+    m->search_Lrc_Internet_Click();
+    QVERIFY(!lyrics()->isVisible());
 }
 
 void tst_search_windows::lyricsSearchAndReplace()
