@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "playback/Main.h"
+#include "playback/mediaMaker.h"
 #include "playback/player.h"
 #include "playback/trackSideEffects.h"
 #include "playlist/ListBox.h"
@@ -55,6 +56,8 @@ private slots:
     void lyricsSearchAndReplace();
     void lyricsFailuresKeepTheFile_data();
     void lyricsFailuresKeepTheFile();
+    void lyricsSavedNotLoaded_data();
+    void lyricsSavedNotLoaded();
     void lyricsWithoutTrackAsksWhere();
     void lyricsSlowSearchKeepsControlsDisabled();
 
@@ -553,6 +556,48 @@ void tst_search_windows::lyricsFailuresKeepTheFile()
     QCOMPARE(w->show_Label->caption(), u"无法下载改歌词，请选择其他链接！"_s);
     QCOMPARE(readAll(target), "[00:01.00]old\r\n"_ba);
     QCOMPARE(QDir(lrcSave_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"晴天.LRC"_s});
+}
+
+void tst_search_windows::lyricsSavedNotLoaded_data()
+{
+    QTest::addColumn<bool>("trackChanges");
+    QTest::newRow("stopped at the end, no auto-play") << false;
+    QTest::newRow("another track opened meanwhile") << true;
+}
+
+void tst_search_windows::lyricsSavedNotLoaded()
+{
+    QFETCH(bool, trackChanges);
+    const QString first = m_dir->filePath(u"short.wav"_s);
+    const QString second = m_dir->filePath(u"second.wav"_s);
+    QVERIFY(media::writeWav(first, 300));
+    QVERIFY(media::writeWav(second, 5000));
+    search_Lrc_Internet_Form *w = lyrics();
+    w->songName_Text->setText(u"op"_s);
+    w->singer_Str->clear();
+    w->search_Button_Click();
+    QVERIFY(w->search_Lrc_List->ListCount() > 0);
+    QVERIFY(open_Music(first));
+    QTimer change;
+    if (trackChanges) {
+        m_server.set(u"/asp/lrc.asp"_s, {{u"drip"_s, u"100"_s}, {u"chunk"_s, u"8"_s}});
+        change.setSingleShot(true);
+        connect(&change, &QTimer::timeout, this, [&] { open_Music(second); });
+        change.start(0);
+    } else {
+        QVERIFY(play_Music());
+        QTRY_COMPARE_WITH_TIMEOUT(check_Play_State(), 1, 20000);
+    }
+    if (!trackChanges)
+        QTRY_VERIFY_WITH_TIMEOUT(!lrc_Web_Lookup_Busy(), 30000);
+    const QString loadedBefore = forms::get<lrcForm>()->lrc_Path;
+    w->search_Lrc_List->setListIndex(0);
+    w->search_Lrc_List_DblClick();
+    QCOMPARE(w->show_Label->caption(), u"下载成功！"_s);
+    const QString target = lrcSave_Folder + u"/short.LRC"_s;
+    QVERIFY(readAll(target).contains("[00:01.00]"));
+    QCOMPARE(forms::get<lrcForm>()->lrc_Path, loadedBefore);
+    QCOMPARE(nowPlay_File, trackChanges ? second : first);
 }
 
 void tst_search_windows::lyricsWithoutTrackAsksWhere()
