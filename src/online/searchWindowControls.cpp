@@ -124,6 +124,13 @@ void scrollbar(QWidget *parent, ListBox *list, PictureBox *&P1, PictureBox *&P2,
     new listScrollbar(list, P1, P2, P3, P4, design, [rows] { return *rows; }, &P2->Tag, &drag_Start_Y);
 }
 
+void centreOnScreen(QWidget *w)
+{
+    const QRect screen = window::screenRect();
+    if (!screen.isEmpty())
+        w->move(screen.center() - w->rect().center());
+}
+
 QString plainTip(const QString &text)
 {
     if (!Qt::mightBeRichText(text))

@@ -31,6 +31,9 @@ Image *image(QWidget *parent, const char *name, const QString &picture, double l
 void scrollbar(QWidget *parent, ListBox *list, PictureBox *&P1, PictureBox *&P2, PictureBox *&P3, PictureBox *&P4,
                const int *rows);
 
+// Puts the window in the middle of the screen.
+void centreOnScreen(QWidget *window);
+
 // A tooltip that shows the text literally, even when it looks like markup.
 QString plainTip(const QString &text);
 

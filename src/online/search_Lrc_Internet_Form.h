@@ -52,6 +52,9 @@ public:
     dqButton *anotherSave;
     dqButton *goto_Internet;
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     // The matched target: the lyrics folder, the track's title, ".LRC".
     QString matchedTarget() const;
@@ -62,4 +65,5 @@ private:
 
     QString lrc_Hint_Text;
     bool m_busy = false;
+    bool m_placed = false;
 };

@@ -73,6 +73,9 @@ public:
 
     dqWininetDown *wd = nullptr;
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     enum class Action { Cache, Dialog, Play };
     void download(Action action);
@@ -84,4 +87,5 @@ private:
 
     QString song_Hint_Text;
     bool m_busy = false;
+    bool m_placed = false;
 };

@@ -15,6 +15,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/mediaMaker.h"
 #include "playback/player.h"
@@ -473,6 +474,8 @@ void tst_search_windows::mainLinksToggleAndPrefill()
     lyrics()->hide();
     m->search_Lrc_Internet_Click();
     QVERIFY(lyrics()->isVisible());
+    // Centred when first shown.
+    QTRY_VERIFY((lyrics()->geometry().center() - window::screenRect().center()).manhattanLength() <= 4);
     QCOMPARE(lyrics()->songName_Text->text(), u"Tone Title"_s);
     QCOMPARE(lyrics()->singer_Str->text(), u"Tone Artist"_s);
     QVERIFY(!lyrics()->save->isVisible());
