@@ -15,6 +15,8 @@
 #include "core/setControl.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
+#include "online/search_Lrc_Internet_Form.h"
+#include "online/search_Song_Internet_Form.h"
 #include "online/welcomeForm.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -85,6 +87,8 @@ const std::vector<Entry> &entries()
         row<playInfo_Form>(               8,   nullptr,          8,       language_Set_playInfo_Form),
         row<doLrcForm>(                   9,   nullptr,          9,       language_Set_doLrcForm),
         row<check_SoundDriver_Form>(     10,   nullptr,         11,       language_Set_check_SoundDriver_Form),
+        row<search_Lrc_Internet_Form>(   11,   nullptr,         12,       language_Set_search_Lrc_Internet_Form),
+        row<search_Song_Internet_Form>(  12,   nullptr,          0,       nullptr),
         row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
         row<VideoScreen_Form>(           14,   nullptr,         14,       language_Set_VideoScreen_Form),
     };

@@ -219,6 +219,8 @@ void Main::wire()
     connect(do_Lrc, &Image::clicked, this, &Main::do_Lrc_Click);
     connect(song_GoTo_List, &Image::clicked, this, &Main::song_GoTo_List_Click);
     connect(welcome, &Label::clicked, this, &Main::welcome_Click);
+    connect(search_Lrc_Internet, &Label::clicked, this, &Main::search_Lrc_Internet_Click);
+    connect(search_Song_Internet, &Label::clicked, this, &Main::search_Song_Internet_Click);
     connect(link, &Label::clicked, this, &Main::link_Click);
 
     // window buttons

@@ -48,6 +48,9 @@ public:
     void do_Lrc_Click();
     void song_GoTo_List_Click();
     void welcome_Click();
+    // The two search links: show or hide their window, prefilled when shown.
+    void search_Lrc_Internet_Click();
+    void search_Song_Internet_Click();
     void closeButton_Click();
 
     // The two timers' ticks (the main loop and the caption marquee).

@@ -12,6 +12,8 @@
 #include "core/setControl.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
+#include "online/search_Lrc_Internet_Form.h"
+#include "online/search_Song_Internet_Form.h"
 #include "online/welcomeForm.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
@@ -289,4 +291,20 @@ void Main::closeButton_Click()
         forms::unload(start);
     else
         app::end();
+}
+
+void Main::search_Lrc_Internet_Click()
+{
+    search_Lrc_Internet_Form *form = forms::get<search_Lrc_Internet_Form>();
+    form->setVisible(!form->isVisible());
+    if (form->isVisible())
+        form->startLoad();
+}
+
+void Main::search_Song_Internet_Click()
+{
+    search_Song_Internet_Form *form = forms::get<search_Song_Internet_Form>();
+    form->setVisible(!form->isVisible());
+    if (form->isVisible())
+        form->startLoad();
 }

@@ -1,0 +1,43 @@
+#pragma once
+#include "core/Controls.h"
+
+#include <QString>
+
+class Form;
+class ListBox;
+class QLineEdit;
+class QPoint;
+class dqButton;
+
+// The controls both web search windows are built from, named as the skin and
+// the interface texts look them up, placed in twips.
+namespace searchWindow {
+
+// The skinned window itself: frameless, no taskbar entry, colour-key
+// background of the given client size.
+void makeWindow(Form *form, const QString &name, double width, double height);
+
+Label *label(QWidget *parent, const char *name, const QString &text, quint32 colour, double left, double top,
+             double width, double height);
+QLineEdit *textBox(QWidget *parent, const char *name, double left, double top, double width, double height);
+ListBox *resultList(QWidget *parent, const char *name, double left, double top, double width, double height);
+dqButton *button(QWidget *parent, const char *name, const QString &caption, double left, double top, double width,
+                 double height);
+Image *image(QWidget *parent, const char *name, const QString &picture, double left, double top, double width,
+             double height);
+// The four picture boxes of a result list's scrollbar (up, thumb, down,
+// track), hidden, over the list's right edge, with the scrollbar that drives
+// them; the list shows `rows` rows.
+void scrollbar(QWidget *parent, ListBox *list, PictureBox *&P1, PictureBox *&P2, PictureBox *&P3, PictureBox *&P4,
+               const int *rows);
+
+// Puts the window in the middle of the screen.
+void centreOnScreen(QWidget *window);
+
+// A tooltip that shows the text literally, even when it looks like markup.
+QString plainTip(const QString &text);
+
+// The playlist's fonts: the window's font to `form`, its list's to `list`.
+void copyPlaylistFonts(QWidget *form, QWidget *list);
+
+} // namespace searchWindow

@@ -1,0 +1,351 @@
+// The skinned list scrollbar and the row under the pointer, on a real list
+// in a shown window: rows come from the list's font, never fixed pixels.
+#include "controls/listScrollbar.h"
+
+#include "platform/units.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The two designs the program uses: the playlist's (17 rows) and the
+// search windows' (11 rows).
+listScrollbar::Design playlistDesign()
+{
+    return {QRectF(6230, 600, 255, 255), QRectF(6230, 840, 255, 3080), QRectF(0, 1680, 255, 255),
+            QRectF(6230, 3920, 270, 285)};
+}
+
+listScrollbar::Design searchDesign()
+{
+    return {QRectF(6470, 1800, 255, 255), QRectF(6470, 2040, 255, 1835), QRectF(0, 1560, 255, 255),
+            QRectF(6470, 3870, 255, 255)};
+}
+
+// A window with one list and its scrollbar.
+struct Fixture {
+    explicit Fixture(int rowsShown, const listScrollbar::Design &design = playlistDesign())
+        : rows(rowsShown)
+    {
+        window.setFont(QFont(QStringLiteral("Arial"), 8));
+        window.resize(500, 400);
+        list = new QListWidget(&window);
+        list->setFont(QFont(QStringLiteral("Arial"), 8));
+        list->setGeometry(units::twipsRect(240, 600, 6255, 3600));
+        for (auto **p : {&P1, &P2, &P3, &P4})
+            *p = new QWidget(&window);
+        bar = new listScrollbar(list, P1, P2, P3, P4, design, [this] { return rows; }, &tag, &dragStartY);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void fill(int n)
+    {
+        list->clear();
+        for (int i = 0; i < n; ++i)
+            list->addItem(QStringLiteral("entry %1").arg(i));
+        list->doItemsLayout();
+    }
+
+    // A real mouse event on the thumb, at a height in pixels within it.
+    void thumbEvent(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, int y)
+    {
+        QMouseEvent e(type, QPointF(5, y), P2->mapToGlobal(QPointF(5, y)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(P2, &e);
+    }
+
+    int rows;
+    QString tag;
+    int dragStartY = 0;
+    QWidget window;
+    QListWidget *list = nullptr;
+    QWidget *P1 = nullptr, *P2 = nullptr, *P3 = nullptr, *P4 = nullptr;
+    listScrollbar *bar = nullptr;
+};
+
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(3, 3));
+}
+
+} // namespace
+
+class tst_listScrollbar : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rowUnderPointer_data();
+    void rowUnderPointer();
+    void listShowsExactlyItsRows();
+    void arrowsAndVisibility_data();
+    void arrowsAndVisibility();
+    void thumbPlacesList_data();
+    void thumbPlacesList();
+    void redrawPlacesThumb();
+    void heldThumbStaysUntilRelease();
+    void listClearedMidDrag();
+    void mouseDragFollowsPointer();
+    void lostReleaseEndsDrag();
+    void onlyLeftButtonAloneDrags();
+};
+
+// y is given in rows (fractions allowed) and turned into twips with the
+// list's own row height.
+void tst_listScrollbar::rowUnderPointer_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<double>("yRows");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("first row") << 30 << 0 << 0.0 << 0;
+    QTest::newRow("third row, lower half") << 30 << 0 << 2.6 << 2;
+    QTest::newRow("last shown row") << 30 << 0 << 16.99 << 16;
+    QTest::newRow("scrolled 10, third row") << 30 << 10 << 2.0 << 12;
+    QTest::newRow("scrolled to the end, last row") << 30 << 13 << 16.5 << 29;
+    QTest::newRow("below the last of a short list") << 5 << 0 << 7.0 << 0;
+    QTest::newRow("just below the last") << 5 << 0 << 5.0 << 0;
+    QTest::newRow("empty list") << 0 << 0 << 0.0 << 0;
+    QTest::newRow("just above the top") << 30 << 10 << -0.1 << -1;
+    QTest::newRow("far above the top") << 30 << 10 << -3.0 << -1;
+}
+
+void tst_listScrollbar::rowUnderPointer()
+{
+    QFETCH(int, count);
+    QFETCH(int, top);
+    QFETCH(double, yRows);
+    QFETCH(int, expected);
+    Fixture f(17);
+    f.fill(count);
+    list_Set_TopIndex(f.list, top);
+    QCOMPARE(list_TopIndex(f.list), top);
+    const double h = list_Row_Height(f.list);
+    QCOMPARE(list_Index_At(f.list, 0, yRows * h), expected);
+    // What the user sees there is the same row.
+    if (expected > 0) {
+        const QPoint at(10, int(yRows * h / units::twipsPerPixel));
+        QCOMPARE(f.list->indexAt(at).row(), expected);
+    }
+}
+
+// The row height is the font's, rows are drawn that tall and the list shows
+// exactly `rows` of them, so the scroll range ends at n - rows.
+void tst_listScrollbar::listShowsExactlyItsRows()
+{
+    for (int rows : {17, 11}) {
+        Fixture f(rows);
+        f.fill(40);
+        QFont probe = f.window.font();
+        const int h = QFontMetrics(probe).height();
+        QCOMPARE(list_Row_Height(f.list), h * units::twipsPerPixel);
+        QCOMPARE(f.list->visualItemRect(f.list->item(3)).height(), h);
+        QCOMPARE(f.list->viewport()->height(), rows * h);
+        list_Set_TopIndex(f.list, 1000);
+        QCOMPARE(list_TopIndex(f.list), 40 - rows);
+        QVERIFY(!f.list->verticalScrollBar()->isVisible());
+    }
+}
+
+void tst_listScrollbar::arrowsAndVisibility_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::newRow("playlist, 17 rows") << 17;
+    QTest::newRow("search window, 11 rows") << 11;
+}
+
+void tst_listScrollbar::arrowsAndVisibility()
+{
+    QFETCH(int, rows);
+    Fixture f(rows, rows == 17 ? playlistDesign() : searchDesign());
+
+    // Exactly as many entries as rows: no bar.
+    f.fill(rows);
+    f.bar->redraw();
+    for (QWidget *p : {f.P1, f.P3, f.P4})
+        QVERIFY(!p->isVisible());
+
+    // One more: the bar shows, the thumb sits at the top, down moves one row
+    // once and then nothing; up at the top does nothing.
+    f.fill(rows + 1);
+    f.bar->redraw();
+    for (QWidget *p : {f.P1, f.P2, f.P3, f.P4})
+        QVERIFY(p->isVisible());
+    QCOMPARE(f.bar->thumbTop(), 0.0);
+    click(f.P1);
+    QCOMPARE(list_TopIndex(f.list), 0);
+    click(f.P3);
+    QCOMPARE(list_TopIndex(f.list), 1);
+    click(f.P3);
+    QCOMPARE(list_TopIndex(f.list), 1);
+    f.bar->redraw();
+    QCOMPARE(f.bar->thumbTop(), f.bar->trackHeight() - f.bar->thumbHeight());
+    click(f.P1);
+    QCOMPARE(list_TopIndex(f.list), 0);
+
+    // Back to rows entries: the bar hides again.
+    f.fill(rows);
+    f.bar->redraw();
+    QVERIFY(!f.P4->isVisible());
+}
+
+// A press on the thumb at its top, then one move to `move` twips below the
+// press point.
+void tst_listScrollbar::thumbPlacesList_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("move");
+    QTest::addColumn<double>("thumb");
+    QTest::addColumn<int>("top");
+
+    const double playRange = 3080 - 255;
+    const double searchRange = 1835 - 255;
+    QTest::newRow("117 entries, halfway") << 17 << 117 << playRange / 2 << playRange / 2 << 50;
+    QTest::newRow("past the bottom") << 17 << 117 << 10000.0 << playRange << 100;
+    QTest::newRow("past the top") << 17 << 117 << -10000.0 << 0.0 << 0;
+    QTest::newRow("no move still places the list") << 17 << 117 << 0.0 << 0.0 << 0;
+    QTest::newRow("search, past the bottom") << 11 << 30 << 5000.0 << searchRange << 19;
+    QTest::newRow("search, one row short of the end") << 11 << 30 << searchRange * 18.5 / 19 << searchRange * 18.5 / 19
+                                                      << 18;
+}
+
+void tst_listScrollbar::thumbPlacesList()
+{
+    QFETCH(int, rows);
+    QFETCH(int, count);
+    QFETCH(double, move);
+    QFETCH(double, thumb);
+    QFETCH(int, top);
+    Fixture f(rows, rows == 17 ? playlistDesign() : searchDesign());
+    f.fill(count);
+    f.bar->redraw();
+    QCOMPARE(f.bar->thumbTop(), 0.0);
+    f.bar->P2_MouseDown(1, 100);
+    QCOMPARE(f.dragStartY, 100);
+    QCOMPARE(f.tag, QStringLiteral("1"));
+    f.bar->P2_MouseMove(1, 100 + move);
+    QCOMPARE(f.bar->thumbTop(), thumb);
+    QCOMPARE(list_TopIndex(f.list), top);
+    f.bar->P2_MouseUp(1);
+    QCOMPARE(f.tag, QStringLiteral("2"));
+}
+
+// The rule the main loop applies: a fractional thumb place from the first
+// visible row.
+void tst_listScrollbar::redrawPlacesThumb()
+{
+    Fixture f(11, searchDesign());
+    f.fill(30);
+    list_Set_TopIndex(f.list, 19);
+    f.bar->redraw();
+    QCOMPARE(f.bar->thumbTop(), 1580.0);
+    list_Set_TopIndex(f.list, 7);
+    f.bar->redraw();
+    QCOMPARE(f.bar->thumbTop(), 7.0 / 19 * 1580);
+    // The drawn thumb sits at the nearest pixel of that place.
+    QCOMPARE(f.P2->y(), units::twipsToPixels(7.0 / 19 * 1580));
+
+    // A hidden window is left as it is.
+    f.window.hide();
+    list_Set_TopIndex(f.list, 0);
+    f.bar->redraw();
+    QCOMPARE(f.bar->thumbTop(), 7.0 / 19 * 1580);
+}
+
+void tst_listScrollbar::heldThumbStaysUntilRelease()
+{
+    Fixture f(17);
+    f.fill(100);
+    f.bar->redraw();
+    f.thumbEvent(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 3);
+    QCOMPARE(f.tag, QStringLiteral("1"));
+    list_Set_TopIndex(f.list, 40); // the wheel, while the thumb is held
+    f.bar->redraw();
+    QCOMPARE(f.bar->thumbTop(), 0.0);
+    f.thumbEvent(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 3);
+    QCOMPARE(f.tag, QStringLiteral("2"));
+    f.bar->redraw();
+    QCOMPARE(f.bar->thumbTop(), 40.0 / 83 * (3080 - 255));
+}
+
+void tst_listScrollbar::listClearedMidDrag()
+{
+    Fixture f(17);
+    f.fill(100);
+    f.bar->redraw();
+    f.bar->P2_MouseDown(1, 0);
+    f.bar->P2_MouseMove(1, 500);
+    f.list->clear();
+    f.bar->P2_MouseMove(1, 900); // nothing to scroll: no division by zero rows
+    QCOMPARE(list_TopIndex(f.list), 0);
+    f.bar->redraw();
+    QVERIFY(!f.P4->isVisible());
+    // The thumb hid with its track: the drag is over.
+    QCOMPARE(f.tag, QStringLiteral("2"));
+}
+
+// Real mouse events on the thumb: pixel positions within the moving thumb.
+void tst_listScrollbar::mouseDragFollowsPointer()
+{
+    Fixture f(17);
+    f.fill(117);
+    f.bar->redraw();
+    f.thumbEvent(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 5);
+    QCOMPARE(f.dragStartY, 5 * 15);
+    // 30 pixels down, in two steps (the second relative to the moved thumb).
+    f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 5 + 10);
+    f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 5 + 20);
+    QCOMPARE(f.bar->thumbTop(), 450.0);
+    QCOMPARE(list_TopIndex(f.list), int(450.0 / 2825 * 100));
+    // Far below the track: the last page.
+    f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 2000);
+    QCOMPARE(f.bar->thumbTop(), 2825.0);
+    QCOMPARE(list_TopIndex(f.list), 100);
+    f.thumbEvent(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 2000);
+    QCOMPARE(f.tag, QStringLiteral("2"));
+    // Moves without the press do nothing.
+    f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, -2000);
+    QCOMPARE(list_TopIndex(f.list), 100);
+}
+
+void tst_listScrollbar::lostReleaseEndsDrag()
+{
+    {
+        Fixture f(17);
+        f.fill(100);
+        f.bar->redraw();
+        f.bar->P2_MouseDown(1, 0);
+        f.window.setEnabled(false);
+        QCOMPARE(f.tag, QStringLiteral("2"));
+    }
+    {
+        Fixture f(17);
+        f.fill(100);
+        f.bar->redraw();
+        f.bar->P2_MouseDown(1, 0);
+        f.window.hide();
+        QCOMPARE(f.tag, QStringLiteral("2"));
+    }
+}
+
+void tst_listScrollbar::onlyLeftButtonAloneDrags()
+{
+    Fixture f(17);
+    f.fill(100);
+    f.bar->redraw();
+    f.thumbEvent(QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, 3);
+    QVERIFY(f.tag.isEmpty());
+    f.thumbEvent(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, 3);
+    f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton | Qt::RightButton, 60);
+    QCOMPARE(f.bar->thumbTop(), 0.0);
+    QCOMPARE(list_TopIndex(f.list), 0);
+}
+
+QTEST_MAIN(tst_listScrollbar)
+#include "tst_listScrollbar.moc"
