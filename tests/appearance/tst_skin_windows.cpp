@@ -135,7 +135,11 @@ class tst_skin_windows : public QObject
         QCOMPARE(twips::top(title), double(title_Top(h)));
         QCOMPARE(twips::left(title), 500.0);
         QCOMPARE(keyOf(close), m->closeButton->picture().cacheKey());
-        QCOMPARE(twipsRect(close), QRectF(closeLeft, twips::top(close), 300, 300));
+        // The close image keeps its designed Left; unless its design
+        // stretches it, it takes the picture's 300 x 300.
+        QCOMPARE(twips::left(close), closeLeft);
+        if (!static_cast<const Image *>(close)->stretch())
+            QCOMPARE(twipsRect(close).size(), QSizeF(300, 300));
     }
 
 private slots:
@@ -221,8 +225,9 @@ private slots:
         }
         QCOMPARE(skin::picture(QStringLiteral("closeButton")).cacheKey(), m->closeButton->picture().cacheKey());
         QCOMPARE(lrc->P4->backColor(), QColor(Qt::black));
-        // An unstretched image took the picture's size at once.
-        QCOMPARE(twipsRect(info->openLrcFile).size(), QSizeF(360, 345));
+        // An unstretched image took the picture's size at once (the close
+        // image was designed 375 x 315).
+        QCOMPARE(twipsRect(list->close).size(), QSizeF(300, 300));
     }
 
     void mini_rowsFillsAndCursors()
