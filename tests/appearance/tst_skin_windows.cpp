@@ -21,6 +21,7 @@
 #include "playlist/playList_Form.h"
 
 #include <QFrame>
+#include <QMap>
 #include <QSet>
 #include <QTest>
 
@@ -56,9 +57,13 @@ qint64 keyOf(const QWidget *w)
     return 0;
 }
 
+// A control of the window: the one it has of that name (once the real
+// window carries it), else a new one at the given place.
 template <class T>
 T *put(QWidget *parent, const QString &name, double l, double t, double w, double h)
 {
+    if (auto *existing = parent->window()->findChild<T *>(name))
+        return existing;
     auto *c = new T(parent);
     c->setObjectName(name);
     twips::move(c, l, t, w, h);
@@ -79,9 +84,20 @@ using SongSearchFixture = Fixture<3>;
 using SettingsFixture = Fixture<4>;
 using AboutFixture = Fixture<5>;
 
-template <class F>
-F *fixture(const char *formName, double width, double height)
+// The real window of that name when it is loaded, else the fixture.
+Form *realWindow(const char *formName)
 {
+    for (Form *f : forms::all())
+        if (f->objectName() == QLatin1String(formName) || QLatin1String(f->metaObject()->className()) == formName)
+            return f;
+    return nullptr;
+}
+
+template <class F>
+Form *fixture(const char *formName, double width, double height)
+{
+    if (Form *real = realWindow(formName))
+        return real;
     F *f = forms::get<F>();
     f->setObjectName(QLatin1String(formName));
     f->Move(0, 0, width, height);
@@ -389,17 +405,17 @@ private slots:
     {
         auto *list = forms::get<playList_Form>();
         for (const auto &[formName, make] : QList<QPair<const char *, Form *(*)()>>{
-                 {"search_Lrc_Internet_Form", [] { return static_cast<Form *>(forms::get<LrcSearchFixture>()); }},
-                 {"search_Song_Internet_Form", [] { return static_cast<Form *>(forms::get<SongSearchFixture>()); }}}) {
+                 {"search_Lrc_Internet_Form", [] { return fixture<LrcSearchFixture>("search_Lrc_Internet_Form", 6990, 4860); }},
+                 {"search_Song_Internet_Form", [] { return fixture<SongSearchFixture>("search_Song_Internet_Form", 6960, 4860); }}}) {
             Form *f = make();
-            f->setObjectName(QLatin1String(formName));
             titleBar(f, 255, 6000);
+            const double closeLeft = twips::left(named(f, "close"));
             for (const char *name : {"P1", "P2", "P3", "P4"})
                 put<PictureBox>(f, QLatin1String(name), 6500, 600, 240, 255);
             static_cast<PictureBox *>(named(f, "P4"))->setBackColor(Qt::red);
             qstrcmp(formName, "search_Lrc_Internet_Form") == 0 ? skin_Set_search_Lrc_Internet_Form()
                                                              : skin_Set_search_Song_Internet_Form();
-            checkStandardTitleBar(named(f, "title_ICO"), named(f, "title"), named(f, "close"), 6000);
+            checkStandardTitleBar(named(f, "title_ICO"), named(f, "title"), named(f, "close"), closeLeft);
             QCOMPARE(keyOf(named(f, "P1")), keyOf(list->P1));
             QCOMPARE(keyOf(named(f, "P3")), keyOf(list->P3));
             QCOMPARE(static_cast<PictureBox *>(named(f, "P4"))->backColor(), QColor(Qt::black));
@@ -408,29 +424,37 @@ private slots:
 
         auto *set = fixture<SettingsFixture>("playSetForm", 6810, 5505);
         titleBar(set, 255, 6400);
+        const double setCloseLeft = twips::left(named(set, "close"));
         put<Image>(set, "playSet_Resume", 240, 5000, 360, 360);
-        for (const char *name : {"save_Lrc_Path_Image", "save_PlayList_Path_Image", "save_PlayCache_Path_Image"})
+        QMap<QString, QRectF> pickerPlaces;
+        for (const char *name : {"save_Lrc_Path_Image", "save_PlayList_Path_Image", "save_PlayCache_Path_Image"}) {
             put<Image>(set, QLatin1String(name), 6000, 1000, 360, 345)->setStretch(true);
+            pickerPlaces.insert(QLatin1String(name), twipsRect(named(set, name)));
+        }
         skin_Set_playSetForm();
-        checkStandardTitleBar(named(set, "title_ICO"), named(set, "title"), named(set, "close"), 6400);
+        checkStandardTitleBar(named(set, "title_ICO"), named(set, "title"), named(set, "close"), setCloseLeft);
         QSet<const QWidget *> hands = {named(set, "close"), named(set, "playSet_Resume")};
         for (const char *name : {"save_Lrc_Path_Image", "save_PlayList_Path_Image", "save_PlayCache_Path_Image"}) {
             QCOMPARE(keyOf(named(set, name)), m->openFile_Button->picture().cacheKey());
-            QCOMPARE(twipsRect(named(set, name)), QRectF(6000, 1000, 360, 345));
+            QCOMPARE(twipsRect(named(set, name)), pickerPlaces.value(QLatin1String(name))); // stretched: kept
             hands.insert(named(set, name));
         }
         QCOMPARE(handsOf(set), hands);
 
         auto *about = fixture<AboutFixture>("aboutForm", 8595, 5700);
         Image *icon = put<Image>(about, "title_ICO", 240, 120, 450, 450);
-        icon->setStretch(true);
+        if (about == static_cast<Form *>(forms::existing<AboutFixture>())) // a stretched design icon
+            icon->setStretch(true);
         Label *title = put<Label>(about, "title", 840, 240, 3000, 255);
         put<Image>(about, "close", 8100, 0, 375, 315);
+        const QRectF iconPlace = twipsRect(icon), titlePlace = twipsRect(title);
+        const bool iconStretch = icon->stretch();
         skin_Set_aboutForm();
-        QCOMPARE(twipsRect(icon), QRectF(240, 120, 450, 450));
-        QVERIFY(icon->stretch());
+        // Its own title bar stays as designed; only the pictures change.
+        QCOMPARE(twipsRect(icon), iconPlace);
+        QCOMPARE(icon->stretch(), iconStretch);
         QCOMPARE(keyOf(icon), m->title_ICO->picture().cacheKey());
-        QCOMPARE(twipsRect(title), QRectF(840, 240, 3000, 255));
+        QCOMPARE(twipsRect(title), titlePlace);
         QCOMPARE(handsOf(about), QSet<const QWidget *>{named(about, "close")});
     }
 
@@ -438,6 +462,8 @@ private slots:
     // procedure and of the pass still run.
     void missingControlsAreSkipped()
     {
+        if (!forms::existing<AboutFixture>())
+            QSKIP("the real about dialog is loaded");
         forms::unload<AboutFixture>();
         QCoreApplication::processEvents();
         skin_Set_aboutForm(); // no window of that name: nothing to do
