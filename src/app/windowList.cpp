@@ -28,8 +28,13 @@
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
+#include <exception>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcWindowList, "dq.app.windows")
 
 namespace {
 
@@ -76,21 +81,21 @@ Entry row(int skinStep, Procedure skin, int languageStep, Procedure language)
 const std::vector<Entry> &entries()
 {
     static const std::vector<Entry> list = {
-        //   window                      skin  skin procedure   language  text procedure
-        row<Main>(                        1,   skin_Set_Main,    1,       language_Set_Main),
-        row<welcomeForm>(                 2,   nullptr,          0,       nullptr),
-        row<playList_Form>(               4,   nullptr,          3,       language_Set_playList_Form),
-        row<playSetForm>(                 5,   nullptr,          6,       language_Set_playSetForm),
-        row<aboutForm>(                   6,   nullptr,          5,       language_Set_aboutForm),
-        row<listControl_Form>(            7,   nullptr,          4,       language_Set_listControl_Form),
-        row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
-        row<playInfo_Form>(               8,   nullptr,          8,       language_Set_playInfo_Form),
-        row<doLrcForm>(                   9,   nullptr,          9,       language_Set_doLrcForm),
-        row<check_SoundDriver_Form>(     10,   nullptr,         11,       language_Set_check_SoundDriver_Form),
-        row<search_Lrc_Internet_Form>(   11,   nullptr,         12,       language_Set_search_Lrc_Internet_Form),
-        row<search_Song_Internet_Form>(  12,   nullptr,          0,       nullptr),
-        row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
-        row<VideoScreen_Form>(           14,   nullptr,         14,       language_Set_VideoScreen_Form),
+        //   window                          skin  skin procedure                      language  text procedure
+        row<Main>(                          1,   skin_Set_Main,                       1,       language_Set_Main),
+        row<welcomeForm>(                   2,   skin_Set_welcomeForm,                0,       nullptr),
+        row<playList_Form>(                 4,   skin_Set_playList_Form,              3,       language_Set_playList_Form),
+        row<playSetForm>(                   5,   skin_Set_playSetForm,                6,       language_Set_playSetForm),
+        row<aboutForm>(                     6,   skin_Set_aboutForm,                  5,       language_Set_aboutForm),
+        row<listControl_Form>(              7,   skin_Set_listControl_Form,           4,       language_Set_listControl_Form),
+        row<lrcForm>(                       0,   nullptr,                             7,       language_Set_lrcForm),
+        row<playInfo_Form>(                 8,   skin_Set_playInfo_Form,              8,       language_Set_playInfo_Form),
+        row<doLrcForm>(                     9,   skin_Set_doLrcForm,                  9,       language_Set_doLrcForm),
+        row<check_SoundDriver_Form>(       10,   skin_Set_check_SoundDriver_Form,    11,       language_Set_check_SoundDriver_Form),
+        row<search_Lrc_Internet_Form>(     11,   skin_Set_search_Lrc_Internet_Form,  12,       language_Set_search_Lrc_Internet_Form),
+        row<search_Song_Internet_Form>(    12,   skin_Set_search_Song_Internet_Form,  0,       nullptr),
+        row<another_PlayInfo_Form>(        13,   skin_Set_another_PlayInfo_Form,     13,       language_Set_another_PlayInfo_Form),
+        row<VideoScreen_Form>(             14,   skin_Set_VideoScreen_Form,          14,       language_Set_VideoScreen_Form),
     };
     return list;
 }
@@ -110,9 +115,20 @@ std::vector<const Entry *> inOrder(int Entry::*step)
 void skin_Set_All()
 {
     // Touching a window creates it hidden and runs its Load, so this order is
-    // also the order the windows come to life in.
-    for (const Entry *e : inOrder(&Entry::skinStep))
-        (e->skin ? e->skin : e->touch)();
+    // also the order the windows come to life in. A failing step is logged
+    // and the pass goes on: a window left partly unskinned is better than a
+    // start-up that stops behind the splash.
+    for (const Entry *e : inOrder(&Entry::skinStep)) {
+        try {
+            e->touch();
+            if (e->skin)
+                e->skin();
+        } catch (const std::exception &error) {
+            qCWarning(lcWindowList) << "skin step" << e->skinStep << "failed:" << error.what();
+        } catch (...) {
+            qCWarning(lcWindowList) << "skin step" << e->skinStep << "failed";
+        }
+    }
 }
 
 void language_Set_All()

@@ -1,5 +1,8 @@
 #include "appearance/skin.h"
 
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -58,6 +61,26 @@ constexpr Source sources[] = {
     {"aboutForm_BG", 573, 380},
     {"playSet_Resume", 24, 24},
     {"Image2", 30, 30},
+    // Mini window, playlist, video window, lyrics editor.
+    {"auto_Hide_Lock_False", 16, 16},
+    {"auto_Hide_Lock_True", 16, 16},
+    {"afresh_Load", 20, 21},
+    {"fullScreen_imgButton", 17, 18},
+    {"list_Load", 24, 23},
+    {"addTime_Label_Button", 24, 23},
+    {"delTime_Label_Button", 24, 23},
+    {"save_Button", 24, 23},
+    {"anotherSave_Button", 24, 23},
+    {"no_Lrc_Clew", 363, 206},
+    // Backgrounds at their windows' client sizes.
+    {"miniForm_BG", 701, 46},
+    {"playList_Form_BG", 449, 388},
+    {"listControl_Form_BG", 387, 162},
+    {"another_PlayInfo_Form_BG", 366, 286},
+    {"doLrcForm_BG", 494, 415},
+    {"search_Lrc_Internet_Form_BG", 466, 324},
+    {"search_Song_Internet_Form_BG", 464, 324},
+    {"welcomeForm_BG", 453, 387},
 };
 
 const Source *find(const QString &name)
@@ -68,19 +91,45 @@ const Source *find(const QString &name)
     return nullptr;
 }
 
-QImage render(const QString &name, QSize size)
+QString sourcePath(const QString &name)
 {
-    QSvgRenderer renderer(QStringLiteral(":/skin/%1.svg").arg(name));
+    return QStringLiteral(":/skin/%1.svg").arg(name);
+}
+
+// Artwork that is not in the table above (a window's own pictures, drawn
+// with it) is shown at the size its SVG declares.
+QSize declaredSize(const QString &name)
+{
+    if (!QFile::exists(sourcePath(name)))
+        return {};
+    QSvgRenderer renderer(sourcePath(name));
+    return renderer.isValid() ? renderer.defaultSize() : QSize();
+}
+
+// Draws the artwork at `size` device-independent pixels on a canvas of
+// `ratio` device pixels per pixel, so a scaled screen gets crisp edges
+// while layouts still see the nominal size.
+QImage render(const QString &name, QSize size, qreal ratio = 1.0)
+{
+    QSvgRenderer renderer(sourcePath(name));
     if (!renderer.isValid()) {
-        qCWarning(lcSkin) << "no artwork for" << name;
+        qCWarning(lcSkin) << "no artwork for" << name << "- the control stays blank";
         return {};
     }
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    QImage img(size * ratio, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size * ratio)));
+    }
+    img.setDevicePixelRatio(ratio);
     return img;
+}
+
+qreal screenRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
 }
 
 constexpr QRgb keyColour = 0xFFC7C7C7;
@@ -89,20 +138,25 @@ constexpr QRgb keyColour = 0xFFC7C7C7;
 
 QImage picture(const QString &name)
 {
+    // One rendering per picture for the whole run: every control showing it
+    // holds the same shared image data.
     static QHash<QString, QImage> cache;
     auto it = cache.constFind(name);
     if (it != cache.constEnd())
         return *it;
-    const Source *s = find(name);
-    QImage img = s ? render(name, QSize(s->width, s->height)) : QImage();
+    const QSize size = pictureSize(name);
+    QImage img = size.isValid() ? render(name, size, screenRatio()) : QImage();
+    if (!size.isValid())
+        qCWarning(lcSkin) << "unknown picture" << name << "- the control stays blank";
     cache.insert(name, img);
     return img;
 }
 
 QSize pictureSize(const QString &name)
 {
-    const Source *s = find(name);
-    return s ? QSize(s->width, s->height) : QSize();
+    if (const Source *s = find(name))
+        return QSize(s->width, s->height);
+    return declaredSize(name);
 }
 
 QStringList pictureNames()
@@ -110,7 +164,19 @@ QStringList pictureNames()
     QStringList names;
     for (const Source &s : sources)
         names << QLatin1String(s.name);
+    const QStringList files = QDir(QStringLiteral(":/skin")).entryList({QStringLiteral("*.svg")}, QDir::Files);
+    for (const QString &file : files) {
+        const QString name = file.chopped(4);
+        if (!names.contains(name))
+            names << name;
+    }
     return names;
+}
+
+QImage renderAt(const QString &name, qreal ratio)
+{
+    const QSize size = pictureSize(name);
+    return size.isValid() ? render(name, size, ratio) : QImage();
 }
 
 QImage windowBackground(const QString &name)
@@ -119,7 +185,9 @@ QImage windowBackground(const QString &name)
     auto it = cache.constFind(name);
     if (it != cache.constEnd())
         return *it;
-    const QImage drawn = picture(name).convertToFormat(QImage::Format_ARGB32);
+    // The colour key decides per window pixel, so the background is drawn
+    // at one device pixel per pixel whatever the screen's scale.
+    const QImage drawn = renderAt(name, 1.0).convertToFormat(QImage::Format_ARGB32);
     QImage out(drawn.size(), QImage::Format_RGB32);
     // A colour key has no half measures: a pixel is either the window or a
     // hole. Mostly covered edge pixels belong to the window, the rest are key.
@@ -159,7 +227,8 @@ QIcon windowIcon()
 
 QCursor handCursor()
 {
-    static const QCursor cursor(QPixmap::fromImage(picture(QStringLiteral("hand_cursor"))), 6, 0);
+    // The hot spot is given in the 32 x 32 picture's own pixels.
+    static const QCursor cursor(QPixmap::fromImage(renderAt(QStringLiteral("hand_cursor"), 1.0)), 6, 0);
     return cursor;
 }
 

@@ -14,15 +14,22 @@ class QWidget;
 // "closeButton", "Main_BG" ...). Rendered pictures are cached.
 namespace skin {
 
-// The picture of that name at its skin size (a null image for an unknown name).
-// Transparent where the window's background should show through.
+// The picture of that name at its skin size (a null image, and a warning in
+// the log, for a name without artwork). Transparent where the window's
+// background should show through. Rendered once, at the screen's device
+// pixel ratio; deviceIndependentSize() is the size layouts rely on. Every
+// caller gets the same shared image (equal cacheKey()).
 QImage picture(const QString &name);
 
-// The picture size the layouts rely on (an invalid size for an unknown name).
+// The picture size the layouts rely on (an invalid size for an unknown name):
+// the skin's table, else the size the artwork itself declares.
 QSize pictureSize(const QString &name);
 
-// Every picture name the skin knows.
+// Every picture name the skin knows: the table and every SVG of the artwork.
 QStringList pictureNames();
+
+// A fresh rendering at `ratio` device pixels per pixel (not cached).
+QImage renderAt(const QString &name, qreal ratio);
 
 // A window's background picture: opaque inside the body, the colour key
 // 0xC7C7C7 (and nothing else of that colour) where the window is see-through.

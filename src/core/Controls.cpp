@@ -108,7 +108,7 @@ void Image::setPicture(const QImage &picture)
 {
     m_picture = picture;
     if (!m_stretch && !picture.isNull())
-        resize(picture.size());
+        resize(picture.deviceIndependentSize().toSize());
     update();
 }
 

@@ -106,6 +106,7 @@ class PictureBox : public QWidget
 public:
     explicit PictureBox(QWidget *parent = nullptr);
     void setBackColor(const QColor &c);
+    QColor backColor() const { return m_back; }
     void setPicture(const QImage &picture);
     const QImage &picture() const { return m_picture; }
     QString Tag;

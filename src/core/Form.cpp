@@ -95,7 +95,7 @@ void Form::setPicture(const QImage &picture, bool colourKeyed)
 {
     m_picture = picture;
     if (!picture.isNull()) {
-        resize(picture.size());
+        resize(picture.deviceIndependentSize().toSize());
         if (colourKeyed)
             window::applyColourKey(this, picture);
     }

@@ -1,0 +1,92 @@
+// Every picture of the skin, drawn from its SVG source at 1x and 2x: the
+// nominal size, enough drawn to be seen, and never the colour key (or a
+// colour close enough to it to be taken for it) where anything is drawn.
+// Backgrounds: see-through only outside the window body.
+#include "appearance/skin.h"
+
+#include <QDir>
+#include <QTest>
+
+class tst_skin_artwork : public QObject
+{
+    Q_OBJECT
+
+    static bool nearKey(QRgb c)
+    {
+        return qAbs(qRed(c) - 0xC7) <= 3 && qAbs(qGreen(c) - 0xC7) <= 3 && qAbs(qBlue(c) - 0xC7) <= 3;
+    }
+
+private slots:
+    void everySvgIsAPicture()
+    {
+        const QStringList files = QDir(QStringLiteral(":/skin")).entryList({QStringLiteral("*.svg")});
+        QVERIFY(files.size() > 40);
+        for (const QString &file : files)
+            QVERIFY2(skin::pictureNames().contains(file.chopped(4)), qPrintable(file));
+    }
+
+    void rendersCleanAtEachScale_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qreal>("ratio");
+        for (const QString &name : skin::pictureNames())
+            for (qreal ratio : {1.0, 2.0})
+                QTest::addRow("%s@%gx", qPrintable(name), ratio) << name << ratio;
+    }
+    void rendersCleanAtEachScale()
+    {
+        QFETCH(QString, name);
+        QFETCH(qreal, ratio);
+        const QSize nominal = skin::pictureSize(name);
+        QVERIFY(nominal.isValid());
+        const QImage img = skin::renderAt(name, ratio).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(img.size(), nominal * ratio);
+        QCOMPARE(img.deviceIndependentSize().toSize(), nominal);
+        int drawn = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+            for (int x = 0; x < img.width(); ++x) {
+                if (qAlpha(line[x]) == 0)
+                    continue;
+                ++drawn;
+                QVERIFY2(!nearKey(line[x]), qPrintable(QStringLiteral("key grey at %1,%2: %3")
+                                                           .arg(x).arg(y).arg(line[x], 8, 16)));
+            }
+        }
+        QVERIFY2(drawn > img.width() * img.height() / 10, "nearly empty");
+    }
+
+    // A window is see-through only around its body: corners are holes, a
+    // margin inside the edge is solid, and the holes are few.
+    void backgroundsKeyOnlyOutsideTheBody()
+    {
+        int checked = 0;
+        for (const QString &name : skin::pictureNames()) {
+            if (!name.endsWith(QLatin1String("_BG")))
+                continue;
+            ++checked;
+            const QImage bg = skin::windowBackground(name);
+            QCOMPARE(bg.size(), skin::pictureSize(name));
+            const auto isKey = [](QRgb c) { return (c & 0xFFFFFF) == 0xC7C7C7; };
+            QVERIFY2(isKey(bg.pixel(0, 0)) && isKey(bg.pixel(bg.width() - 1, bg.height() - 1)), qPrintable(name));
+            int keyed = 0;
+            for (int y = 0; y < bg.height(); ++y)
+                for (int x = 0; x < bg.width(); ++x) {
+                    const QRgb c = bg.pixel(x, y);
+                    if (isKey(c)) {
+                        ++keyed;
+                        const bool nearEdge = qMin(qMin(x, y), qMin(bg.width() - 1 - x, bg.height() - 1 - y)) < 3;
+                        QVERIFY2(nearEdge, qPrintable(QStringLiteral("%1: hole at %2,%3").arg(name).arg(x).arg(y)));
+                    } else {
+                        // The body never shows a grey that reads as the key.
+                        QVERIFY2(!nearKey(c), qPrintable(QStringLiteral("%1: near-key at %2,%3").arg(name).arg(x).arg(y)));
+                    }
+                }
+            QVERIFY2(keyed > 4 && keyed < 200, qPrintable(QStringLiteral("%1: %2 holes").arg(name).arg(keyed)));
+        }
+        QVERIFY(checked >= 10);
+    }
+};
+
+QTEST_MAIN(tst_skin_artwork)
+#include "tst_skin_artwork.moc"

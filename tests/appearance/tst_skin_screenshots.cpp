@@ -1,0 +1,161 @@
+// Each skinned window shown on the X screen over a full-screen backdrop of
+// one known colour and grabbed from the screen into a PNG in the test output
+// folder (skins/<window>[-<suffix>].png, for a person to look at). The grab
+// shows the backdrop exactly where the window's body is not (its corners),
+// the window where it is, and never the key grey. The same test runs again
+// with QT_SCALE_FACTOR=2 (suffix "2x").
+#include "appearance/skinSet.h"
+#include "core/Form.h"
+#include "lyrics/doLrcForm.h"
+#include "playback/Main.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "playback/check_SoundDriver_Form.h"
+#include "playback/playInfo_Form.h"
+#include "playlist/listControl_Form.h"
+#include "playlist/playList_Form.h"
+#include "app/windowList.h"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+const QColor backdropColour(0xff, 0x00, 0xff);
+
+bool isBackdrop(QRgb c)
+{
+    return qAbs(qRed(c) - 0xff) <= 2 && qGreen(c) <= 2 && qAbs(qBlue(c) - 0xff) <= 2;
+}
+
+class Backdrop : public QWidget
+{
+public:
+    Backdrop()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), backdropColour); }
+};
+
+bool isKey(const QImage &img, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < img.width() && y < img.height() && (img.pixel(x, y) & 0xFFFFFF) == 0xC7C7C7;
+}
+
+// A key pixel the colour key failed to cut out comes as an area; a lone grey
+// pixel is antialiased text. Looks for a 3 x 3 block of the key colour.
+bool keyBlockAt(const QImage &img, int x, int y)
+{
+    for (int dy = 0; dy < 3; ++dy)
+        for (int dx = 0; dx < 3; ++dx)
+            if (!isKey(img, x + dx, y + dy))
+                return false;
+    return true;
+}
+
+QImage grab(QScreen *screen, const QRect &area)
+{
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool allBackdrop(const QImage &img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (!isBackdrop(img.pixel(x, y)))
+                return false;
+    return true;
+}
+
+} // namespace
+
+class tst_skin_screenshots : public QObject
+{
+    Q_OBJECT
+
+    Backdrop *backdrop = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        skin_Set_All();
+        backdrop = new Backdrop;
+        backdrop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(backdrop));
+        QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR "/skins"));
+    }
+    void cleanupTestCase() { delete backdrop; }
+
+    void window_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char *name : {"Main", "playList_Form", "listControl_Form", "playInfo_Form", "doLrcForm",
+                                 "check_SoundDriver_Form", "another_PlayInfo_Form"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void window()
+    {
+        QFETCH(QString, name);
+        Form *f = nullptr;
+        for (Form *candidate : forms::all())
+            if (QLatin1String(candidate->metaObject()->className()) == name)
+                f = candidate;
+        QVERIFY(f);
+        f->move(40, 40);
+        QScreen *screen = QGuiApplication::primaryScreen();
+        const qreal ratio = screen->devicePixelRatio();
+        f->show();
+        f->raise();
+        // A window may place itself (beside the main window ...): grab it
+        // where it is. Afterwards it goes, and its place is backdrop again
+        // before the next window comes, so a grab never shows a stale window.
+        const auto gone = qScopeGuard([f, screen] {
+            const QRect was = f->geometry();
+            f->hide();
+            QTRY_VERIFY_WITH_TIMEOUT(allBackdrop(grab(screen, was)), 20000);
+        });
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        const QRect area = f->geometry();
+        // The X server draws asynchronously: grab until the body is drawn.
+        const QRegion shape = f->mask().isEmpty() ? QRegion(f->rect()) : f->mask();
+        const QList<QPoint> body = {f->rect().center(), QPoint(20, f->height() / 2),
+                                    QPoint(f->width() - 20, f->height() / 2), QPoint(f->width() / 2, 12)};
+        QImage shot;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = grab(screen, area), std::all_of(body.begin(), body.end(), [&](QPoint p) {
+                                      return !isBackdrop(shot.pixel(int(p.x() * ratio), int(p.y() * ratio)));
+                                  })),
+                                 20000);
+        const QString suffix = qEnvironmentVariable("DQ_SHOT_SUFFIX");
+        const QString file = QStringLiteral(DQ_TEST_OUTPUT_DIR "/skins/%1%2.png")
+                                 .arg(name, suffix.isEmpty() ? QString() : QLatin1Char('-') + suffix);
+        QVERIFY(shot.save(file));
+
+        // Backdrop exactly outside the window's shape, the window inside it.
+        int outside = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                QVERIFY2(!keyBlockAt(shot, x, y), qPrintable(QStringLiteral("key grey visible at %1,%2").arg(x).arg(y)));
+                const QPoint logical(int(x / ratio), int(y / ratio));
+                if (!shape.contains(logical)) {
+                    ++outside;
+                    QVERIFY2(isBackdrop(c), qPrintable(QStringLiteral("no backdrop at %1,%2").arg(x).arg(y)));
+                }
+            }
+        // The corners are see-through.
+        QVERIFY(outside > 0);
+    }
+};
+
+QTEST_MAIN(tst_skin_screenshots)
+#include "tst_skin_screenshots.moc"
