@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <vector>
+
 // The playlist window. It owns the playlist model: two parallel lists at the
 // same index, playList_Item (display titles, the visible list) and List1
 // (full paths, hidden). Every operation inserts and removes at the same index
@@ -126,6 +128,11 @@ private:
     void addDir_Files(const QString &folder);
     // Selects every entry whose title holds `title`, pumping messages.
     void select_Containing(const QString &title);
+    QStringList m_dropTitles; // the titles, read once per drop
+    // Rows a drop selects, applied in one go before rows move and at its end.
+    void select_Marked();
+    std::vector<char> m_dropMarks;
+    bool m_dropMarked = false;
     QSet<int> m_listKeysDown;
     void bringToFront();
     void showFailure(const QString &description);

@@ -18,6 +18,7 @@
 #include <QItemSelection>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStringMatcher>
 #include <QTextDocument>
 
 namespace {
@@ -122,14 +123,65 @@ void playList_Form::playList_Item_MouseUp(int button, const QPoint &globalPos)
 
 void playList_Form::select_Containing(const QString &title)
 {
+    // The titles are read once per drop, not row by row through the list's
+    // model: a drop of a listed folder compares every title with every
+    // other. Within a drop the list only grows, so a count that changed
+    // means the copy is out of date.
     QPointer<playList_Form> guard(this);
-    for (int i = 0; i < playList_Item->ListCount(); ++i) {
-        doEvents();
-        if (!guard)
-            return;
-        if (i < playList_Item->ListCount() && playList_Item->List(i).contains(title))
-            playList_Item->setSelected(i, true);
+    QStringList &titles = m_dropTitles;
+    auto readTitles = [&] {
+        titles.clear();
+        titles.reserve(playList_Item->ListCount());
+        for (int i = 0; i < playList_Item->ListCount(); ++i)
+            titles << playList_Item->List(i);
+    };
+    if (titles.size() != playList_Item->ListCount())
+        readTitles();
+    const QStringMatcher matcher(title, Qt::CaseSensitive);
+    for (int i = 0; i < titles.size(); ++i) {
+        if ((i & 63) == 0) {
+            doEvents();
+            if (!guard)
+                return;
+            if (playList_Item->ListCount() != titles.size()) {
+                readTitles();
+                if (i >= titles.size())
+                    return;
+            }
+        }
+        const QString &t = titles.at(i);
+        if (t.size() >= title.size() && matcher.indexIn(t) >= 0) {
+            if (m_dropMarks.size() < size_t(titles.size()))
+                m_dropMarks.resize(titles.size(), 0);
+            m_dropMarks[i] = 1;
+            m_dropMarked = true;
+        }
     }
+}
+
+void playList_Form::select_Marked()
+{
+    // One selection change for the rows marked since the last: the list's
+    // selection keeps a range per change, and 10,000 single rows would make
+    // every further change slow.
+    if (!m_dropMarked)
+        return;
+    QItemSelection add;
+    QAbstractItemModel *model = playList_Item->model();
+    const int n = std::min(int(m_dropMarks.size()), playList_Item->ListCount());
+    int first = -1;
+    for (int i = 0; i <= n; ++i) {
+        const bool marked = i < n && m_dropMarks[i];
+        if (marked && first < 0)
+            first = i;
+        if (!marked && first >= 0) {
+            add.select(model->index(first, 0), model->index(i - 1, 0));
+            first = -1;
+        }
+    }
+    playList_Item->selectionModel()->select(add, QItemSelectionModel::Select);
+    m_dropMarks.assign(m_dropMarks.size(), 0);
+    m_dropMarked = false;
 }
 
 void playList_Form::playList_Item_OLEDragDrop(const QList<QUrl> &items, double y)
@@ -142,6 +194,9 @@ void playList_Form::playList_Item_OLEDragDrop(const QList<QUrl> &items, double y
     controlEnabled(false);
     show_Wait(loadList_Wait, QString());
     playList_Item->clearSelection();
+    m_dropTitles.clear();
+    m_dropMarks.clear();
+    m_dropMarked = false;
     QString failure;
     try {
         for (const QUrl &url : items) {
@@ -165,14 +220,17 @@ void playList_Form::playList_Item_OLEDragDrop(const QList<QUrl> &items, double y
                     return;
                 continue;
             }
+            // The panel shows the file at the next pump (every few
+            // milliseconds): drawing it for each of 10,000 files would cost
+            // more than the drop itself.
             show_Wait(loadList_Wait, path);
-            waitAdd->repaint();
             if (!is_Media_File(path))
                 continue;
             if (!List1->holds(path)) {
                 // Against the list as it is now: files dropped together on
                 // one row end up there in reverse order.
                 const int row = std::clamp(get_PlayListIndex_ByY(0, y), 0, List1->ListCount());
+                select_Marked(); // the rows below move down
                 add_Entry(get_Song_Name(path), path, row);
             } else if (const QString title = get_Song_Name(path); !title.isEmpty()) {
                 select_Containing(title);
@@ -183,6 +241,11 @@ void playList_Form::playList_Item_OLEDragDrop(const QList<QUrl> &items, double y
     } catch (const std::exception &e) {
         failure = QString::fromLocal8Bit(e.what());
     }
+    if (guard) {
+        select_Marked();
+        m_dropMarks.clear();
+    }
+    m_dropTitles.clear();
     hide_Wait();
     if (!failure.isEmpty())
         showFailure(failure);
@@ -207,7 +270,6 @@ void playList_Form::addDir_Files(const QString &folder)
             const QString path = folder + name;
             waitAdd_Show->setCaption(path);
             waitAdd_Title->setCaption(loadList_Wait);
-            waitAdd->repaint();
             if (!is_Media_File(path) || holdsLineBreak(path))
                 continue;
             if (List1->holds(path)) {
