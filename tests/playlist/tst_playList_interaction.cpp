@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -351,6 +352,15 @@ void tst_playList_interaction::tooltipNamesThePath()
     QCOMPARE(hover(rowY(2)), files.at(2));
     QCOMPARE(hover(rowY(9)), files.at(0)); // below the last row: the first entry
     QCOMPARE(hover(-5), QString());         // above the list (a button held): no row
+
+    // What the pointer's rest shows.
+    hover(rowY(1));
+    const QPoint at(20, rowY(1));
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), files.at(1));
+    QToolTip::hideText();
 }
 
 // ---- drops ----
