@@ -217,7 +217,15 @@ void tst_playList_interaction::keysPlayTheFocusRow()
     // A focus row that is not selected still plays.
     list->setListIndex(1);
     list->clearSelection();
+    // Played once: one "play" command reaches the device.
+    int plays = 0;
+    mci::setCommandObserver([&plays](const QString &command, int) {
+        if (command.startsWith(QLatin1String("play NOWMUSIC")))
+            ++plays;
+    });
     QTest::keyClick(list, Qt::Key(key));
+    mci::setCommandObserver(nullptr);
+    QCOMPARE(plays, 1);
     QCOMPARE(current_Play_Index, 2);
     QCOMPARE(nowPlay_File, dir("b.wav"));
     QTRY_COMPARE(check_Play_State(), 3);
