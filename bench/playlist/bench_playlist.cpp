@@ -1,8 +1,10 @@
-// Loading a 10,000-entry playlist file and adding a 10,000-file folder, with
-// the playlist window shown. Prints the median of 5 runs of each and how
-// often the window repainted during the work.
+// Loading a 10,000-entry playlist file, adding a 10,000-file folder, dropping
+// that folder on the list (empty, then again with every file listed) and
+// searching the 10,000 entries, with the playlist window shown. Prints the
+// median of 5 runs of each and how often the window repainted during the work.
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
+#include "core/publciParameter.h"
 #include "platform/message_box.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -109,7 +111,36 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "folder gave %d entries, not %d\n", form->List1->ListCount(), n);
         return 1;
     }
+    const QList<QUrl> dropped{QUrl::fromLocalFile(folder)};
+    const Result dropEmpty = measure([&] {
+        form->clear_Entries();
+        form->playList_Item_OLEDragDrop(dropped, 0);
+    });
+    if (form->List1->ListCount() != n) {
+        std::fprintf(stderr, "drop gave %d entries, not %d\n", form->List1->ListCount(), n);
+        return 1;
+    }
+    const Result dropListed = measure([&] { form->playList_Item_OLEDragDrop(dropped, 0); });
+    if (form->List1->ListCount() != n || form->playList_Item->SelCount() != n) {
+        std::fprintf(stderr, "second drop gave %d entries, %d selected\n", form->List1->ListCount(),
+                     form->playList_Item->SelCount());
+        return 1;
+    }
+    // Titles "第00000首 track" ...: "1首" matches every tenth entry.
+    const Result search = measure([&] {
+        listControl_Jieguo = QStringLiteral("1首");
+        form->search_Jieguo();
+    });
+    if (form->playList_Item->SelCount() != n / 10) {
+        std::fprintf(stderr, "search selected %d entries, not %d\n", form->playList_Item->SelCount(), n / 10);
+        return 1;
+    }
     std::printf("load %d-entry playlist: %.0f ms (median of 5), %d repaints during the load\n", n, load.medianMs, load.paints);
     std::printf("add %d-file folder:      %.0f ms (median of 5), %d repaints during the scan\n", n, add.medianMs, add.paints);
+    std::printf("drop %d-file folder:     %.0f ms (median of 5), %d repaints during the drop\n", n, dropEmpty.medianMs,
+                dropEmpty.paints);
+    std::printf("drop it again (listed):  %.0f ms (median of 5), %d repaints during the drop\n", dropListed.medianMs,
+                dropListed.paints);
+    std::printf("search %d entries:       %.0f ms (median of 5)\n", n, search.medianMs);
     return 0;
 }

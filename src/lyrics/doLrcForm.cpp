@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 
 Q_LOGGING_CATEGORY(lcEditor, "dq.lyrics.editor")
 
@@ -108,11 +109,21 @@ doLrcForm::doLrcForm()
     hint->setPalette(hp);
 
     P1 = new PictureBox(this);
-    P2 = new PictureBox(this);
-    P3 = new PictureBox(this);
     P4 = new PictureBox(this);
-    for (PictureBox *p : {P1, P2, P3, P4})
-        p->setVisible(false);
+    P4->setBackColor(Qt::black);
+    P2 = new PictureBox(P4);
+    P3 = new PictureBox(this);
+    for (auto [p, name] : {std::pair{P1, "P1"}, {P2, "P2"}, {P3, "P3"}, {P4, "P4"}})
+        p->setObjectName(QLatin1String(name));
+    scrollbar = new listScrollbar(
+        lrcList, P1, P2, P3, P4,
+        {QRectF(6350, 480, 270, 285), QRectF(6350, 720, 255, 3075), QRectF(0, 2280, 240, 255),
+         QRectF(6350, 3800, 270, 285)},
+        [] {
+            const playList_Form *list = forms::existing<playList_Form>();
+            return list ? list->list_TmpCout : 17;
+        },
+        &P2->Tag, &drag_Start_Y);
 
     lrc_Index_Text = new QLineEdit(this);
     twips::move(lrc_Index_Text, 240, 4080, 6375, 375);
@@ -208,8 +219,12 @@ bool doLrcForm::lrcList_Event(QObject *watched, QEvent *event)
             takeSelectedAsCurrent();
         } else if (event->type() == QEvent::MouseMove) {
             const auto *me = static_cast<QMouseEvent *>(event);
-            const QListWidgetItem *item = lrcList->itemAt(me->position().toPoint());
-            lrcList->setToolTip(item ? item->text() : QString());
+            const int row = list_Index_At(lrcList, me->position().x() * units::twipsPerPixel,
+                                          me->position().y() * units::twipsPerPixel);
+            const QListWidgetItem *item = row >= 0 ? lrcList->item(row) : nullptr;
+            const QString tip = item ? Qt::convertFromPlainText(item->text(), Qt::WhiteSpacePre) : QString();
+            if (lrcList->toolTip() != tip)
+                lrcList->setToolTip(tip);
         }
     }
     return false;

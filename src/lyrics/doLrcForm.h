@@ -1,4 +1,5 @@
 #pragma once
+#include "controls/listScrollbar.h"
 #include "core/Controls.h"
 #include "core/Form.h"
 
@@ -64,6 +65,8 @@ public:
     Image *save_Button, *anotherSave_Button;
     PictureBox *no_Lrc_Clew;
     PictureBox *P1, *P2, *P3, *P4;
+    // The list's scrollbar; it shows as many rows as the playlist.
+    listScrollbar *scrollbar;
 
 protected:
 

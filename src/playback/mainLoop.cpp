@@ -4,6 +4,7 @@
 // nothing changed: labels and geometry are only re-set when they differ.
 #include "playback/Main.h"
 
+#include "controls/listScrollbar.h"
 #include "core/publciParameter.h"
 #include "formats/lrcReader.h"
 #include "lyrics/doLrcForm.h"
@@ -30,25 +31,6 @@ void guarded(const char *name, Step step)
     } catch (...) {
         qCDebug(lcMain) << "main loop step" << name << "failed";
     }
-}
-
-// One custom list scrollbar: shown while the list holds more rows than it
-// shows, with the thumb placed from the first visible row unless the user
-// is dragging it (its Tag "1").
-void show_List_Scrollbar(int listCount, int topIndex, int rowsShown, PictureBox *P1, PictureBox *P2,
-                         PictureBox *P3, PictureBox *P4)
-{
-    const bool needed = listCount > rowsShown;
-    for (PictureBox *p : {P1, P2, P3, P4})
-        p->setVisible(needed);
-    if (needed && P2->Tag != QLatin1String("1"))
-        twips::setTop(P2, double(topIndex) / (listCount - rowsShown) * (twips::height(P4) - twips::height(P2)));
-}
-
-int topIndexOf(const QListWidget *list)
-{
-    const QListWidgetItem *first = list->itemAt(0, 0);
-    return first ? list->row(first) : 0;
 }
 
 // The marquee of a label wider than its frame: it moves by `step` twips a
@@ -134,17 +116,10 @@ void Main::loop_Title_Marquee()
 
 void Main::loop_List_Scrollbars()
 {
-    if (playList_Form *list = forms::existing<playList_Form>(); list && list->isVisible()) {
-        const ListBox *items = list->playList_Item;
-        show_List_Scrollbar(items->ListCount(), items->TopIndex(), list->list_TmpCout, list->P1, list->P2,
-                            list->P3, list->P4);
-    }
+    // Every list window's scrollbar (playlist, lyrics editor, the search
+    // windows), each skipped while its window is hidden.
+    listScrollbar::redrawAll();
     doLrcForm *editor = forms::existing<doLrcForm>();
-    if (editor && editor->isVisible()) {
-        const int rowsShown = forms::get<playList_Form>()->list_TmpCout;
-        show_List_Scrollbar(editor->lrcList->count(), topIndexOf(editor->lrcList), rowsShown, editor->P1,
-                            editor->P2, editor->P3, editor->P4);
-    }
     lrcEditor_Visible = editor && editor->isVisible();
 }
 

@@ -1,5 +1,7 @@
 #include "playlist/ListBox.h"
 
+#include "controls/listScrollbar.h"
+
 #include <QAbstractItemModel>
 #include <QScrollBar>
 
@@ -106,14 +108,12 @@ int ListBox::SelCount() const
 
 int ListBox::TopIndex() const
 {
-    const QModelIndex top = indexAt(QPoint(1, 1));
-    return top.isValid() ? top.row() : 0;
+    return list_TopIndex(this);
 }
 
 void ListBox::setTopIndex(int index)
 {
-    if (QListWidgetItem *it = item(index))
-        scrollToItem(it, QAbstractItemView::PositionAtTop);
+    list_Set_TopIndex(this, index);
 }
 
 int ListBox::indexOf(const QString &text) const

@@ -1,5 +1,7 @@
 #include "playlist/listControl_Form.h"
 
+#include "controls/dqButton.h"
+#include "core/eventTap.h"
 #include "core/formDrag.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
@@ -7,8 +9,13 @@
 #include "platform/window.h"
 #include "playlist/playList_Form.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
 listControl_Form::listControl_Form()
 {
+    setObjectName(QStringLiteral("listControl_Form"));
     setWindowTitle(QStringLiteral("列表操作"));
     setFixedSize(units::twipsToPixels(5805), units::twipsToPixels(2430));
     setFont(QFont(QStringLiteral("微软雅黑"), 9));
@@ -22,19 +29,28 @@ listControl_Form::listControl_Form()
     twips::move(showText, 240, 480, 5295, 615);
     jieGuo = new QLineEdit(this);
     twips::move(jieGuo, 240, 1200, 5295, 375);
-    OK = new QPushButton(QStringLiteral("确定"), this);
+    OK = new dqButton(QStringLiteral("OK"), this);
+    OK->setCaption(QStringLiteral("确定"));
     twips::move(OK, 1440, 1680, 1455, 375);
-    Cancel = new QPushButton(QStringLiteral("取消"), this);
+    Cancel = new dqButton(QStringLiteral("Cancel"), this);
+    Cancel->setCaption(QStringLiteral("取消"));
     twips::move(Cancel, 3120, 1680, 1455, 375);
     close = new Image(this);
     close->setToolTipText(QStringLiteral("退出(Esc)"));
     twips::move(close, 5280, 0, 375, 315);
+    const std::pair<QWidget *, const char *> named[] = {
+        {title_ICO, "title_ICO"}, {title, "title"}, {showText, "showText"}, {jieGuo, "jieGuo"}, {close, "close"}};
+    for (const auto &[w, name] : named)
+        w->setObjectName(QLatin1String(name));
 
     // dialog -> opener
-    connect(OK, &QPushButton::clicked, this, &listControl_Form::OK_Click);
-    connect(jieGuo, &QLineEdit::returnPressed, this, &listControl_Form::OK_Click);
-    connect(Cancel, &QPushButton::clicked, this, &listControl_Form::Cancel_Click);
+    connect(OK, &dqButton::Click, this, &listControl_Form::OK_Click);
+    connect(Cancel, &dqButton::Click, this, &listControl_Form::Cancel_Click);
     connect(close, &Image::clicked, this, &listControl_Form::close_Click);
+    // keys: Enter in the input line, Esc anywhere in the dialog
+    auto *keys = new EventTap([this](QObject *o, QEvent *e) { return key_Event(o, e); }, this);
+    jieGuo->installEventFilter(keys);
+    installEventFilter(keys);
 
     // dragging by the background and the title icon (not the title)
     formDrag::attach(this, {this, title_ICO});
@@ -45,23 +61,85 @@ void listControl_Form::Form_Load()
     window::applyColourKey(this, picture());
 }
 
+bool listControl_Form::key_Event(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *ke = static_cast<QKeyEvent *>(event);
+    const int key = ke->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (key != Qt::Key_Escape && !(enter && watched == jieGuo))
+        return false;
+    // Acted on at the release of a key pressed here: a key pressed elsewhere
+    // (the list's Enter that opened nothing, a menu's Esc) is not ours.
+    if (event->type() == QEvent::KeyPress) {
+        m_keysDown.insert(key);
+        return false;
+    }
+    if (ke->isAutoRepeat() || !m_keysDown.remove(key))
+        return false;
+    if (enter)
+        OK_Click();
+    else
+        Cancel_Click();
+    return true;
+}
+
+void listControl_Form::showDialog()
+{
+    if (!m_placed) {
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect r = rect();
+            r.moveCenter(screen->availableGeometry().center());
+            move(r.topLeft());
+        }
+        m_placed = true;
+    }
+    m_keysDown.clear();
+    show();
+    raise();
+    activateWindow();
+    jieGuo->setFocus(Qt::OtherFocusReason);
+}
+
 void listControl_Form::OK_Click()
 {
+    // The rename replays the track and pumps messages meanwhile: a second
+    // OK (or a Cancel) then would rename twice or free the windows early.
+    if (m_working)
+        return;
+    m_working = true;
+    QPointer<listControl_Form> guard(this);
     listControl_Jieguo = jieGuo->text();
-    playList_Form *list = forms::get<playList_Form>();
-    if (cotorl == 2)
-        list->alter_Jieguo();
+    if (cotorl == 1 || cotorl == 2) {
+        playList_Form *list = forms::get<playList_Form>();
+        try {
+            if (cotorl == 1)
+                list->search_Jieguo();
+            else
+                list->alter_Jieguo();
+        } catch (...) {
+            // The operation reported what it could; the dialog still closes.
+        }
+    }
+    if (!guard)
+        return;
+    m_working = false;
     close_ListControl();
     clear_ListControl();
 }
 
 void listControl_Form::Cancel_Click()
 {
+    if (m_working)
+        return;
     close_ListControl();
 }
 
 void listControl_Form::close_Click()
 {
+    if (m_working)
+        return;
     close_ListControl();
 }
 

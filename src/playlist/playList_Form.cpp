@@ -1,5 +1,6 @@
 #include "playlist/playList_Form.h"
 
+#include "appearance/skin.h"
 #include "controls/dqButton.h"
 #include "core/fileShell.h"
 #include "core/formSet.h"
@@ -60,15 +61,16 @@ playList_Form::playList_Form()
 
     P4 = new PictureBox(this);
     P4->setBackColor(Qt::black);
-    twips::move(P4, 6255, 855, 240, 3090);
     P2 = new PictureBox(P4);
-    twips::move(P2, 0, 0, 240, 255);
     P1 = new PictureBox(this);
-    twips::move(P1, 6255, 600, 240, 255);
     P3 = new PictureBox(this);
-    twips::move(P3, 6255, 3945, 240, 255);
-    for (PictureBox *p : {P1, P3, P4})
-        p->setVisible(false);
+    P1->setPicture(skin::picture(QStringLiteral("P1")));
+    P2->setPicture(skin::picture(QStringLiteral("P2")));
+    P3->setPicture(skin::picture(QStringLiteral("P3")));
+    scrollbar = new listScrollbar(playList_Item, P1, P2, P3, P4,
+                                  {QRectF(6230, 600, 255, 255), QRectF(6230, 840, 255, 3080), QRectF(0, 1680, 255, 255),
+                                   QRectF(6230, 3920, 270, 285)},
+                                  [this] { return list_TmpCout; }, &P2->Tag, &drag_Start_Y);
 
     waitAdd = new PictureBox(this);
     waitAdd->setBackColor(units::fromVbColor(0x00008000));
@@ -93,6 +95,14 @@ playList_Form::playList_Form()
     Search = makeButton(this, "Search", QStringLiteral("查找曲目"), 240, 5280);
     Alter = makeButton(this, "Alter", QStringLiteral("修改曲目"), 3495, 5280);
 
+    setObjectName(QStringLiteral("playList_Form"));
+    const std::pair<QWidget *, const char *> named[] = {
+        {title_ICO, "title_ICO"}, {title, "title"}, {afresh_Load, "afresh_Load"}, {close, "close"},
+        {playList_Item, "playList_Item"}, {List1, "List1"}, {P1, "P1"}, {P2, "P2"}, {P3, "P3"}, {P4, "P4"},
+        {waitAdd, "waitAdd"}, {waitAdd_Title, "waitAdd_Title"}, {waitAdd_Show, "waitAdd_Show"}};
+    for (const auto &[w, name] : named)
+        w->setObjectName(QLatin1String(name));
+
     wireControls();
 }
 
@@ -104,9 +114,11 @@ void playList_Form::wireControls()
     connect(delIndx, &dqButton::Click, this, &playList_Form::delIndx_Click);
     connect(delAll, &dqButton::Click, this, &playList_Form::delAll_Click);
     connect(Alter, &dqButton::Click, this, &playList_Form::Alter_Click);
+    connect(Search, &dqButton::Click, this, &playList_Form::Search_Click);
     connect(afresh_Load, &Image::clicked, this, &playList_Form::afresh_Load_Click);
     connect(close, &Image::clicked, this, &playList_Form::close_Click);
     wireKeysAndDrag();
+    wireListEvents();
 }
 
 void playList_Form::Form_Load()
@@ -211,6 +223,7 @@ void playList_Form::reset_Alter_Search_Vars()
     m_searchIndex = 0;
     m_alterName.clear();
     m_alterPath.clear();
+    m_alterRow = -1;
     m_alterAfterDot.clear();
     m_alterBeforeDot.clear();
     m_alterFolder.clear();

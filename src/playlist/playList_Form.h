@@ -1,9 +1,13 @@
 #pragma once
+#include "controls/listScrollbar.h"
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "playlist/ListBox.h"
 
 #include <QSet>
+#include <QUrl>
+
+#include <vector>
 
 // The playlist window. It owns the playlist model: two parallel lists at the
 // same index, playList_Item (display titles, the visible list) and List1
@@ -45,12 +49,20 @@ public:
     void playThis();
     // Opens the folder of the one selected entry in the file manager.
     void open_Folder();
+    // Opens the search dialog; its OK selects the matching entries.
+    void Search_Click();
+    // Selects exactly the entries whose title holds listControl_Jieguo
+    // (case-sensitive, literal); an empty text changes nothing.
+    void search_Jieguo();
 
     void addFile_Click();
     void addDir_Click();
     void to_Folder();
     void Alter_Click();
     void alter_Jieguo();
+    // Said when the entry a rename was opened for is no longer at its row;
+    // the entry's path follows. The language pass sets it.
+    QString alterName_Moved = QStringLiteral("列表已改变，该曲目不在原来的位置，未改名：");
     void close_Click();
     void delAll_Click();
     void delIndx_Click();
@@ -93,12 +105,34 @@ public:
     dqButton *Search, *Alter;
     // The custom scrollbar's pictures: up, thumb, down, track.
     PictureBox *P1, *P2, *P3, *P4;
+    listScrollbar *scrollbar;
+
+    // ---- list events ----
+    // The row under a pointer y twips below the list's top; 0 below the last
+    // row, -1 above the list.
+    int get_PlayListIndex_ByY(double x, double y) const;
+    // Drops files and folders (local addresses) at y twips below the list's
+    // top. Refused while the list is busy.
+    void playList_Item_OLEDragDrop(const QList<QUrl> &items, double y);
+    void playList_Item_MouseMove(double x, double y);
+    void playList_Item_MouseUp(int button, const QPoint &globalPos);
 
 private:
     void wireControls();
     // Key releases of the list go to the shortcuts; the background, title and
     // title icon drag the window with the main window along.
     void wireKeysAndDrag();
+    // Mouse, tooltip and drops of the list.
+    void wireListEvents();
+    bool listViewport_Event(QEvent *event);
+    void addDir_Files(const QString &folder);
+    // Selects every entry whose title holds `title`, pumping messages.
+    void select_Containing(const QString &title);
+    QStringList m_dropTitles; // the titles, read once per drop
+    // Rows a drop selects, applied in one go before rows move and at its end.
+    void select_Marked();
+    std::vector<char> m_dropMarks;
+    bool m_dropMarked = false;
     QSet<int> m_listKeysDown;
     void bringToFront();
     void showFailure(const QString &description);
@@ -109,6 +143,7 @@ private:
 
     // Rename work texts of the current entry.
     QString m_alterPath;      // the entry's path when the dialog opened
+    int m_alterRow = -1;      // and its row
     QString m_alterAfterDot;  // title after its first "."
     QString m_alterBeforeDot; // title up to and including its first "."
     QString m_alterFolder;    // path up to and including its last "/"

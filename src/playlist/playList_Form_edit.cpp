@@ -123,6 +123,7 @@ void playList_Form::Alter_Click()
     const QString p = List1->List(i);
     const qsizetype dot = d.indexOf(u'.');
     m_alterPath = p;
+    m_alterRow = i;
     m_alterAfterDot = (dot < 0 ? d : d.mid(dot + 1)).left(100);
     m_alterBeforeDot = dot < 0 ? QString() : d.left(dot + 1);
     const qsizetype slash = p.lastIndexOf(u'/');
@@ -138,8 +139,7 @@ void playList_Form::Alter_Click()
     dialog->showText->setCaption(alterName_Prompt);
     dialog->jieGuo->setText(m_alterAfterDot.trimmed());
     dialog->cotorl = 2;
-    dialog->show();
-    dialog->raise();
+    dialog->showDialog();
     setEnabled(false);
     if (Main *m = forms::existing<Main>())
         m->setEnabled(false);
@@ -148,14 +148,16 @@ void playList_Form::Alter_Click()
 void playList_Form::alter_Jieguo()
 {
     m_alterName = listControl_Jieguo;
-    if (m_alterName.isEmpty() || m_alterPath.isEmpty())
+    if (m_alterName.isEmpty())
         return;
-    // The entry renamed is the one the dialog was opened for, wherever it is now.
-    int index = playList_Item->ListIndex();
-    if (index < 0 || List1->List(index) != m_alterPath)
-        index = List1->indexOf(m_alterPath);
-    if (index < 0)
+    // The entry renamed is the one the dialog was opened for. The dialog is
+    // not modal: when the list changed under it, that entry is not there any
+    // more, and a guess could rename another file.
+    int index = m_alterRow;
+    if (m_alterPath.isEmpty() || index < 0 || index >= List1->ListCount() || List1->List(index) != m_alterPath) {
+        msgbox::show(alterName_Moved + m_alterPath, msgbox::Critical, error_Title, this);
         return;
+    }
     const QString name = m_alterName.trimmed();
     const QString newPath = m_alterFolder.trimmed() + name + m_alterExt.trimmed();
     QString failure;

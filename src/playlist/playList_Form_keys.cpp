@@ -6,12 +6,14 @@
 #include "core/formLinks.h"
 #include "core/publciParameter.h"
 #include "platform/message_box.h"
+#include "platform/shell.h"
 #include "platform/virtualKey.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
 #include "playback/player.h"
 #include "playback/shortcutKeys.h"
 
+#include <QDir>
 #include <QKeyEvent>
 
 void playList_Form::wireKeysAndDrag()
@@ -19,18 +21,29 @@ void playList_Form::wireKeysAndDrag()
     // list -> shortcuts, on the release of a key whose press the list saw
     // (a key pressed to close a dialog and let go over the list is not one)
     playList_Item->installEventFilter(new EventTap([this](QObject *, QEvent *e) {
+        if (e->type() == QEvent::FocusOut) {
+            // Keys let go elsewhere never come back to the list.
+            m_listKeysDown.clear();
+            return false;
+        }
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease)
             return false;
         auto *ke = static_cast<QKeyEvent *>(e);
         if (e->type() == QEvent::KeyPress) {
             m_listKeysDown.insert(ke->key());
-            return false;
+            // Play (Enter, F2) and select-all belong to the shortcuts, on the
+            // release; the list's own press actions for them stay off.
+            // Navigation and Shift/Ctrl selection stay the list's.
+            const int key = ke->key();
+            return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2 ||
+                   ke->matches(QKeySequence::SelectAll);
         }
         if (ke->isAutoRepeat() || !m_listKeysDown.remove(ke->key()))
             return false;
         shortcut_Key_Down(virtualKey::of(ke->key()), forms::shiftOf(ke->modifiers()), QStringLiteral("playList_Form"));
         return false;
     }, this));
+    // a left double-click plays (the right button is the menu's, see the list events)
     connect(playList_Item, &QListWidget::itemDoubleClicked, this, [this] { playThis(); });
 
     // window dragging: moves the main window along
@@ -59,7 +72,13 @@ void playList_Form::open_Folder()
     }
     for (int i = 0; i < playList_Item->ListCount(); ++i) {
         if (playList_Item->Selected(i)) {
-            open_Url(get_File_Folder(List1->List(i)));
+            // A relative entry names no folder of its own; it is never taken
+            // relative to wherever the program was started.
+            const QString path = List1->List(i);
+            // The folder goes to the file manager as a local path, never read
+            // as an address (a folder may well be named "http:").
+            if (QDir::isAbsolutePath(path))
+                shell::openLocal(get_File_Folder(path));
             return;
         }
     }
