@@ -7,14 +7,17 @@
 #include "appearance/language_Set_playList_Form.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
+#include "core/formLinks.h"
 #include "core/setControl.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "online/welcomeForm.h"
 #include "playback/Main.h"
+#include "playback/MenuForm.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/another_PlayInfo_Form.h"
 #include "playback/check_SoundDriver_Form.h"
+#include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
 #include "playback/player.h"
 #include "playback/trackSideEffects.h"
@@ -64,11 +67,13 @@ const std::vector<Entry> &entries()
         //   window                      skin  skin procedure   language  text procedure
         row<Main>(                        1,   skin_Set_Main,    1,       language_Set_Main),
         row<welcomeForm>(                 2,   nullptr,          0,       nullptr),
+        row<miniForm>(                    3,   nullptr,          2,       nullptr),
         row<playList_Form>(               4,   nullptr,          3,       language_Set_playList_Form),
         row<listControl_Form>(            7,   nullptr,          0,       nullptr),
         row<lrcForm>(                     0,   nullptr,          7,       language_Set_lrcForm),
         row<playInfo_Form>(               8,   nullptr,          0,       nullptr),
         row<doLrcForm>(                   9,   nullptr,          0,       nullptr),
+        row<MenuForm>(                    0,   nullptr,         10,       nullptr),
         row<check_SoundDriver_Form>(     10,   nullptr,          0,       nullptr),
         row<another_PlayInfo_Form>(      13,   nullptr,         13,       language_Set_another_PlayInfo_Form),
         row<VideoScreen_Form>(           14,   nullptr,          0,       nullptr),
@@ -112,6 +117,16 @@ namespace windowList {
 
 void install()
 {
+    formLinks::attachMiniForm([] { return static_cast<QWidget *>(forms::get<miniForm>()); });
+    formLinks::attachMenus(
+        [](const QPoint &at) {
+            MenuForm *menus = forms::get<MenuForm>();
+            menus->PopupMenu(menus->menu, at);
+        },
+        [](const QPoint &at) {
+            MenuForm *menus = forms::get<MenuForm>();
+            menus->PopupMenu(menus->playlist_Menu, at);
+        });
     if (!setControl::languagePass())
         setControl::languagePass() = language_Set_All;
 }

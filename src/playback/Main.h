@@ -49,6 +49,9 @@ public:
     void song_GoTo_List_Click();
     void welcome_Click();
     void closeButton_Click();
+    // Mini mode: the strip at the top edge in place of this window and the playlist.
+    void mini_Button_Click();
+    void videoScreen_Button_Click();
 
     // The two timers' ticks (the main loop and the caption marquee).
     void Timer1_Timer();
@@ -79,6 +82,9 @@ public:
     Image *CopyRight_ICO;
     QTimer *Timer1;
     QTimer *Timer2;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void wire();
