@@ -208,12 +208,15 @@ private slots:
         QCOMPARE(mode(), QStringLiteral("playing"));
     }
 
-    // A burst of Enter keys while the first switch still replays: each switch
-    // runs whole, and the flag always tells the geometry the window has.
+    // A burst of Enter keys: the ones arriving while the first switch still
+    // replays (its fade-in lets them through) are ignored, so the window
+    // switches once and the flag tells the geometry it has.
     void enterBurst()
     {
+        twips::setWidth(m->Volume_Set, twips::width(m->Volume_Set_BG));   // a fade-in to go through
         VideoScreen_Form *video = playClip();
         QVERIFY(video);
+        m_commands.clear();
         for (int i = 0; i < 10; ++i) {
             QCoreApplication::postEvent(video->videoScreen, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
             QCoreApplication::postEvent(video->videoScreen, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier));
@@ -222,11 +225,13 @@ private slots:
         bool delivered = false;
         QMetaObject::invokeMethod(this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
         QTRY_VERIFY(delivered);
+        QCOMPARE(m_commands.filter(QStringLiteral("put NOWMUSIC window at")).size(), 1);
         video = forms::existing<VideoScreen_Form>();
         QVERIFY(video);
-        QCOMPARE(video_IsFullScreen, video->geometry() == window::screenRect());
-        QCOMPARE(video->title->isVisibleTo(video), !video_IsFullScreen);
-        QCOMPARE(window::isTopmost(video), video_IsFullScreen);
+        QVERIFY(video_IsFullScreen);
+        QCOMPARE(video->geometry(), window::screenRect());
+        QVERIFY(!video->title->isVisibleTo(video));
+        QVERIFY(window::isTopmost(video));
     }
 
     // The stop button and F4 unload the window from inside its own handler;
