@@ -117,16 +117,20 @@ namespace windowList {
 
 void install()
 {
-    formLinks::attachMiniForm([] { return static_cast<QWidget *>(forms::get<miniForm>()); });
-    formLinks::attachMenus(
-        [](const QPoint &at) {
-            MenuForm *menus = forms::get<MenuForm>();
-            menus->PopupMenu(menus->menu, at);
-        },
-        [](const QPoint &at) {
-            MenuForm *menus = forms::get<MenuForm>();
-            menus->PopupMenu(menus->playlist_Menu, at);
-        });
+    // Tests may have attached windows of their own.
+    if (!formLinks::hasMiniForm())
+        formLinks::attachMiniForm([] { return static_cast<QWidget *>(forms::get<miniForm>()); });
+    if (!formLinks::hasMenus()) {
+        formLinks::attachMenus(
+            [](const QPoint &at) {
+                MenuForm *menus = forms::get<MenuForm>();
+                menus->PopupMenu(menus->menu, at);
+            },
+            [](const QPoint &at) {
+                MenuForm *menus = forms::get<MenuForm>();
+                menus->PopupMenu(menus->playlist_Menu, at);
+            });
+    }
     if (!setControl::languagePass())
         setControl::languagePass() = language_Set_All;
 }
