@@ -263,10 +263,11 @@ void miniForm::tick_Auto_Hide()
 {
     if (!auto_Hide_Enabled)
         return;
-    cursor_Point = QCursor::pos();
-    const double top = stripTop();
-    if (top > 10)
+    // Asking the X server for the pointer is a round trip: not while the
+    // strip sits away from the edge, as it does hidden in normal mode.
+    if (stripTop() > 10)
         return;
+    cursor_Point = QCursor::pos();
     // A pointer off the strip's screen (another monitor, negative desktop
     // coordinates) says nothing about the strip's top edge.
     if (cursor_Point.x() < 0 || cursor_Point.y() < 0)
