@@ -1,12 +1,16 @@
 // Idle playback cost of the whole program: dqplayer playing a 60 s MP3 with
-// its main window shown, against mpv playing the same file with no video and
-// the null audio output. Both are measured over the same wall-clock window
-// from process start (start-up included for both); prints each paired
-// ratio, their median, and the player's peak resident size.
+// its main window shown, and again in mini mode (the strip slid out of view
+// at the top edge), against mpv playing the same file with no video and
+// the null audio output. In both the video window is loaded and hidden, as
+// the start of playback leaves it, with its clock running. Both programs are
+// measured over the same wall-clock window from process start (start-up
+// included for both); prints each paired ratio, their median per mode, and
+// the player's peak resident size.
 #include "core/setControl.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QFile>
 #include <QProcess>
@@ -44,7 +48,18 @@ Usage usageOf(qint64 pid)
     return u;
 }
 
-Usage run(const QString &program, const QStringList &args, const QProcessEnvironment &env, int seconds)
+bool sh(const QString &command);
+
+// Mini mode, as a user enters it: a double-click on the main window's title.
+void enterMiniMode(qint64 pid)
+{
+    const QString id = QStringLiteral("$(xdotool search --sync --onlyvisible --pid %1 --name . | head -n 1)").arg(pid);
+    if (!sh(QStringLiteral("xdotool mousemove --window %1 60 16 click --repeat 2 --delay 80 1 mousemove 640 600").arg(id)))
+        std::fprintf(stderr, "xdotool could not switch to mini mode\n");
+}
+
+Usage run(const QString &program, const QStringList &args, const QProcessEnvironment &env, int seconds,
+          bool mini = false)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -55,7 +70,11 @@ Usage run(const QString &program, const QStringList &args, const QProcessEnviron
         std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
         return {};
     }
-    QThread::sleep(seconds);
+    QElapsedTimer clock;
+    clock.start();
+    if (mini)
+        enterMiniMode(p.processId());
+    QThread::msleep(qMax<qint64>(0, seconds * 1000 - clock.elapsed()));
     const Usage u = usageOf(p.processId());
     p.kill();
     p.waitForFinished(5000);
@@ -107,27 +126,34 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     // The measurement is of playing, not of writing debug lines to a terminal.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false"));
-    QList<double> ratios;
-    long peakKb = 0;
-    for (int i = 0; i < runs; ++i) {
-        const Usage ours = run(player, {}, env, seconds);
-        const Usage ref = run(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--ao=null"),
-                                                      QStringLiteral("--really-quiet"), mp3},
-                              env, seconds);
-        if (ours.cpuSeconds < 0 || ref.cpuSeconds <= 0) {
-            std::fprintf(stderr, "run %d: no measurement\n", i + 1);
-            continue;
+    int measured = 0;
+    for (const bool mini : {false, true}) {
+        const char *modeName = mini ? "mini mode" : "main window";
+        QList<double> ratios;
+        long peakKb = 0;
+        for (int i = 0; i < runs; ++i) {
+            const Usage ours = run(player, {}, env, seconds, mini);
+            const Usage ref = run(QStringLiteral("mpv"), {QStringLiteral("--no-video"), QStringLiteral("--ao=null"),
+                                                          QStringLiteral("--really-quiet"), mp3},
+                                  env, seconds);
+            if (ours.cpuSeconds < 0 || ref.cpuSeconds <= 0) {
+                std::fprintf(stderr, "%s run %d: no measurement\n", modeName, i + 1);
+                continue;
+            }
+            ratios << ours.cpuSeconds / ref.cpuSeconds;
+            peakKb = std::max(peakKb, ours.peakKb);
+            std::printf("%s run %d: dqplayer %.2f s, mpv %.2f s, ratio %.2f, peak RSS %.1f MB\n", modeName, i + 1,
+                        ours.cpuSeconds, ref.cpuSeconds, ratios.last(), ours.peakKb / 1024.0);
+            std::fflush(stdout);
         }
-        ratios << ours.cpuSeconds / ref.cpuSeconds;
-        peakKb = std::max(peakKb, ours.peakKb);
-        std::printf("run %d: dqplayer %.2f s, mpv %.2f s, ratio %.2f, peak RSS %.1f MB\n", i + 1,
-                    ours.cpuSeconds, ref.cpuSeconds, ratios.last(), ours.peakKb / 1024.0);
-        std::fflush(stdout);
+        if (ratios.isEmpty())
+            continue;
+        ++measured;
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("idle_cpu (%s): median CPU ratio %.2f (goal <= 1.5), peak RSS %.1f MB (goal < 120 MB)\n",
+                    modeName, ratios[ratios.size() / 2], peakKb / 1024.0);
     }
-    if (ratios.isEmpty())
+    if (measured == 0)
         return 1;
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("idle_cpu: median CPU ratio %.2f (goal <= 1.5), peak RSS %.1f MB (goal < 120 MB)\n",
-                ratios[ratios.size() / 2], peakKb / 1024.0);
     return 0;
 }

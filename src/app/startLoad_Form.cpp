@@ -22,6 +22,7 @@
 #include "platform/version_info.h"
 #include "platform/window.h"
 #include "playback/Main.h"
+#include "playback/MenuForm.h"
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/playerInfo.h"
 #include "playback/trackSideEffects.h"
@@ -237,7 +238,7 @@ void startLoad_Form::player_Start_Load()
             msgbox::show(noSoundCard_Warning, msgbox::Critical, programTitle());
             main->check_SoundDriver->hide();
             qCInfo(lcStartup) << "no sound card: the sound test is hidden";
-            // The pop-up menu's sound-test entry goes unavailable here once the menus exist.
+            forms::get<MenuForm>()->check_SoundDriver->setEnabled(false);
         }
     });
 

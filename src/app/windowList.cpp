@@ -19,9 +19,11 @@
 #include "online/search_Song_Internet_Form.h"
 #include "online/welcomeForm.h"
 #include "playback/Main.h"
+#include "playback/MenuForm.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/another_PlayInfo_Form.h"
 #include "playback/check_SoundDriver_Form.h"
+#include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
 #include "playback/player.h"
 #include "playback/trackSideEffects.h"
@@ -84,6 +86,7 @@ const std::vector<Entry> &entries()
         //   window                          skin  skin procedure                      language  text procedure
         row<Main>(                          1,   skin_Set_Main,                       1,       language_Set_Main),
         row<welcomeForm>(                   2,   skin_Set_welcomeForm,                0,       nullptr),
+        row<miniForm>(                      3,   skin_Set_miniForm,                   2,       language_Set_miniForm),
         row<playList_Form>(                 4,   skin_Set_playList_Form,              3,       language_Set_playList_Form),
         row<playSetForm>(                   5,   skin_Set_playSetForm,                6,       language_Set_playSetForm),
         row<aboutForm>(                     6,   skin_Set_aboutForm,                  5,       language_Set_aboutForm),
@@ -91,6 +94,7 @@ const std::vector<Entry> &entries()
         row<lrcForm>(                       0,   nullptr,                             7,       language_Set_lrcForm),
         row<playInfo_Form>(                 8,   skin_Set_playInfo_Form,              8,       language_Set_playInfo_Form),
         row<doLrcForm>(                     9,   skin_Set_doLrcForm,                  9,       language_Set_doLrcForm),
+        row<MenuForm>(                      0,   nullptr,                            10,       language_Set_MenuForm),
         row<check_SoundDriver_Form>(       10,   skin_Set_check_SoundDriver_Form,    11,       language_Set_check_SoundDriver_Form),
         row<search_Lrc_Internet_Form>(     11,   skin_Set_search_Lrc_Internet_Form,  12,       language_Set_search_Lrc_Internet_Form),
         row<search_Song_Internet_Form>(    12,   skin_Set_search_Song_Internet_Form,  0,       nullptr),
@@ -149,6 +153,20 @@ void install()
 {
     // F12 in the main window or the playlist: the shortcut has disabled both.
     formLinks::attachAboutForm([](const QString &hand) { forms::get<aboutForm>()->open(hand); });
+    // Tests may have attached windows of their own.
+    if (!formLinks::hasMiniForm())
+        formLinks::attachMiniForm([] { return static_cast<QWidget *>(forms::get<miniForm>()); });
+    if (!formLinks::hasMenus()) {
+        formLinks::attachMenus(
+            [](const QPoint &at) {
+                MenuForm *menus = forms::get<MenuForm>();
+                menus->PopupMenu(menus->menu, at);
+            },
+            [](const QPoint &at) {
+                MenuForm *menus = forms::get<MenuForm>();
+                menus->PopupMenu(menus->playlist_Menu, at);
+            });
+    }
     if (!setControl::languagePass())
         setControl::languagePass() = language_Set_All;
     textTable::setFormSource([](const QString &name) -> QWidget * {

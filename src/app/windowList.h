@@ -15,8 +15,9 @@ void skin_Set_All();
 void language_Set_All();
 
 namespace windowList {
-// Registers language_Set_All as the settings store's language pass unless
-// one is registered already (tests may put their own).
+// Registers language_Set_All as the settings store's language pass, and
+// attaches the mini window and the pop-up menus to the window utilities,
+// each unless one is there already (tests may put their own).
 void install();
 // The windows whose text procedures the language pass runs, in its order.
 QStringList languagePassWindows();

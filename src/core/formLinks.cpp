@@ -29,6 +29,8 @@ void attachMenus(std::function<void(const QPoint &)> menu, std::function<void(co
 void attachAboutForm(std::function<void(const QString &)> showAbout) { links().about = std::move(showAbout); }
 
 QWidget *miniForm() { return links().mini ? links().mini() : nullptr; }
+bool hasMiniForm() { return bool(links().mini); }
+bool hasMenus() { return bool(links().menu); }
 bool hasAboutForm() { return bool(links().about); }
 
 void showAbout(const QString &hand)

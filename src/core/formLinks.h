@@ -23,6 +23,8 @@ void attachAboutForm(std::function<void(const QString &hand)> showAbout);
 
 // What the utilities call; each does nothing (null) while its window is missing.
 QWidget *miniForm();
+bool hasMiniForm();
+bool hasMenus();
 bool hasAboutForm();
 void showAbout(const QString &hand);
 void popupMenu(const QPoint &at);

@@ -226,11 +226,21 @@ void Main::wire()
     // window buttons
     connect(minimizeButton, &Image::clicked, this, &Main::minimizeButton_Click);
     connect(closeButton, &Image::clicked, this, &Main::closeButton_Click);
+    connect(mini_Button, &Image::clicked, this, &Main::mini_Button_Click);
+    connect(title, &Label::dblClicked, this, &Main::mini_Button_Click);
+    connect(title_ICO, &Image::dblClicked, this, &Main::mini_Button_Click);
+    connect(videoScreen_Button, &Image::clicked, this, &Main::videoScreen_Button_Click);
 
     // dragging by the background, title and title icon: moves the playlist along
     formDrag::attachPair(this, {this, title, title_ICO},
                          {[] { return static_cast<QWidget *>(forms::get<playList_Form>()); }, set_Pair_Top,
                           set_Top_Forms, formLinks::popupMenu, false});
+}
+
+void Main::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        mini_Button_Click();
 }
 
 void Main::Form_KeyUp(int &keyCode, int shift)

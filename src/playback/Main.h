@@ -52,6 +52,9 @@ public:
     void search_Lrc_Internet_Click();
     void search_Song_Internet_Click();
     void closeButton_Click();
+    // Mini mode: the strip at the top edge in place of this window and the playlist.
+    void mini_Button_Click();
+    void videoScreen_Button_Click();
 
     // The two timers' ticks (the main loop and the caption marquee).
     void Timer1_Timer();
@@ -82,6 +85,9 @@ public:
     Image *CopyRight_ICO;
     QTimer *Timer1;
     QTimer *Timer2;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void wire();

@@ -18,7 +18,9 @@
 #include "platform/app.h"
 #include "platform/message_box.h"
 #include "platform/numbers.h"
+#include "playback/VideoScreen_Form.h"
 #include "playback/check_SoundDriver_Form.h"
+#include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
 #include "playback/player.h"
 #include "playback/trackSideEffects.h"
@@ -29,6 +31,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
 
@@ -67,6 +70,15 @@ void Main::stop_Sub()
     twips::setWidth(load_Played, 15);
     playButton->setVisible(true);
     pauseButton->setVisible(false);
+    if (miniForm *mini = forms::existing<miniForm>()) {
+        mini->lrc_Text->setCaption(QString());
+        mini->playInfo_Show->setCaption(welcome_Text);
+        mini->centre_Title();
+        mini->play_Time->setCaption(QStringLiteral("00:00:00 - 00:00:00"));
+        twips::setWidth(mini->load_Played, 15);
+        mini->playButton->setVisible(true);
+        mini->pauseButton->setVisible(false);
+    }
     if (lrcForm *lyrics = forms::get<lrcForm>()) {
         lyrics->lrc_Str.clear();
         lyrics->lrc_Text->setCaption(QString());
@@ -148,6 +160,12 @@ void Main::openFile_Button_Click()
 void Main::set_Volume_Fills(double mainWidth)
 {
     twips::setWidth(Volume_Set, mainWidth);
+    const double bar = twips::width(Volume_Set_BG);
+    const double share = bar > 0 ? mainWidth / bar : 0;
+    miniForm *mini = forms::get<miniForm>();
+    twips::setWidth(mini->Volume_Set, share * twips::width(mini->Volume_Set_BG));
+    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
+    twips::setWidth(video->Volume_Set, share * twips::width(video->Volume_Set_BG));
 }
 
 void Main::Volume_Set_BG_MouseUp(int, int, double x, double)
@@ -186,9 +204,11 @@ void Main::load_Played_BG_MouseUp(int, int, double x, double)
 
 void Main::show_Audio_Source(int source)
 {
-    AudioSource_H->setVisible(source == 0);
-    AudioSource_L->setVisible(source == 1);
-    AudioSource_R->setVisible(source == 2);
+    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
+    for (auto icons : {std::array<Image *, 3>{AudioSource_H, AudioSource_L, AudioSource_R},
+                       std::array<Image *, 3>{video->AudioSource_H, video->AudioSource_L, video->AudioSource_R}})
+        for (int k = 0; k < 3; ++k)
+            icons[k]->setVisible(k == source);
 }
 
 void Main::AudioSource_Click(int clicked)
@@ -207,6 +227,23 @@ void Main::minimizeButton_Click()
     playList_Is_Show = false;
     set_Main_Place(false);
     showMinimized();
+}
+
+void Main::mini_Button_Click()
+{
+    hide();
+    forms::get<playList_Form>()->hide();
+    miniForm *mini = forms::get<miniForm>();
+    // The strip keeps the Left it was left at and goes to the top edge.
+    mini->setStripTop(0);
+    mini->show();
+    set_Top_Forms();
+}
+
+void Main::videoScreen_Button_Click()
+{
+    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
+    video->setVisible(!video->isVisible());
 }
 
 void Main::playListButton_Click()

@@ -2,27 +2,85 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 
+#include <QTimer>
+
 // The video window: the engine opens a video with the device drawing into
-// `videoScreen` and mirrors the channel into the control bar's icons. The
-// window's title row, control-bar handlers, keys, clock and full-screen
-// geometry are the video window's own work, not the engine's.
+// `videoScreen`. A title row (icon, title, full-screen link, close) over the
+// video box and a control bar along the bottom edge: seek bar, transport,
+// position, scrolling title, channel, hide, full screen, mute, volume and a
+// clock. Two geometries: windowed at the default size, and full screen with
+// the title row hidden and the window on top; `video_IsFullScreen` carries
+// the geometry over to the window made for the next video.
 class VideoScreen_Form : public Form
 {
     Q_OBJECT
 public:
     VideoScreen_Form();
+    ~VideoScreen_Form() override;
+
+    void Form_Load() override;
+    void Form_KeyUp(int &keyCode, int shift) override;
 
     // Default (windowed) size in twips; put_Video_Window refuses a smaller window.
     static constexpr double defaultWidth = 10950;
     static constexpr double defaultHeight = 7875;
 
+    // Geometry (twips).
+    void setScreenSize(int w, int h, bool isLoad);
+    void setScreenSize_Default();
+    void set_Str_ControlVideo_Place();
+    void setFullScreen(bool isLoad);
+    void fullScreen_Button_Click();
+
+    // Handlers of the title row and the control bar.
+    void close_Click();
+    void videoScreen_Button_Click();
+    void fullScreen_imgButton_Click() { fullScreen_Button_Click(); }
+    void playButton_Click();
+    void pauseButton_Click();
+    void stopButton_Click();
+    void upButton_Click();
+    void nextButton_Click();
+    void Volume_ICO_Click();
+    void Volume_Set_BG_MouseUp(int button, int shift, double x, double y);
+    void load_Played_BG_MouseUp(int button, int shift, double x, double y);
+    // clicked: 0 stereo, 1 left, 2 right (the icon that was showing).
+    void AudioSource_Click(int clicked);
+    void Timer1_Timer();
+
+    Image *title_ICO;
+    Label *title;
+    Label *fullScreen_Button;
+    Image *close;
     PictureBox *videoScreen;            // native window: the device's parent
     PictureBox *videoScreen_Control;    // the control bar
     Image *load_Played_BG;
     Shape *load_Played;
+    Image *playButton, *pauseButton, *stopButton, *upButton, *nextButton;
+    Label *play_Time;
+    PictureBox *nameBox;
+    Label *playInfo_Show;
     Image *AudioSource_H, *AudioSource_L, *AudioSource_R;
     Image *videoScreen_Button;
+    Image *fullScreen_imgButton;
     Image *Volume_ICO;
     Image *Volume_Set_BG;
     Shape *Volume_Set;
+    Label *nowTime;
+    QTimer *Timer1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void wire();
+    void set_Control_Place(bool fullScreen, bool noReplay);
+    void place_Bar();
+    void videoKey_Control(int KeyCode, int Shift);
+    void tick_Clock();
+    void tick_Play_State();
+    // Still the video window of the program (not unloaded meanwhile).
+    bool isCurrent() const;
+
+    double info_Left = 0;
 };

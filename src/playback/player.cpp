@@ -15,6 +15,7 @@
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/another_PlayInfo_Form.h"
+#include "playback/miniForm.h"
 #include "playback/playerInfo.h"
 #include "playback/trackSideEffects.h"
 #include "playlist/playList_Form.h"
@@ -139,6 +140,8 @@ bool open_Music_Steps(const QString &path)
     send(QStringLiteral("set NOWMUSIC time format milliseconds"));
     build_Title(path, opened == 0);
 
+    if (miniForm *mini = forms::existing<miniForm>())
+        set_Window_Top(mini, true);
     if (lrcForm *lyrics = forms::existing<lrcForm>())
         set_Window_Top(lyrics, true);
     set_Tray_Tip(forms::get<Main>()->title->caption() + QStringLiteral("\r\n") + nowPlay_Title);

@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
+#include "playback/miniForm.h"
 
 #include <cmath>
 
@@ -44,8 +45,11 @@ SeekBar seekBar(int window)
         VideoScreen_Form *v = forms::get<VideoScreen_Form>();
         return {v->load_Played_BG, v->load_Played};
     }
+    case 1: {
+        miniForm *m = forms::get<miniForm>();
+        return {m->load_Played_BG, m->load_Played};
+    }
     default:
-        // The mini window is not part of the program yet.
         return {};
     }
 }

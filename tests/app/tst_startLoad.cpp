@@ -12,6 +12,7 @@
 #include "platform/wave_out.h"
 #include "platform/window.h"
 #include "playback/Main.h"
+#include "playback/MenuForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,7 @@ private slots:
         QCOMPARE(boxes.count(noSoundCard_Warning), noCard ? 1 : 0);
         if (noCard)
             QVERIFY(main->check_SoundDriver->isHidden());
+        QCOMPARE(forms::get<MenuForm>()->check_SoundDriver->isEnabled(), !noCard);
         QVERIFY(exits.isEmpty());
     }
 

@@ -31,7 +31,7 @@ namespace {
 
 // Windows built elsewhere that this tree does not hold yet (or holds only in
 // part); their procedures are tried on stand-ins below.
-const QSet<QString> notOnThisTree = {"miniForm", "MenuForm", "VideoScreen_Form"};
+const QSet<QString> notOnThisTree = {};
 
 // What a control shows for a property, the way a user reads it.
 QString shown(QObject *form, QObject *c, const QString &property)

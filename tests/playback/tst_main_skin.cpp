@@ -27,7 +27,7 @@ private slots:
     // The pass brings every window to life hidden, in its fixed order.
     void skinPass_createsTheWindowsHiddenInOrder()
     {
-        const QStringList order = {"Main", "welcomeForm", "playList_Form", "listControl_Form", "doLrcForm",
+        const QStringList order = {"Main", "welcomeForm", "miniForm", "playList_Form", "listControl_Form", "doLrcForm",
                                    "another_PlayInfo_Form", "VideoScreen_Form"};
         QStringList created;
         for (Form *f : forms::all()) {

@@ -244,6 +244,9 @@ private slots:
         QFETCH(QString, after);
         fillList(2);
         current_Play_Index = 1;
+        // The video window's clock polls the state too: with auto-play off
+        // until the row's values are set, only the poll below acts on the end.
+        isAutoPlay_Value = 1;
         QVERIFY(open_Music(m_tracks[0]));
         QVERIFY(play_Music());
         QCOMPARE(check_Play_State(), 3);

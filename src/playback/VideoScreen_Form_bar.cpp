@@ -1,0 +1,294 @@
+// The video window's control bar and title row handlers, its keys, its
+// 70 ms clock and its drag.
+#include "playback/VideoScreen_Form.h"
+
+#include "appearance/skin.h"
+#include "core/formDrag.h"
+#include "core/publciParameter.h"
+#include "lyrics/lrcForm.h"
+#include "platform/numbers.h"
+#include "platform/virtualKey.h"
+#include "playback/Main.h"
+#include "playback/miniForm.h"
+#include "playback/player.h"
+#include "playback/playerDisplay.h"
+
+#include <QDateTime>
+#include <array>
+#include <QLocale>
+#include <QPointer>
+
+namespace {
+
+// A full-screen switch replays the track and pumps messages while it fades
+// in; another switch arriving meanwhile would read the geometry flag before
+// the first one has set it and go the wrong way.
+bool g_switching = false;
+
+struct SwitchGuard {
+    bool taken;
+    SwitchGuard() : taken(!g_switching) { g_switching = true; }
+    ~SwitchGuard()
+    {
+        if (taken)
+            g_switching = false;
+    }
+};
+
+bool lyricsTimerOn()
+{
+    lrcForm *lyrics = forms::existing<lrcForm>();
+    return lyrics && lyrics->Timer1->isActive();
+}
+
+} // namespace
+
+void VideoScreen_Form::wire()
+{
+    // clock
+    connect(Timer1, &QTimer::timeout, this, &VideoScreen_Form::Timer1_Timer);
+
+    // title row
+    connect(close, &Image::clicked, this, &VideoScreen_Form::close_Click);
+    connect(fullScreen_Button, &Label::clicked, this, &VideoScreen_Form::fullScreen_Button_Click);
+
+    // control bar -> engine
+    connect(playButton, &Image::clicked, this, &VideoScreen_Form::playButton_Click);
+    connect(pauseButton, &Image::clicked, this, &VideoScreen_Form::pauseButton_Click);
+    connect(stopButton, &Image::clicked, this, &VideoScreen_Form::stopButton_Click);
+    connect(upButton, &Image::clicked, this, &VideoScreen_Form::upButton_Click);
+    connect(nextButton, &Image::clicked, this, &VideoScreen_Form::nextButton_Click);
+    connect(load_Played_BG, &Image::mouseUp, this, &VideoScreen_Form::load_Played_BG_MouseUp);
+    connect(Volume_Set_BG, &Image::mouseUp, this, &VideoScreen_Form::Volume_Set_BG_MouseUp);
+    connect(Volume_ICO, &Image::clicked, this, &VideoScreen_Form::Volume_ICO_Click);
+    connect(AudioSource_H, &Image::clicked, this, [this] { AudioSource_Click(0); });
+    connect(AudioSource_L, &Image::clicked, this, [this] { AudioSource_Click(1); });
+    connect(AudioSource_R, &Image::clicked, this, [this] { AudioSource_Click(2); });
+
+    // control bar -> window
+    connect(videoScreen_Button, &Image::clicked, this, &VideoScreen_Form::videoScreen_Button_Click);
+    connect(fullScreen_imgButton, &Image::clicked, this, &VideoScreen_Form::fullScreen_imgButton_Click);
+
+    // the drag: the background always, the title row only while windowed
+    formDrag::attach(this, {this, title, title_ICO},
+                     [this](QWidget *handle) { return handle == this || !video_IsFullScreen; });
+}
+
+// ---- title row and geometry switch
+
+void VideoScreen_Form::close_Click()
+{
+    hide();
+}
+
+void VideoScreen_Form::videoScreen_Button_Click()
+{
+    hide();
+}
+
+void VideoScreen_Form::fullScreen_Button_Click()
+{
+    SwitchGuard guard;
+    if (!guard.taken)
+        return;
+    if (video_IsFullScreen) {
+        setScreenSize_Default();
+        // A second layout at the size just set, without pause or replay.
+        VideoScreen_Form *video = forms::get<VideoScreen_Form>();
+        video->setScreenSize(int(video->Width()), int(video->Height()), true);
+    } else {
+        setFullScreen(false);
+    }
+}
+
+// ---- transport
+
+void VideoScreen_Form::playButton_Click()
+{
+    if (!lyricsTimerOn())
+        open_Music(nowPlay_File);
+    play_Music();
+}
+
+void VideoScreen_Form::pauseButton_Click()
+{
+    pause_Music();
+}
+
+void VideoScreen_Form::stopButton_Click()
+{
+    // The full close unloads this window; it goes once this handler is over.
+    close_Music(0);
+    forms::get<Main>()->stop_Sub();
+}
+
+void VideoScreen_Form::upButton_Click()
+{
+    change_Song(2);
+}
+
+void VideoScreen_Form::nextButton_Click()
+{
+    change_Song(1);
+}
+
+// ---- bars, mute and channel
+
+void VideoScreen_Form::load_Played_BG_MouseUp(int, int, double x, double)
+{
+    // The bar keeps the pointer after a press: a release left of it is as
+    // far outside as one past its end.
+    if (x < 0 || x > twips::width(load_Played_BG))
+        return;
+    QPointer<VideoScreen_Form> self(this);
+    load_Played_BG->setCursor(Qt::WaitCursor);
+    setCursor(Qt::WaitCursor);
+    playInfo_Show->setCaption(setProgress_Wait);
+    info_Left = playerDisplay::centred(playInfo_Show, nameBox);
+    twips::setLeft(playInfo_Show, info_Left);
+    set_Progress(2, float(x));
+    if (!self)
+        return;
+    skin::setHandCursor(load_Played_BG);
+    unsetCursor();
+}
+
+void VideoScreen_Form::Volume_Set_BG_MouseUp(int, int, double x, double)
+{
+    const double w = twips::width(Volume_Set_BG);
+    if (x < 0 || x > w || w <= 0)
+        return;
+    set_Volume(int(num::roundHalfEven(x / w * 1000)));
+    const double fill = x >= w - 50 ? x - 50 : x;
+    twips::setWidth(Volume_Set, fill);
+    Main *main = forms::get<Main>();
+    twips::setWidth(main->Volume_Set, fill / w * twips::width(main->Volume_Set_BG));
+    miniForm *mini = forms::get<miniForm>();
+    twips::setWidth(mini->Volume_Set, fill / w * twips::width(mini->Volume_Set_BG));
+}
+
+void VideoScreen_Form::Volume_ICO_Click()
+{
+    set_Volume(0);
+    twips::setWidth(Volume_Set, 0);
+    twips::setWidth(forms::get<Main>()->Volume_Set, 0);
+    twips::setWidth(forms::get<miniForm>()->Volume_Set, 0);
+}
+
+void VideoScreen_Form::AudioSource_Click(int clicked)
+{
+    const int next = (clicked + 1) % 3;     // stereo -> left -> right -> stereo
+    if (!set_Audio_Source(next))
+        return;
+    Main *main = forms::get<Main>();
+    for (auto icons : {std::array<Image *, 3>{AudioSource_H, AudioSource_L, AudioSource_R},
+                       std::array<Image *, 3>{main->AudioSource_H, main->AudioSource_L, main->AudioSource_R}}) {
+        icons[1]->setVisible(next == 1);
+        icons[0]->setVisible(next == 0);
+        icons[2]->setVisible(next == 2);
+    }
+}
+
+// ---- keys
+
+void VideoScreen_Form::Form_KeyUp(int &keyCode, int shift)
+{
+    // Keys count while the video box or the bar has the focus.
+    QWidget *focus = focusWidget();
+    if (focus != videoScreen && focus != videoScreen_Control)
+        return;
+    videoKey_Control(virtualKey::of(keyCode), shift);
+}
+
+void VideoScreen_Form::videoKey_Control(int KeyCode, int)
+{
+    enum { Esc = 27, Enter = 13, Space = 32, F2 = 113, F3, F4, F5, F6, F11 = 122 };
+    if (KeyCode == Esc || KeyCode == Enter) {
+        SwitchGuard guard;
+        if (!guard.taken)
+            return;
+        if (video_IsFullScreen)
+            setScreenSize_Default();
+        else if (KeyCode == Esc)
+            hide();
+        else
+            setFullScreen(false);
+        return;
+    }
+    switch (KeyCode) {
+    case F11: hide(); return;
+    case F6: change_Song(1); return;
+    case F5: change_Song(2); return;
+    case F4:
+        close_Music(0);
+        forms::get<Main>()->stop_Sub();
+        return;
+    case F3: pause_Music(); return;
+    case F2: play_Music(); return;
+    case Space:
+        if (check_Play_State() == 2)
+            play_Music();
+        else if (check_Play_State() == 3)
+            pause_Music();
+        return;
+    default: return;
+    }
+}
+
+// ---- the clock
+
+void VideoScreen_Form::Timer1_Timer()
+{
+    // An unloaded window ticks until it is deleted; it shows nothing any more.
+    if (!isCurrent())
+        return;
+    playerDisplay::guarded("VideoScreen_Form", "clock", [this] { tick_Clock(); });
+    playerDisplay::guarded("VideoScreen_Form", "length", [] {
+        if (get_Length() == 0)
+            forms::get<Main>()->stop_Sub();
+    });
+    playerDisplay::guarded("VideoScreen_Form", "play state", [this] { tick_Play_State(); });
+}
+
+void VideoScreen_Form::tick_Clock()
+{
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    nowTime->setCaption(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                        + locale.toString(now.time(), QLocale::ShortFormat));
+}
+
+void VideoScreen_Form::tick_Play_State()
+{
+    // A poll may run the end-of-track action, which unloads this window and
+    // makes a new one: what this window shows then no longer matters.
+    const int state = check_Play_State();
+    if (!isCurrent())
+        return;
+    if (state == 3) {
+        playButton->setVisible(false);
+        pauseButton->setVisible(true);
+        play_Time->setCaption(get_Position_Text() + QStringLiteral(" - ") + get_Length_Text());
+        playInfo_Show->setCaption(nowPlay_Title);
+        bool ok = true;
+        const int played = get_Progress_Width(2, &ok);
+        if (ok)
+            twips::setWidth(load_Played, played);
+        const double boxWidth = twips::width(nameBox);
+        if (twips::width(playInfo_Show) > boxWidth)
+            playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
+        else
+            info_Left = playerDisplay::centred(playInfo_Show, nameBox);
+        twips::setLeft(playInfo_Show, info_Left);
+        return;
+    }
+    const int second = check_Play_State();
+    if (!isCurrent())
+        return;
+    if (second == 2) {
+        playButton->setVisible(true);
+        pauseButton->setVisible(false);
+    } else {
+        forms::get<Main>()->stop_Sub();
+    }
+}

@@ -1,0 +1,501 @@
+#include "playback/miniForm.h"
+
+#include "appearance/skin.h"
+#include "core/dqMySleep.h"
+#include "core/formDrag.h"
+#include "core/formSet.h"
+#include "core/publciParameter.h"
+#include "formats/lrcReader.h"
+#include "lyrics/lrcForm.h"
+#include "platform/app.h"
+#include "platform/message_box.h"
+#include "platform/numbers.h"
+#include "platform/units.h"
+#include "playback/Main.h"
+#include "playback/VideoScreen_Form.h"
+#include "playback/formSetWindows.h"
+#include "playback/playInfo_Form.h"
+#include "playback/player.h"
+#include "playback/playerDisplay.h"
+#include "playlist/playList_Form.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr quint32 kColourKey = 0xC7C7C7;
+
+template <class T>
+T *made(QWidget *parent, const char *name, double l, double t, double w, double h)
+{
+    auto *c = new T(parent);
+    c->setObjectName(QLatin1String(name));
+    twips::move(c, l, t, w, h);
+    return c;
+}
+
+// A clickable image wearing the main window's picture of the same role,
+// stretched over its design rectangle.
+Image *button(QWidget *parent, const char *name, const char *picture, double l, double t, double w, double h)
+{
+    Image *img = made<Image>(parent, name, l, t, w, h);
+    img->setStretch(true);
+    img->setPicture(skin::picture(QLatin1String(picture)));
+    skin::setHandCursor(img);
+    return img;
+}
+
+// The lock icons have no picture in the main window: a small padlock,
+// open or shut.
+QImage lockPicture(bool shut)
+{
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0xdf, 0xe6, 0xee), 1.6));
+    p.drawArc(QRectF(4, shut ? 1.5 : 0, 8, 9), 0, 180 * 16);
+    if (shut)
+        p.drawLine(QPointF(4, 6), QPointF(4, 8));
+    p.drawLine(QPointF(12, shut ? 6 : 4.5), QPointF(12, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3d, 0xdc, 0x84));
+    p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
+    return img;
+}
+
+// The strip's body on the colour key: opaque inside, see-through round its corners.
+QImage background()
+{
+    QImage img(701, 46, QImage::Format_RGB32);
+    img.fill(units::fromVbColor(kColourKey));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QColor(0x2b, 0x33, 0x3d));
+    p.setBrush(QColor(0x1c, 0x22, 0x29));
+    p.drawRoundedRect(QRect(0, 0, 700, 45), 6, 6);
+    return img;
+}
+
+void paintText(QWidget *w, const QColor &c, const QString &family, int points)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    w->setPalette(pal);
+    QFont f(family);
+    f.setPointSize(points);
+    w->setFont(f);
+}
+
+bool lyricsTimerOn()
+{
+    lrcForm *lyrics = forms::existing<lrcForm>();
+    return lyrics && lyrics->Timer1->isActive();
+}
+
+} // namespace
+
+miniForm::miniForm()
+{
+    setObjectName(QStringLiteral("miniForm"));
+    // The window manager must not keep the strip on the screen while it
+    // slides out of view, nor list it in the taskbar.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    setCaption(QStringLiteral("迷你模式"));
+    QFont f(QStringLiteral("微软雅黑"));
+    f.setPointSize(9);
+    setFont(f);
+    setPicture(background(), true);
+    Move(0, 0, designWidth, designHeight);
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        Move(units::pixelsToTwips(s.x() + (s.width() - width()) / 2),
+             units::pixelsToTwips(s.y() + (s.height() - height()) / 2));
+    }
+    m_top = Form::Top();
+
+    const QColor text(0xdf, 0xe6, 0xee);
+    const QColor accent(0x3d, 0xdc, 0x84);
+
+    title_ICO = made<Image>(this, "title_ICO", 120, 120, 480, 480);
+    title_ICO->setStretch(true);
+    title_ICO->setPicture(skin::picture(QStringLiteral("title_ICO")));
+
+    nameBox = made<PictureBox>(this, "nameBox", 720, 70, 4500, 255);
+    playInfo_Show = made<Label>(nameBox, "playInfo_Show", 0, 0, 1440, 255);
+    paintText(playInfo_Show, text, QStringLiteral("微软雅黑"), 9);
+    playInfo_Show->setAutoSize(true);
+    playInfo_Show->setCaption(welcome_Text);
+
+    lrcBox = made<PictureBox>(this, "lrcBox", 720, 360, 4500, 255);
+    lrc_Text = made<Label>(lrcBox, "lrc_Text", 0, 0, 375, 255);
+    paintText(lrc_Text, accent, QStringLiteral("微软雅黑"), 9);
+    lrc_Text->setAutoSize(true);
+    lrc_Text->setCaption(QStringLiteral("歌词"));
+
+    play_Time = made<Label>(this, "play_Time", 5280, 50, 1710, 180);
+    paintText(play_Time, accent, QStringLiteral("宋体"), 9);
+    play_Time->setCaption(QStringLiteral("00:00:00 - 00:00:00"));
+
+    load_Played_BG = button(this, "load_Played_BG", "load_Played_BG", 7080, 75, 2415, 135);
+    load_Played = made<Shape>(this, "load_Played", 7080, 75, 15, 135);
+    load_Played->setFillColor(accent);
+
+    playButton = button(this, "playButton", "playButton", 5400, 300, 300, 300);
+    pauseButton = button(this, "pauseButton", "pauseButton", 5160, 240, 300, 300);
+    pauseButton->hide();
+    upButton = button(this, "upButton", "upButton", 5880, 240, 300, 300);
+    stopButton = button(this, "stopButton", "stopButton", 6360, 240, 300, 300);
+    nextButton = button(this, "nextButton", "nextButton", 6840, 240, 300, 300);
+    Volume_ICO = button(this, "Volume_ICO", "Volume_ICO", 7440, 240, 300, 300);
+    Volume_Set_BG = button(this, "Volume_Set_BG", "Volume_Set_BG", 7920, 360, 1335, 200);
+    Volume_Set = made<Shape>(this, "Volume_Set", 7920, 360, 1335, 200);
+    Volume_Set->setFillColor(units::fromVbColor(0x008000));
+    auto_Hide_Lock_False = made<Image>(this, "auto_Hide_Lock_False", 9480, 360, 240, 240);
+    auto_Hide_Lock_False->setPicture(lockPicture(false));
+    auto_Hide_Lock_True = made<Image>(this, "auto_Hide_Lock_True", 9480, 0, 240, 240);
+    auto_Hide_Lock_True->setPicture(lockPicture(true));
+    auto_Hide_Lock_True->hide();
+    desktop_Lrc = button(this, "desktop_Lrc", "desktop_Lrc", 9840, 360, 240, 240);
+    playInfo = button(this, "playInfo", "playInfo", 10200, 360, 240, 240);
+    mini_Button = button(this, "mini_Button", "mini_Button", 9840, 0, 300, 255);
+    close = button(this, "close", "closeButton", 10080, 0, 270, 255);
+    for (Image *lock : {auto_Hide_Lock_False, auto_Hide_Lock_True})
+        skin::setHandCursor(lock);
+    // The fills lie under the bars' pictures' see-through parts and take no clicks.
+    load_Played->stackUnder(load_Played_BG);
+    Volume_Set->stackUnder(Volume_Set_BG);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(70);
+    wire();
+    Timer1->start();
+}
+
+void miniForm::wire()
+{
+    // clock
+    connect(Timer1, &QTimer::timeout, this, &miniForm::Timer1_Timer);
+
+    // transport
+    connect(playButton, &Image::clicked, this, &miniForm::playButton_Click);
+    connect(pauseButton, &Image::clicked, this, &miniForm::pauseButton_Click);
+    connect(stopButton, &Image::clicked, this, &miniForm::stopButton_Click);
+    connect(upButton, &Image::clicked, this, &miniForm::upButton_Click);
+    connect(nextButton, &Image::clicked, this, &miniForm::nextButton_Click);
+
+    // bars and mute
+    connect(load_Played_BG, &Image::mouseUp, this, &miniForm::load_Played_BG_MouseUp);
+    connect(Volume_Set_BG, &Image::mouseUp, this, &miniForm::Volume_Set_BG_MouseUp);
+    connect(Volume_ICO, &Image::clicked, this, &miniForm::Volume_ICO_Click);
+
+    // other windows and switches
+    connect(desktop_Lrc, &Image::clicked, this, &miniForm::desktop_Lrc_Click);
+    connect(playInfo, &Image::clicked, this, &miniForm::playInfo_Click);
+    connect(auto_Hide_Lock_False, &Image::clicked, this, &miniForm::auto_Hide_Lock_False_Click);
+    connect(auto_Hide_Lock_True, &Image::clicked, this, &miniForm::auto_Hide_Lock_True_Click);
+    connect(mini_Button, &Image::clicked, this, &miniForm::mini_Button_Click);
+    connect(close, &Image::clicked, this, &miniForm::close_Click);
+
+    // double-clicks go back to the main window
+    for (Label *l : {playInfo_Show, lrc_Text})
+        connect(l, &Label::dblClicked, this, &miniForm::mini_Button_Click);
+    connect(title_ICO, &Image::dblClicked, this, &miniForm::mini_Button_Click);
+    nameBox->installEventFilter(this);
+    lrcBox->installEventFilter(this);
+
+    // the plain drag: the strip moves alone
+    formDrag::attach(this, {this, title_ICO, nameBox, playInfo_Show, lrcBox, lrc_Text});
+}
+
+void miniForm::Form_Load()
+{
+    set_Top_Forms();
+    auto_Hide_Enabled = true;
+}
+
+double miniForm::stripTop() const
+{
+    return units::twipsToPixels(m_top) == y() ? m_top : Form::Top();
+}
+
+void miniForm::setStripTop(double twips)
+{
+    m_top = twips;
+    Move(Left(), twips);
+}
+
+void miniForm::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        mini_Button_Click();
+}
+
+bool miniForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == nameBox || watched == lrcBox)) {
+        mini_Button_Click();
+        return true;
+    }
+    return Form::eventFilter(watched, event);
+}
+
+// ---- the clock
+
+void miniForm::Timer1_Timer()
+{
+    // A slide step pumps messages; a tick that comes meanwhile is skipped.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    playerDisplay::guarded("miniForm", "auto-hide", [this] { tick_Auto_Hide(); });
+    playerDisplay::guarded("miniForm", "lyric line", [this] { tick_Lyric_Line(); });
+    playerDisplay::guarded("miniForm", "play state", [this] { tick_Play_State(); });
+    m_inTick = false;
+}
+
+void miniForm::tick_Auto_Hide()
+{
+    if (!auto_Hide_Enabled)
+        return;
+    // Asking the X server for the pointer is a round trip: not while the
+    // strip sits away from the edge, as it does hidden in normal mode.
+    if (stripTop() > 10)
+        return;
+    cursor_Point = QCursor::pos();
+    // A pointer off the strip's screen (another monitor, negative desktop
+    // coordinates) says nothing about the strip's top edge.
+    if (cursor_Point.x() < 0 || cursor_Point.y() < 0)
+        return;
+    QScreen *own = screen();
+    if (own && !own->geometry().contains(cursor_Point))
+        return;
+    const double left = Left() / 15, right = Left() / 15 + Width() / 15;
+    const double x = cursor_Point.x(), y = cursor_Point.y();
+    if (y > Height() / 15 || x < left || x > right)
+        auto_Hide_Step(true);
+    if (y == 0 && left < x && x < right)
+        auto_Hide_Step(false);
+}
+
+void miniForm::auto_Hide_Step(bool hide)
+{
+    const double top = stripTop();
+    dqMySleep waiter;
+    if (hide) {
+        if (top > -Height()) {
+            setStripTop(top - 100);
+            waiter.Wait(slide_Sleep);
+        }
+        return;
+    }
+    if (top < 0) {
+        setStripTop(top + 100);
+        waiter.Wait(slide_Sleep);
+    }
+    if (stripTop() > 0)
+        setStripTop(0);
+}
+
+void miniForm::tick_Lyric_Line()
+{
+    if (get_Length() == 0) {
+        forms::get<Main>()->stop_Sub();
+        return;
+    }
+    const QString line = forms::get<lrcForm>()->lrc_Str;
+    lrc_Text->setCaption(lrc::shownLine(line));
+    const double boxWidth = twips::width(lrcBox);
+    if (twips::width(lrc_Text) > boxWidth) {
+        if (line != last_Lrc_Line) {
+            lrc_Text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            lrc_Left = 0;
+            last_Lrc_Line = line;
+        }
+        playerDisplay::marqueeStep(lrc_Text, lrc_Left, boxWidth, 50);
+    } else {
+        lrc_Text->setAlignment(Qt::AlignCenter);
+        lrc_Left = playerDisplay::centred(lrc_Text, lrcBox);
+    }
+    twips::setLeft(lrc_Text, lrc_Left);
+}
+
+void miniForm::tick_Play_State()
+{
+    if (check_Play_State() == 3) {
+        playButton->setVisible(false);
+        pauseButton->setVisible(true);
+        play_Time->setCaption(get_Position_Text() + QStringLiteral(" - ") + get_Length_Text());
+        playInfo_Show->setCaption(nowPlay_Title);
+        bool ok = true;
+        const int played = get_Progress_Width(1, &ok);
+        if (ok)
+            twips::setWidth(load_Played, played);
+        const double boxWidth = twips::width(nameBox);
+        if (twips::width(playInfo_Show) > boxWidth)
+            playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
+        else
+            info_Left = playerDisplay::centred(playInfo_Show, nameBox);
+        twips::setLeft(playInfo_Show, info_Left);
+        return;
+    }
+    if (check_Play_State() == 2) {
+        playButton->setVisible(true);
+        pauseButton->setVisible(false);
+    } else {
+        forms::get<Main>()->stop_Sub();
+    }
+}
+
+void miniForm::centre_Title()
+{
+    info_Left = playerDisplay::centred(playInfo_Show, nameBox);
+    twips::setLeft(playInfo_Show, info_Left);
+}
+
+// ---- mode and program
+
+void miniForm::mini_Button_Click()
+{
+    hide();
+    Main *main = forms::get<Main>();
+    // Back from mini mode the main window shows as a window, also when it
+    // had been minimised before.
+    main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+    main->show();
+    if (main->playList_Is_Show) {
+        forms::get<playList_Form>()->show();
+        set_Main_Place(true, true);
+    }
+}
+
+void miniForm::close_Click()
+{
+    if (Form *start = forms::startObject())
+        forms::unload(start);
+    else
+        app::end();
+}
+
+// ---- transport
+
+void miniForm::playButton_Click()
+{
+    if (!lyricsTimerOn())
+        open_Music(nowPlay_File);
+    play_Music();
+}
+
+void miniForm::pauseButton_Click()
+{
+    pause_Music();
+}
+
+void miniForm::stopButton_Click()
+{
+    close_Music(0);
+    forms::get<Main>()->stop_Sub();
+}
+
+void miniForm::upButton_Click()
+{
+    change_Song(2);
+}
+
+void miniForm::nextButton_Click()
+{
+    change_Song(1);
+}
+
+// ---- bars
+
+void miniForm::load_Played_BG_MouseUp(int, int, double x, double)
+{
+    // The bar keeps the pointer after a press: a release left of it is as
+    // far outside as one past its end.
+    if (x < 0 || x > twips::width(load_Played_BG))
+        return;
+    load_Played_BG->setCursor(Qt::WaitCursor);
+    setCursor(Qt::WaitCursor);
+    playInfo_Show->setCaption(setProgress_Wait);
+    centre_Title();
+    set_Progress(1, float(x));
+    if (lrcForm *lyrics = forms::get<lrcForm>(); lyrics->isOK)
+        lyrics->lrc_Str = lyrics->lrc_SpeedStr;
+    skin::setHandCursor(load_Played_BG);
+    unsetCursor();
+}
+
+void miniForm::Volume_Set_BG_MouseUp(int, int, double x, double)
+{
+    const double w = twips::width(Volume_Set_BG);
+    if (x < 0 || x > w - 30 || w <= 0)
+        return;
+    set_Volume(int(num::roundHalfEven(x / w * 1000)));
+    twips::setWidth(Volume_Set, x);
+    Main *main = forms::get<Main>();
+    twips::setWidth(main->Volume_Set, x / w * twips::width(main->Volume_Set_BG));
+    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
+    twips::setWidth(video->Volume_Set, x / w * twips::width(video->Volume_Set_BG));
+}
+
+void miniForm::Volume_ICO_Click()
+{
+    set_Volume(0);
+    twips::setWidth(Volume_Set, 0);
+    twips::setWidth(forms::get<Main>()->Volume_Set, 0);
+    twips::setWidth(forms::get<VideoScreen_Form>()->Volume_Set, 0);
+}
+
+// ---- lyrics and track information
+
+bool miniForm::warn_Nothing_Playing(const QString &text)
+{
+    playInfo_Form *info = forms::get<playInfo_Form>();
+    if (get_Length() == 0 || (!lyricsTimerOn() && !info->isVisible())) {
+        msgbox::show(text, msgbox::Exclamation, error_Title, this);
+        return true;
+    }
+    return false;
+}
+
+void miniForm::desktop_Lrc_Click()
+{
+    if (warn_Nothing_Playing(noPlay_LrcHide))
+        return;
+    lrcForm *lyrics = forms::get<lrcForm>();
+    if (!lyrics->isOK)
+        return;
+    lyrics->lrc_Text->setVisible(!lyrics->lrc_Text->isVisible());
+    lyrics->position();
+    lyrics->isVisible = lyrics->lrc_Text->isVisible();
+}
+
+void miniForm::playInfo_Click()
+{
+    if (warn_Nothing_Playing(noPlay_NoInfo))
+        return;
+    playInfo_Form *info = forms::get<playInfo_Form>();
+    info->setVisible(!info->isVisible());
+}
+
+// ---- auto-hide switch
+
+void miniForm::auto_Hide_Lock_False_Click()
+{
+    auto_Hide_Enabled = false;
+    auto_Hide_Lock_False->hide();
+    auto_Hide_Lock_True->show();
+}
+
+void miniForm::auto_Hide_Lock_True_Click()
+{
+    auto_Hide_Enabled = true;
+    auto_Hide_Lock_False->show();
+    auto_Hide_Lock_True->hide();
+}
