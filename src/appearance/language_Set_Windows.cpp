@@ -163,8 +163,7 @@ void language_Set_VideoScreen_Form()
     // new width before the window places it.
     if (auto *title = qobject_cast<QLabel *>(textTable::control(v, QStringLiteral("title"))))
         title->adjustSize();
-    if (!QMetaObject::invokeMethod(v, "set_Str_ControlVideo_Place", Qt::DirectConnection))
-        qCWarning(lcTextTable) << "video window: label placement passed over";
+    v->set_Str_ControlVideo_Place();
 }
 
 namespace Language_Set {

@@ -35,39 +35,6 @@ QAction *separator(QMenu *parent, const char *name)
     return a;
 }
 
-// Windows built later add some of the members below; until they do, the
-// item does what can be done without them.
-template <class W>
-bool callPlaySet(W *main)
-{
-    if constexpr (requires { main->playSet_Button_Click(); }) {
-        main->playSet_Button_Click();
-        return true;
-    }
-    return false;
-}
-
-template <class W>
-void callSearchLrc(W *main)
-{
-    if constexpr (requires { main->search_Lrc_Internet_Click(); })
-        main->search_Lrc_Internet_Click();
-}
-
-template <class W>
-void callListSearch(W *list)
-{
-    if constexpr (requires { list->Search_Click(); })
-        list->Search_Click();
-}
-
-template <class W>
-void callHelpPage(W *dialog)
-{
-    if constexpr (requires { dialog->help_Click(); })
-        dialog->help_Click();
-}
-
 } // namespace
 
 MenuForm::MenuForm()
@@ -149,19 +116,13 @@ void MenuForm::wire()
     on(upSong, [] { change_Song(2); });
     on(mode, [this] { mode_Click(); });
     on(playlist, [main] { main()->playListButton_Click(); });
-    on(playSet, [main] {
-        if (!callPlaySet(main())) {
-            load_PlaySet_Form();
-            forms::get<playList_Form>()->setEnabled(false);
-            main()->setEnabled(false);
-        }
-    });
+    on(playSet, [] { open_PlaySet_Form(); });
     on(desktop_Lrc, [main] { main()->desktop_Lrc_Click(); });
     on(song_Info, [main] { main()->playInfo_Click(); });
     on(song_GoTo_List, [main] { main()->song_GoTo_List_Click(); });
     on(doLrc, [main] { main()->do_Lrc_Click(); });
     on(check_SoundDriver, [main] { main()->check_SoundDriver_Click(); });
-    on(search_Lrc_To_Internet, [main] { callSearchLrc(main()); });
+    on(search_Lrc_To_Internet, [main] { main()->search_Lrc_Internet_Click(); });
     on(detection_Update, [] { check_Update(true); });
     on(about, [this] { about_Click(); });
     on(help, [this] { help_Click(); });
@@ -176,7 +137,7 @@ void MenuForm::wire()
     on(hardDrive_DelSelect, [list] { list()->delOne(1, false); });
     on(hardDrive_DelAll, [list] { list()->delOne(1, true); });
     on(playlist_afreshLoad, [] { load_PlayList(); });
-    on(playlist_Search, [list] { callListSearch(list()); });
+    on(playlist_Search, [list] { list()->Search_Click(); });
     on(playlist_Alter, [list] { list()->Alter_Click(); });
     on(playlist_OpenFolder, [list] { list()->open_Folder(); });
     on(playlist_Send, [list] { list()->to_Folder(); });
@@ -215,14 +176,9 @@ void MenuForm::about_Click()
 
 void MenuForm::help_Click()
 {
-    forms::get<playList_Form>()->setEnabled(false);
-    forms::get<Main>()->setEnabled(false);
     // The dialog's OK saves what its boxes show: they must hold the stored
     // settings, not the design values or an earlier visit's edits.
-    refill_PlaySet_Form();
-    playSetForm *dialog = forms::get<playSetForm>();
-    callHelpPage(dialog);
-    dialog->show();
+    open_PlaySet_Help();
 }
 
 void MenuForm::close_Click()

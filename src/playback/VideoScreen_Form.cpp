@@ -3,6 +3,7 @@
 // VideoScreen_Form_bar.cpp.
 #include "playback/VideoScreen_Form.h"
 
+#include "appearance/language_Set_Windows.h"
 #include "appearance/skin.h"
 #include "core/formDrag.h"
 #include "core/formSet.h"
@@ -161,7 +162,9 @@ VideoScreen_Form::~VideoScreen_Form() = default;
 
 void VideoScreen_Form::Form_Load()
 {
-    set_Str_ControlVideo_Place();
+    // A window created afresh takes the current language's texts (and places
+    // its title labels by them) before its first layout.
+    language_Set_VideoScreen_Form();
     if (video_IsFullScreen)
         setFullScreen(true);
     else

@@ -2,6 +2,7 @@
 // texts, the seek bars, volume, channel and the video picture's place.
 #include "playback/player.h"
 
+#include "appearance/skinSet.h"
 #include "formats/timeTexts.h"
 
 #include "core/Controls.h"
@@ -164,6 +165,8 @@ bool put_Video_Window(int x, int y, int w, int h)
     // manager, which can take the hide for a withdrawal after it has mapped
     // the window, and the window then stays unmapped for good.
     video->show();
+    // The close image follows the window's width, full screen or not.
+    skin_Set_VideoScreen_Form();
     video->update();
     return true;
 }
