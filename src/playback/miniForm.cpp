@@ -59,6 +59,12 @@ QImage background()
     p.setPen(QColor(0x2b, 0x33, 0x3d));
     p.setBrush(QColor(0x1c, 0x22, 0x29));
     p.drawRoundedRect(QRect(0, 0, 700, 45), 6, 6);
+    // The seek and volume bars are bare click areas: their tracks are the
+    // strip's own, under the fills, at the bars' design places.
+    p.setPen(QColor(0x3a, 0x44, 0x50));
+    p.setBrush(QColor(0x10, 0x14, 0x18));
+    p.drawRect(QRect(472, 5, 160, 8));   // 7080, 75, 2415 x 135 twips
+    p.drawRect(QRect(528, 24, 88, 12));  // 7920, 360, 1335 x 200 twips
     return img;
 }
 

@@ -141,7 +141,7 @@ private slots:
         // where it is. Afterwards it goes, and its place is backdrop again
         // before the next window comes, so a grab never shows a stale window.
         const auto gone = qScopeGuard([f, screen, video] {
-            const QRect was = f->geometry();
+            const QRect was = f->geometry() & screen->geometry();
             if (video) {
                 close_Music(0); // may unload the window
                 if (VideoScreen_Form *still = forms::existing<VideoScreen_Form>())
@@ -152,11 +152,19 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(allBackdrop(grab(screen, was)), 20000);
         });
         QVERIFY(QTest::qWaitForWindowExposed(f));
-        const QRect area = f->geometry();
+        // At twice the scale the screen is 640 x 512: a wide window reaches
+        // past its edge, and only its part on the screen can be grabbed.
+        const QRect area = f->geometry() & screen->geometry();
+        const QPoint offset = area.topLeft() - f->geometry().topLeft(); // of the grab in the window
+        QVERIFY(area.width() > 100 && area.height() > 30);
         // The X server draws asynchronously: grab until the body is drawn.
         const QRegion shape = f->mask().isEmpty() ? QRegion(f->rect()) : f->mask();
-        const QList<QPoint> body = {f->rect().center(), QPoint(20, f->height() / 2),
-                                    QPoint(f->width() - 20, f->height() / 2), QPoint(f->width() / 2, 12)};
+        QList<QPoint> body;
+        for (QPoint p : {f->rect().center(), QPoint(20, f->height() / 2), QPoint(f->width() - 20, f->height() / 2),
+                         QPoint(f->width() / 2, 12)})
+            if (area.contains(f->geometry().topLeft() + p))
+                body << p - offset;
+        QVERIFY(!body.isEmpty());
         QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT((shot = grab(screen, area), std::all_of(body.begin(), body.end(), [&](QPoint p) {
                                       return !isBackdrop(shot.pixel(int(p.x() * ratio), int(p.y() * ratio)));
@@ -173,7 +181,7 @@ private slots:
             for (int x = 0; x < shot.width(); ++x) {
                 const QRgb c = shot.pixel(x, y);
                 QVERIFY2(!keyBlockAt(shot, x, y), qPrintable(QStringLiteral("key grey visible at %1,%2").arg(x).arg(y)));
-                const QPoint logical(int(x / ratio), int(y / ratio));
+                const QPoint logical = offset + QPoint(int(x / ratio), int(y / ratio));
                 if (!shape.contains(logical)) {
                     ++outside;
                     QVERIFY2(isBackdrop(c), qPrintable(QStringLiteral("no backdrop at %1,%2").arg(x).arg(y)));
