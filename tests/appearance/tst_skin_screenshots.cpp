@@ -96,7 +96,9 @@ private slots:
     {
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        // As at start-up: the skin, then the windows' texts.
         skin_Set_All();
+        language_Set_All();
         backdrop = new Backdrop;
         backdrop->show();
         QVERIFY(QTest::qWaitForWindowExposed(backdrop));
