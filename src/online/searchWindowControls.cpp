@@ -88,7 +88,6 @@ dqButton *button(QWidget *parent, const char *name, const QString &caption, doub
 {
     auto *b = new dqButton(QLatin1String(name), parent);
     b->setCaption(caption);
-    skin::setHandCursor(b);
     twips::move(b, left, top, width, height);
     return b;
 }
@@ -98,9 +97,11 @@ Image *image(QWidget *parent, const char *name, const QString &picture, double l
 {
     auto *img = new Image(parent);
     img->setObjectName(QLatin1String(name));
-    img->setStretch(true);
-    img->setPicture(skin::picture(picture));
     twips::move(img, left, top, width, height);
+    if (!picture.isEmpty()) {
+        img->setStretch(true);
+        img->setPicture(skin::picture(picture));
+    }
     return img;
 }
 

@@ -78,7 +78,7 @@ search_Lrc_Internet_Form::search_Lrc_Internet_Form()
     title = label(this, "title", QStringLiteral("歌词搜索（只支持中文）"), 0xFFFF80, 600, 120, 1980, 255);
     title->setWordWrap(false);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
-    close = image(this, "close", QStringLiteral("closeButton"), 6480, 0, 285, 255);
+    close = image(this, "close", QString(), 6480, 0, 285, 255);
 
     singer_Label = label(this, "singer_Label", QStringLiteral("歌手："), 0xFFFFFF, 240, 600, 540, 180);
     singer_Str = textBox(this, "singer_Str", 840, 600, 1215, 270);

@@ -65,7 +65,7 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     title = label(this, "title", kTitle, 0xFFFF80, 600, 120, 5700, 255);
     title->setWordWrap(false);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
-    close = image(this, "close", QStringLiteral("closeButton"), 6480, 0, 285, 255);
+    close = image(this, "close", QString(), 6480, 0, 285, 255);
 
     singer_Label = label(this, "singer_Label", QStringLiteral("歌手："), 0xFFFFFF, 240, 600, 540, 180);
     singer_Str = textBox(this, "singer_Str", 840, 480, 1215, 270);

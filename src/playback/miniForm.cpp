@@ -38,33 +38,14 @@ T *made(QWidget *parent, const char *name, double l, double t, double w, double 
     return c;
 }
 
-// A clickable image wearing the main window's picture of the same role,
-// stretched over its design rectangle.
+// A tool image wearing its own design picture, stretched over its design
+// rectangle.
 Image *button(QWidget *parent, const char *name, const char *picture, double l, double t, double w, double h)
 {
     Image *img = made<Image>(parent, name, l, t, w, h);
     img->setStretch(true);
     img->setPicture(skin::picture(QLatin1String(picture)));
     skin::setHandCursor(img);
-    return img;
-}
-
-// The lock icons have no picture in the main window: a small padlock,
-// open or shut.
-QImage lockPicture(bool shut)
-{
-    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0xdf, 0xe6, 0xee), 1.6));
-    p.drawArc(QRectF(4, shut ? 1.5 : 0, 8, 9), 0, 180 * 16);
-    if (shut)
-        p.drawLine(QPointF(4, 6), QPointF(4, 8));
-    p.drawLine(QPointF(12, shut ? 6 : 4.5), QPointF(12, 8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x3d, 0xdc, 0x84));
-    p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7.5), 1.5, 1.5);
     return img;
 }
 
@@ -78,6 +59,12 @@ QImage background()
     p.setPen(QColor(0x2b, 0x33, 0x3d));
     p.setBrush(QColor(0x1c, 0x22, 0x29));
     p.drawRoundedRect(QRect(0, 0, 700, 45), 6, 6);
+    // The seek and volume bars are bare click areas: their tracks are the
+    // strip's own, under the fills, at the bars' design places.
+    p.setPen(QColor(0x3a, 0x44, 0x50));
+    p.setBrush(QColor(0x10, 0x14, 0x18));
+    p.drawRect(QRect(472, 5, 160, 8));   // 7080, 75, 2415 x 135 twips
+    p.drawRect(QRect(528, 24, 88, 12));  // 7920, 360, 1335 x 200 twips
     return img;
 }
 
@@ -141,29 +128,33 @@ miniForm::miniForm()
     paintText(play_Time, accent, QStringLiteral("宋体"), 9);
     play_Time->setCaption(QStringLiteral("00:00:00 - 00:00:00"));
 
-    load_Played_BG = button(this, "load_Played_BG", "load_Played_BG", 7080, 75, 2415, 135);
+    // The bars, the transport row, the mute icon and the mini and close
+    // images carry no pictures of their own: the skin gives them the main
+    // window's, at the pictures' own sizes, and lays the row out from them.
+    load_Played_BG = made<Image>(this, "load_Played_BG", 7080, 75, 2415, 135);
+    load_Played_BG->setStretch(true);
     load_Played = made<Shape>(this, "load_Played", 7080, 75, 15, 135);
     load_Played->setFillColor(accent);
 
-    playButton = button(this, "playButton", "playButton", 5400, 300, 300, 300);
-    pauseButton = button(this, "pauseButton", "pauseButton", 5160, 240, 300, 300);
+    playButton = made<Image>(this, "playButton", 5400, 300, 300, 300);
+    pauseButton = made<Image>(this, "pauseButton", 5160, 240, 300, 300);
     pauseButton->hide();
-    upButton = button(this, "upButton", "upButton", 5880, 240, 300, 300);
-    stopButton = button(this, "stopButton", "stopButton", 6360, 240, 300, 300);
-    nextButton = button(this, "nextButton", "nextButton", 6840, 240, 300, 300);
-    Volume_ICO = button(this, "Volume_ICO", "Volume_ICO", 7440, 240, 300, 300);
-    Volume_Set_BG = button(this, "Volume_Set_BG", "Volume_Set_BG", 7920, 360, 1335, 200);
+    upButton = made<Image>(this, "upButton", 5880, 240, 300, 300);
+    stopButton = made<Image>(this, "stopButton", 6360, 240, 300, 300);
+    nextButton = made<Image>(this, "nextButton", 6840, 240, 300, 300);
+    Volume_ICO = made<Image>(this, "Volume_ICO", 7440, 240, 300, 300);
+    Volume_Set_BG = made<Image>(this, "Volume_Set_BG", 7920, 360, 1335, 200);
     Volume_Set = made<Shape>(this, "Volume_Set", 7920, 360, 1335, 200);
     Volume_Set->setFillColor(units::fromVbColor(0x008000));
     auto_Hide_Lock_False = made<Image>(this, "auto_Hide_Lock_False", 9480, 360, 240, 240);
-    auto_Hide_Lock_False->setPicture(lockPicture(false));
+    auto_Hide_Lock_False->setPicture(skin::picture(QStringLiteral("auto_Hide_Lock_False")));
     auto_Hide_Lock_True = made<Image>(this, "auto_Hide_Lock_True", 9480, 0, 240, 240);
-    auto_Hide_Lock_True->setPicture(lockPicture(true));
+    auto_Hide_Lock_True->setPicture(skin::picture(QStringLiteral("auto_Hide_Lock_True")));
     auto_Hide_Lock_True->hide();
     desktop_Lrc = button(this, "desktop_Lrc", "desktop_Lrc", 9840, 360, 240, 240);
     playInfo = button(this, "playInfo", "playInfo", 10200, 360, 240, 240);
-    mini_Button = button(this, "mini_Button", "mini_Button", 9840, 0, 300, 255);
-    close = button(this, "close", "closeButton", 10080, 0, 270, 255);
+    mini_Button = made<Image>(this, "mini_Button", 9840, 0, 300, 255);
+    close = made<Image>(this, "close", 10080, 0, 270, 255);
     for (Image *lock : {auto_Hide_Lock_False, auto_Hide_Lock_True})
         skin::setHandCursor(lock);
     // The fills lie under the bars' pictures' see-through parts and take no clicks.

@@ -156,7 +156,11 @@ bool put_Video_Window(int x, int y, int w, int h)
         forms::unload(video);
         return false;
     }
-    const QString command = QStringLiteral("put NOWMUSIC window at %1 %2 %3 %4").arg(x).arg(y).arg(w).arg(h);
+    // The callers measure in the window's pixels; the device places its
+    // picture in the screen's own, which differ on a scaled screen.
+    const qreal dpr = video->videoScreen->devicePixelRatio();
+    const QString command = QStringLiteral("put NOWMUSIC window at %1 %2 %3 %4")
+                                .arg(qRound(x * dpr)).arg(qRound(y * dpr)).arg(qRound(w * dpr)).arg(qRound(h * dpr));
     if (mci::sendString(command) != 0) {
         forms::unload(video);
         return false;

@@ -3,9 +3,15 @@
 // folder (skins/<window>[-<suffix>].png, for a person to look at). The grab
 // shows the backdrop exactly where the window's body is not (its corners),
 // the window where it is, and never the key grey. The same test runs again
-// with QT_SCALE_FACTOR=2 (suffix "2x").
+// with QT_SCALE_FACTOR=2 (suffix "2x"). The video window has no see-through
+// part; it is grabbed playing the fixture clip.
 #include "appearance/skinSet.h"
 #include "core/Form.h"
+#include "core/publciParameter.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "playback/VideoScreen_Form.h"
+#include "playback/player.h"
 #include "lyrics/doLrcForm.h"
 #include "playback/Main.h"
 #include "playback/another_PlayInfo_Form.h"
@@ -88,7 +94,11 @@ class tst_skin_screenshots : public QObject
 private slots:
     void initTestCase()
     {
+        mci::setAudioOutput(QStringLiteral("null"));
+        msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        // As at start-up: the skin, then the windows' texts.
         skin_Set_All();
+        language_Set_All();
         backdrop = new Backdrop;
         backdrop->show();
         QVERIFY(QTest::qWaitForWindowExposed(backdrop));
@@ -99,13 +109,26 @@ private slots:
     void window_data()
     {
         QTest::addColumn<QString>("name");
-        for (const char *name : {"Main", "playList_Form", "listControl_Form", "playInfo_Form", "doLrcForm",
-                                 "check_SoundDriver_Form", "another_PlayInfo_Form"})
+        for (const char *name : {"Main", "miniForm", "playList_Form", "playSetForm", "aboutForm", "listControl_Form",
+                                 "playInfo_Form", "doLrcForm", "check_SoundDriver_Form", "search_Lrc_Internet_Form",
+                                 "search_Song_Internet_Form", "another_PlayInfo_Form", "welcomeForm",
+                                 "VideoScreen_Form"})
             QTest::newRow(name) << QString::fromLatin1(name);
     }
     void window()
     {
         QFETCH(QString, name);
+        const bool video = name == QLatin1String("VideoScreen_Form");
+        if (video) {
+            // The player shows the window itself once the picture is placed.
+            videoInterface_Value = 1;
+            isAutoPlay_Value = 1; // the clip's end starts nothing else
+            QVERIFY(open_Music(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4")));
+            QVERIFY(play_Music());
+            QTRY_VERIFY_WITH_TIMEOUT(forms::existing<VideoScreen_Form>() &&
+                                         forms::existing<VideoScreen_Form>()->isVisible(),
+                                     30000);
+        }
         Form *f = nullptr;
         for (Form *candidate : forms::all())
             if (QLatin1String(candidate->metaObject()->className()) == name)
@@ -119,17 +142,31 @@ private slots:
         // A window may place itself (beside the main window ...): grab it
         // where it is. Afterwards it goes, and its place is backdrop again
         // before the next window comes, so a grab never shows a stale window.
-        const auto gone = qScopeGuard([f, screen] {
-            const QRect was = f->geometry();
-            f->hide();
+        const auto gone = qScopeGuard([f, screen, video] {
+            const QRect was = f->geometry() & screen->geometry();
+            if (video) {
+                close_Music(0); // may unload the window
+                if (VideoScreen_Form *still = forms::existing<VideoScreen_Form>())
+                    still->hide();
+            } else {
+                f->hide();
+            }
             QTRY_VERIFY_WITH_TIMEOUT(allBackdrop(grab(screen, was)), 20000);
         });
         QVERIFY(QTest::qWaitForWindowExposed(f));
-        const QRect area = f->geometry();
+        // At twice the scale the screen is 640 x 512: a wide window reaches
+        // past its edge, and only its part on the screen can be grabbed.
+        const QRect area = f->geometry() & screen->geometry();
+        const QPoint offset = area.topLeft() - f->geometry().topLeft(); // of the grab in the window
+        QVERIFY(area.width() > 100 && area.height() > 30);
         // The X server draws asynchronously: grab until the body is drawn.
         const QRegion shape = f->mask().isEmpty() ? QRegion(f->rect()) : f->mask();
-        const QList<QPoint> body = {f->rect().center(), QPoint(20, f->height() / 2),
-                                    QPoint(f->width() - 20, f->height() / 2), QPoint(f->width() / 2, 12)};
+        QList<QPoint> body;
+        for (QPoint p : {f->rect().center(), QPoint(20, f->height() / 2), QPoint(f->width() - 20, f->height() / 2),
+                         QPoint(f->width() / 2, 12)})
+            if (area.contains(f->geometry().topLeft() + p))
+                body << p - offset;
+        QVERIFY(!body.isEmpty());
         QImage shot;
         QTRY_VERIFY_WITH_TIMEOUT((shot = grab(screen, area), std::all_of(body.begin(), body.end(), [&](QPoint p) {
                                       return !isBackdrop(shot.pixel(int(p.x() * ratio), int(p.y() * ratio)));
@@ -146,14 +183,14 @@ private slots:
             for (int x = 0; x < shot.width(); ++x) {
                 const QRgb c = shot.pixel(x, y);
                 QVERIFY2(!keyBlockAt(shot, x, y), qPrintable(QStringLiteral("key grey visible at %1,%2").arg(x).arg(y)));
-                const QPoint logical(int(x / ratio), int(y / ratio));
+                const QPoint logical = offset + QPoint(int(x / ratio), int(y / ratio));
                 if (!shape.contains(logical)) {
                     ++outside;
                     QVERIFY2(isBackdrop(c), qPrintable(QStringLiteral("no backdrop at %1,%2").arg(x).arg(y)));
                 }
             }
-        // The corners are see-through.
-        QVERIFY(outside > 0);
+        // The corners are see-through; the video window is a plain rectangle.
+        QCOMPARE(outside > 0, !video);
     }
 };
 

@@ -21,6 +21,7 @@
 #include "playlist/playList_Form.h"
 
 #include <QFrame>
+#include <QGroupBox>
 #include <QMap>
 #include <QSet>
 #include <QTest>
@@ -322,6 +323,10 @@ private slots:
             full->setPicture(skin::picture(QStringLiteral("fullScreen_imgButton")));
         const qint64 fullPicture = full->picture().cacheKey();
         const QRect screenBefore = f->videoScreen->geometry();
+        // The bars' pictures are the window's own layout's business (the
+        // volume bar wears the main window's bar there); the skin adds none.
+        const qint64 volumeBarBefore = keyOf(named(f, "Volume_Set_BG"));
+        const qint64 seekBarBefore = keyOf(named(f, "load_Played_BG"));
 
         f->setWidth(VideoScreen_Form::defaultWidth);
         skin_Set_VideoScreen_Form();
@@ -346,7 +351,8 @@ private slots:
         f->setWidth(VideoScreen_Form::defaultWidth);
 
         QCOMPARE(full->picture().cacheKey(), fullPicture);
-        QVERIFY(keyOf(named(f, "Volume_Set_BG")) == 0 && keyOf(named(f, "load_Played_BG")) == 0);
+        QCOMPARE(keyOf(named(f, "Volume_Set_BG")), volumeBarBefore);
+        QCOMPARE(keyOf(named(f, "load_Played_BG")), seekBarBefore);
         for (const char *name : {"nextButton", "playButton", "pauseButton", "stopButton", "upButton", "AudioSource_H",
                                  "AudioSource_L", "AudioSource_R", "Volume_ICO", "videoScreen_Button"})
             QVERIFY2(keyOf(named(f, name)) == keyOf(m->findChild<QWidget *>(QLatin1String(name))) &&
@@ -374,9 +380,12 @@ private slots:
         for (const char *name : {"provider", "Advertising", "loadStr"})
             ensure<Label>(f, f, name, nullptr, 240, 5200, 2000, 255);
         for (int i = 0; i < 3; ++i) {
-            ensure<QWidget>(f, f, qPrintable(QStringLiteral("tabButton(%1)").arg(i)), nullptr, 0, 0, 900, 300);
-            auto *frame = ensure<QFrame>(f, f, qPrintable(QStringLiteral("FrameDate(%1)").arg(i)), nullptr, 0, 0, 3000, 2000);
-            frame->setFrameShape(QFrame::Box);
+            // Out of place first, so that the places checked below are the skin's.
+            twips::move(ensure<QWidget>(f, f, qPrintable(QStringLiteral("tabButton(%1)").arg(i)), nullptr, 0, 0, 0, 0),
+                        0, 0, 900, 300);
+            auto *frame = ensure<QWidget>(f, f, qPrintable(QStringLiteral("FrameDate(%1)").arg(i)), nullptr, 0, 0, 0, 0);
+            twips::move(frame, 0, 0, 3000, 2000);
+            frame->setVisible(true);
         }
 
         skin_Set_welcomeForm();
@@ -385,11 +394,17 @@ private slots:
         const double lefts[] = {240, 1740, 3240};
         for (int i = 0; i < 3; ++i) {
             QWidget *tab = f->findChild<QWidget *>(QStringLiteral("tabButton(%1)").arg(i));
-            auto *frame = f->findChild<QFrame *>(QStringLiteral("FrameDate(%1)").arg(i));
+            QWidget *frame = f->findChild<QWidget *>(QStringLiteral("FrameDate(%1)").arg(i));
             QCOMPARE(twipsRect(tab), QRectF(lefts[i], 600, 1400, 495));
             QCOMPARE(twipsRect(frame), QRectF(240, 1145, 6315, 3415));
-            QCOMPARE(frame->frameShape(), QFrame::NoFrame);
-            QCOMPARE(frame->palette().color(QPalette::Window), QColor(0, 0x40, 0));
+            // No border and no caption drawn, whatever kind of frame it is.
+            if (auto *box = qobject_cast<QFrame *>(frame))
+                QCOMPARE(box->frameShape(), QFrame::NoFrame);
+            if (auto *box = qobject_cast<QGroupBox *>(frame))
+                QVERIFY(box->title().isEmpty() && box->isFlat());
+            const QColor back = qobject_cast<PictureBox *>(frame) ? static_cast<PictureBox *>(frame)->backColor()
+                                                                   : frame->palette().color(QPalette::Window);
+            QCOMPARE(back, QColor(0, 0x40, 0));
             QCOMPARE(frame->isVisibleTo(f), i == 0);
         }
         QSet<const QWidget *> hands;
@@ -449,13 +464,17 @@ private slots:
         put<Image>(about, "close", 8100, 0, 375, 315);
         const QRectF iconPlace = twipsRect(icon), titlePlace = twipsRect(title);
         const bool iconStretch = icon->stretch();
+        // The dialog's mail links show the hand by its own design (how they
+        // look is the dialog's choice); the skin adds the close image's.
+        QSet<const QWidget *> aboutHands = handsOf(about);
+        aboutHands.insert(named(about, "close"));
         skin_Set_aboutForm();
         // Its own title bar stays as designed; only the pictures change.
         QCOMPARE(twipsRect(icon), iconPlace);
         QCOMPARE(icon->stretch(), iconStretch);
         QCOMPARE(keyOf(icon), m->title_ICO->picture().cacheKey());
         QCOMPARE(twipsRect(title), titlePlace);
-        QCOMPARE(handsOf(about), QSet<const QWidget *>{named(about, "close")});
+        QCOMPARE(handsOf(about), aboutHands);
     }
 
     // A window or control that is missing is passed over: the rest of the
