@@ -1,8 +1,9 @@
 // The windows' texts in four languages: the pinned texts per window and
 // language, codes that select no language, a control missing from a window,
 // the data's completeness against the real forms, the pass order, and a
-// switch of language while windows are open. Screenshots of every window in
-// every language go to the test output folder.
+// switch of language from the settings dialog while every window is open.
+// Screenshots of every window and both menus in every language, and of the
+// screen after the switch, go to the test output folder.
 #include "app/windowList.h"
 #include "appearance/language_Set_Table.h"
 #include "appearance/language_Set_Windows.h"
@@ -436,9 +437,17 @@ private slots:
         const char *const suffix[4] = {"zh", "en", "fr", "ja"};
         for (int code = 0; code < 4; ++code) {
             pass(code);
+            // The menus' carrier is never shown: the pictures are of the menus.
+            MenuForm *menus = forms::get<MenuForm>();
+            for (QMenu *menu : {menus->menu, menus->playlist_Menu}) {
+                menu->popup(QPoint(40, 40));
+                QVERIFY(QTest::qWaitForWindowExposed(menu));
+                QVERIFY(menu->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, menu->objectName(), suffix[code])));
+                menu->hide();
+            }
             for (const QString &name : windowList::languagePassWindows()) {
                 QWidget *w = textTable::form(name);
-                if (!w || name == QLatin1String("lrcForm"))
+                if (!w || name == QLatin1String("lrcForm") || name == QLatin1String("MenuForm"))
                     continue;
                 w->show();
                 QVERIFY(QTest::qWaitForWindowExposed(w));
