@@ -151,9 +151,10 @@ namespace windowList {
 
 void install()
 {
-    // F12 in the main window or the playlist: the shortcut has disabled both.
-    formLinks::attachAboutForm([](const QString &hand) { forms::get<aboutForm>()->open(hand); });
     // Tests may have attached windows of their own.
+    // F12 in the main window or the playlist: the shortcut has disabled both.
+    if (!formLinks::hasAboutForm())
+        formLinks::attachAboutForm([](const QString &hand) { forms::get<aboutForm>()->open(hand); });
     if (!formLinks::hasMiniForm())
         formLinks::attachMiniForm([] { return static_cast<QWidget *>(forms::get<miniForm>()); });
     if (!formLinks::hasMenus()) {
