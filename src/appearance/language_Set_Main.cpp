@@ -10,7 +10,5 @@ void language_Set_Main()
     if (!textTable::isLanguage(code))
         return;
     Main *m = forms::get<Main>();
-    // The images carry their names from the skin; the two labels do not.
-    textTable::nameControls({{m->title, "title"}, {m->playInfo_Show, "playInfo_Show"}});
     textTable::apply(m, QStringLiteral("Main"), code);
 }

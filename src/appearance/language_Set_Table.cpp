@@ -256,13 +256,6 @@ bool apply(QWidget *form, const QString &window, int code, const Compose &compos
     return true;
 }
 
-void nameControls(std::initializer_list<std::pair<QObject *, const char *>> controls)
-{
-    for (const auto &[object, name] : controls)
-        if (object && object->objectName().isEmpty())
-            object->setObjectName(QLatin1String(name));
-}
-
 QWidget *form(const QString &name)
 {
     if (formSource())

@@ -50,10 +50,6 @@ bool setText(QObject *control, const QString &property, const QString &value, QW
 using Compose = std::function<QString(const Row &row, const QString &text)>;
 bool apply(QWidget *form, const QString &window, int code, const Compose &compose = {});
 
-// Gives controls the names the table knows them by, for windows that do not
-// name their own controls; a control that already has a name keeps it.
-void nameControls(std::initializer_list<std::pair<QObject *, const char *>> controls);
-
 // The window named `name`, created hidden (its Load run) when the
 // application knows how to create it; otherwise a loaded top-level widget of
 // that name, or null.

@@ -59,8 +59,6 @@ void language_Set_playInfo_Form()
     if (!textTable::isLanguage(code))
         return;
     playInfo_Form *f = forms::get<playInfo_Form>();
-    textTable::nameControls({{f->close, "close"}, {f->title, "title"}, {f->nowPlay_Frame, "nowPlay_Frame"},
-                             {f->lrcInfo_Frame, "lrcInfo_Frame"}});
     textTable::apply(f, QStringLiteral("playInfo_Form"), code);
 }
 
@@ -70,7 +68,6 @@ void language_Set_listControl_Form()
     if (!textTable::isLanguage(code))
         return;
     listControl_Form *f = forms::get<listControl_Form>();
-    textTable::nameControls({{f->close, "close"}, {f->OK, "OK"}, {f->Cancel, "Cancel"}});
     textTable::apply(f, QStringLiteral("listControl_Form"), code);
 }
 
@@ -92,7 +89,6 @@ void language_Set_doLrcForm()
     if (!textTable::isLanguage(code))
         return;
     doLrcForm *f = forms::get<doLrcForm>();
-    textTable::nameControls({{f->close, "close"}, {f->title, "title"}});
     textTable::apply(f, QStringLiteral("doLrcForm"), code);
 }
 
@@ -102,7 +98,6 @@ void language_Set_check_SoundDriver_Form()
     if (!textTable::isLanguage(code))
         return;
     check_SoundDriver_Form *f = forms::get<check_SoundDriver_Form>();
-    textTable::nameControls({{f->title, "title"}, {f->check, "check"}});
     textTable::apply(f, QStringLiteral("check_SoundDriver_Form"), code);
 }
 
@@ -128,10 +123,6 @@ void language_Set_VideoScreen_Form()
 {
     const int code = now_Language;
     VideoScreen_Form *v = forms::get<VideoScreen_Form>();
-    textTable::nameControls({{v->load_Played_BG, "load_Played_BG"}, {v->AudioSource_H, "AudioSource_H"},
-                             {v->AudioSource_L, "AudioSource_L"}, {v->AudioSource_R, "AudioSource_R"},
-                             {v->videoScreen_Button, "videoScreen_Button"}, {v->Volume_ICO, "Volume_ICO"},
-                             {v->Volume_Set_BG, "Volume_Set_BG"}});
     if (textTable::isLanguage(code)) {
         for (const textTable::Row &row : textTable::rowsOf(QStringLiteral("VideoScreen_Form"))) {
             QObject *target = textTable::control(v, row.control);

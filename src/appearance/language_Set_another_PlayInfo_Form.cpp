@@ -10,6 +10,5 @@ void language_Set_another_PlayInfo_Form()
     if (!textTable::isLanguage(code))
         return;
     another_PlayInfo_Form *form = forms::get<another_PlayInfo_Form>();
-    textTable::nameControls({{form->close, "close"}, {form->title, "title"}});
     textTable::apply(form, QStringLiteral("another_PlayInfo_Form"), code);
 }

@@ -19,6 +19,11 @@ const Row rows[] = {
     {&playList_Form::alterName_Exists,
      {u"已存在同名文件：", u"A file of that name already exists: ", u"Un fichier portant ce nom existe déjà : ",
       u"同じ名前のファイルが既に存在します："}},
+    {&playList_Form::alterName_Moved,
+     {u"列表已改变，该曲目不在原来的位置，未改名：",
+      u"The list has changed and the track is no longer where it was; not renamed: ",
+      u"La liste a changé et la piste n'est plus à sa place ; elle n'a pas été renommée : ",
+      u"リストが変更され、曲が元の位置にないため、名前を変更しませんでした："}},
 };
 
 } // namespace
@@ -29,7 +34,6 @@ void language_Set_playList_Form()
     if (language < 0 || language > 3)
         return;
     playList_Form *form = forms::get<playList_Form>();
-    textTable::nameControls({{form->close, "close"}, {form->afresh_Load, "afresh_Load"}, {form->title, "title"}});
     // The rename messages are the window's own texts, set even when a
     // control is missing.
     for (const Row &row : rows)

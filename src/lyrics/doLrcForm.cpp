@@ -84,6 +84,9 @@ doLrcForm::doLrcForm()
     close = new Image(this);
     close->setPicture(buttonFace(QStringLiteral("×")));
     twips::move(close, 7410 - 420 - 100, 40, 420, 420);
+    setObjectName(QStringLiteral("doLrcForm"));
+    for (auto [w, name] : {std::pair<QWidget *, const char *>{title_ICO, "title_ICO"}, {title, "title"}, {close, "close"}})
+        w->setObjectName(QLatin1String(name));
 
     lrcList = new QListWidget(this);
     lrcList->setSelectionMode(QAbstractItemView::SingleSelection);

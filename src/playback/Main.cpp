@@ -80,6 +80,7 @@ Main::Main()
     Move(0, 0, 4245, 5775);
 
     title = caption(this, 600, 120, 960, 315, QStringLiteral("青禾乐匣"));
+    title->setObjectName(QStringLiteral("title"));
     paint(title, textColour, 13, true);
     title->setAutoSize(true);
     title_ICO = made<Image>(this, 120, 80, 400, 400);
@@ -91,6 +92,7 @@ Main::Main()
 
     nameBox = made<PictureBox>(this, 120, 720, 3975, 375);
     playInfo_Show = new Label(nameBox);
+    playInfo_Show->setObjectName(QStringLiteral("playInfo_Show"));
     paint(playInfo_Show, textColour, 13);
     playInfo_Show->setAutoSize(true);
     playInfo_Show->setCaption(QStringLiteral("欢迎使用青禾乐匣"));

@@ -27,6 +27,9 @@ another_PlayInfo_Form::another_PlayInfo_Form()
     close = new Image(this);
     twips::move(close, 5490 - 300 - 100, 50, 300, 300);
     close->setCursor(Qt::PointingHandCursor);
+    setObjectName(QStringLiteral("another_PlayInfo_Form"));
+    for (auto [w, name] : {std::pair<QWidget *, const char *>{title_ICO, "title_ICO"}, {title, "title"}, {close, "close"}})
+        w->setObjectName(QLatin1String(name));
 
     struct Row { Label **label; QLineEdit **box; const char *text; double height; };
     const Row rows[] = {

@@ -87,6 +87,12 @@ check_SoundDriver_Form::check_SoundDriver_Form()
     check->setCaption(QStringLiteral("测试"));
     twips::move(check, 5025, 5040, 1470, 435);
 
+    setObjectName(QStringLiteral("check_SoundDriver_Form"));
+    const std::pair<QWidget *, const char *> named[] = {
+        {title_ICO, "title_ICO"}, {title, "title"}, {close, "close"}, {checkResult_Text, "checkResult_Text"}};
+    for (const auto &[w, name] : named)
+        w->setObjectName(QLatin1String(name));
+
     // controls -> this window
     connect(check, &dqButton::Click, this, &check_SoundDriver_Form::check_Click);
     connect(close, &Image::clicked, this, &check_SoundDriver_Form::close_Click);

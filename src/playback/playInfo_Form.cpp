@@ -131,6 +131,13 @@ playInfo_Form::playInfo_Form()
     for (QWidget *w : std::initializer_list<QWidget *>{nowPlay_Frame, lrcInfo_Frame})
         lightText(w);
 
+    setObjectName(QStringLiteral("playInfo_Form"));
+    const std::pair<QWidget *, const char *> named[] = {
+        {title_ICO, "title_ICO"}, {title, "title"}, {close, "close"},
+        {nowPlay_Frame, "nowPlay_Frame"}, {lrcInfo_Frame, "lrcInfo_Frame"}, {lrc_Full, "lrc_Full"}};
+    for (const auto &[w, name] : named)
+        w->setObjectName(QLatin1String(name));
+
     Timer1 = new QTimer(this);
     Timer1->setInterval(70);
     Timer1->start();

@@ -1,37 +1,40 @@
 // The windows' texts in four languages: the pinned texts per window and
 // language, codes that select no language, a control missing from a window,
 // the data's completeness against the real forms, the pass order, and a
-// switch of language while windows are open. Screenshots of every window in
-// every language go to the test output folder.
+// switch of language from the settings dialog while every window is open.
+// Screenshots of every window and both menus in every language, and of the
+// screen after the switch, go to the test output folder.
 #include "app/windowList.h"
 #include "appearance/language_Set_Table.h"
 #include "appearance/language_Set_Windows.h"
+#include "appearance/playSetForm.h"
 #include "controls/dqButton.h"
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
+#include "playback/MenuForm.h"
 #include "playback/VideoScreen_Form.h"
+#include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QAction>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <climits>
 #include <memory>
 
 namespace {
-
-// Windows built elsewhere that this tree does not hold yet (or holds only in
-// part); their procedures are tried on stand-ins below.
-const QSet<QString> notOnThisTree = {};
 
 // What a control shows for a property, the way a user reads it.
 QString shown(QObject *form, QObject *c, const QString &property)
@@ -78,28 +81,21 @@ void pass(int code)
     language_Set_All();
 }
 
-// A stand-in for a window this tree does not hold: a top-level widget of the
-// window's name with one control per row, of the kind the row writes to.
-std::unique_ptr<QWidget> standIn(const QString &window, const QStringList &leaveOut = {})
+// The rows of language `code` that their windows do not show, each with
+// what shows instead.
+QStringList notShown(int code)
 {
-    auto w = std::make_unique<QWidget>();
-    w->setObjectName(window);
-    for (const textTable::Row &row : textTable::rowsOf(window)) {
-        if (row.control == QLatin1String("Form") || leaveOut.contains(row.control) ||
-            w->findChild<QObject *>(row.control))
-            continue;
-        QObject *c = nullptr;
-        if (row.property == QLatin1String("Text") || row.property == QLatin1String("Visible"))
-            c = new QPlainTextEdit(w.get());
-        else if (row.property == QLatin1String("ToolTipText"))
-            c = new Image(w.get());
-        else if (window == QLatin1String("MenuForm"))
-            c = new QAction(w.get());
-        else
-            c = new Label(w.get());
-        c->setObjectName(row.control);
+    QStringList out;
+    for (const textTable::Row &row : textTable::rows()) {
+        QString expected = asShown(row.text[code]);
+        if (row.control == QLatin1String("vesion"))
+            expected += program_Vesion;
+        QWidget *form = textTable::form(row.window);
+        const QString actual = shown(form, textTable::control(form, row.control), row.property);
+        if (actual != expected)
+            out << QStringLiteral("%1.%2.%3: \"%4\"").arg(row.window, row.control, row.property, actual);
     }
-    return w;
+    return out;
 }
 
 } // namespace
@@ -144,17 +140,19 @@ private slots:
     }
 
     // Every (window, control) key of the table names a control of the real
-    // window, so no row is lost to a misspelt or renamed control.
+    // window, so no row is lost to a misspelt or renamed control. It runs
+    // before any language pass, so the windows' own names are checked, not
+    // names a procedure gave.
     void table_namesRealControls()
     {
-        pass(0);
+        QStringList missing;
         for (const textTable::Row &row : textTable::rows()) {
-            if (notOnThisTree.contains(row.window))
-                continue;
             QWidget *form = textTable::form(row.window);
             QVERIFY2(form, qPrintable(row.window));
-            QVERIFY2(textTable::control(form, row.control), qPrintable(row.window + "." + row.control));
+            if (!textTable::control(form, row.control))
+                missing << row.window + "." + row.control;
         }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
     }
 
     void pinned_data()
@@ -211,7 +209,7 @@ private slots:
                         box == code ? "True" : "False");
                 }
     }
-    // The data holds the text; a window on this tree shows it after a pass.
+    // The data holds the text, and the window shows it after a pass.
     void pinned()
     {
         QFETCH(QString, window);
@@ -220,43 +218,24 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, expected);
         QCOMPARE(textTable::text(window, control, property, code), expected);
-        if (notOnThisTree.contains(window))
-            return;
         pass(code);
         QWidget *form = textTable::form(window);
         QCOMPARE(shown(form, textTable::control(form, control), property), asShown(expected));
     }
 
-    // The windows that are not on this tree, tried on stand-ins: each row
-    // lands, in every language; the about box adds the version.
-    void standIns_takeEveryRow()
+    // Every row lands on its window in every language, whichever window's
+    // pass came before; the about box adds the version to its prefix.
+    void everyRow_showsOnItsWindow()
     {
-        const QList<QPair<QString, void (*)()>> windows = {
-            {"miniForm", language_Set_miniForm},
-            {"aboutForm", language_Set_aboutForm},
-            {"search_Lrc_Internet_Form", language_Set_search_Lrc_Internet_Form},
-            {"MenuForm", language_Set_MenuForm},
-        };
-        for (const auto &[window, procedure] : windows) {
-            const auto form = standIn(window);
-            for (int code = 0; code < 4; ++code) {
-                now_Language = code;
-                procedure();
-                for (const textTable::Row &row : textTable::rowsOf(window)) {
-                    QString expected = asShown(row.text[code]);
-                    if (row.control == QLatin1String("vesion"))
-                        expected += QStringLiteral("1.1.11");
-                    QCOMPARE(shown(form.get(), textTable::control(form.get(), row.control), row.property),
-                             expected);
-                }
-            }
+        for (int code : {3, 0, 2, 1}) {
+            pass(code);
+            QCOMPARE(notShown(code), QStringList());
         }
-        const auto about = standIn("aboutForm");
-        now_Language = 1;
-        language_Set_aboutForm();
-        QCOMPARE(about->findChild<Label *>("vesion")->text(), QStringLiteral("Version：1.1.11"));
-        QCOMPARE(about->findChild<QPlainTextEdit *>("information")->document()->blockCount(), 2);
-        QVERIFY(!about->findChild<QPlainTextEdit *>("information")->toPlainText().contains(u'\r'));
+        auto *about = textTable::form("aboutForm");
+        QCOMPARE(about->findChild<QLabel *>("vesion")->text(), QStringLiteral("Version：1.1.11"));
+        auto *information = about->findChild<QPlainTextEdit *>("information");
+        QCOMPARE(information->document()->blockCount(), 2);
+        QVERIFY(!information->toPlainText().contains(u'\r'));
     }
 
     // Each kind of control takes its property as plain text: "&" is no
@@ -296,13 +275,18 @@ private slots:
     // before it are set.
     void missingControl_stopsThatWindowThere()
     {
-        const auto mini = standIn("miniForm", {"nextButton"});
-        mini->findChild<Image *>("upButton")->setToolTip(QStringLiteral("design"));
+        pass(0);
+        miniForm *mini = forms::get<miniForm>();
+        mini->nextButton->setObjectName(QStringLiteral("renamed"));
+        const auto restore = qScopeGuard([mini] { mini->nextButton->setObjectName(QStringLiteral("nextButton")); });
+        mini->upButton->setToolTip(QStringLiteral("design"));
+        mini->auto_Hide_Lock_True->setToolTip(QStringLiteral("design"));
         now_Language = 1;
         language_Set_miniForm();
-        QCOMPARE(mini->findChild<Image *>("pauseButton")->toolTip(), QStringLiteral("Puase(F3)"));
-        QCOMPARE(mini->findChild<Image *>("upButton")->toolTip(), QStringLiteral("design"));
-        QVERIFY(mini->findChild<Image *>("auto_Hide_Lock_True")->toolTip().isEmpty());
+        QCOMPARE(mini->pauseButton->toolTip(), QStringLiteral("Puase(F3)"));
+        QCOMPARE(mini->nextButton->toolTip(), QStringLiteral("下一曲(F6)"));
+        QCOMPARE(mini->upButton->toolTip(), QStringLiteral("design"));
+        QCOMPARE(mini->auto_Hide_Lock_True->toolTip(), QStringLiteral("design"));
     }
 
     // Stored codes that select no language set nothing, but the video
@@ -321,8 +305,6 @@ private slots:
         pass(2);
         QMap<QString, QString> before;
         for (const textTable::Row &row : textTable::rows()) {
-            if (notOnThisTree.contains(row.window))
-                continue;
             QWidget *form = textTable::form(row.window);
             before.insert(row.window + "." + row.control + "." + row.property,
                           shown(form, textTable::control(form, row.control), row.property));
@@ -332,23 +314,12 @@ private slots:
         before["Main.AudioSource_L.ToolTipText"] = QStringLiteral("probe");
         pass(code);
         for (const textTable::Row &row : textTable::rows()) {
-            if (notOnThisTree.contains(row.window))
-                continue;
             QWidget *form = textTable::form(row.window);
             QCOMPARE(shown(form, textTable::control(form, row.control), row.property),
                      before.value(row.window + "." + row.control + "." + row.property));
         }
         QCOMPARE(m->AudioSource_L->toolTip(), QStringLiteral("probe"));
         QCOMPARE(forms::get<VideoScreen_Form>()->AudioSource_L->toolTip(), QStringLiteral("probe"));
-        for (auto *stand : {standIn("miniForm").release(), standIn("MenuForm").release()}) {
-            language_Set_miniForm();
-            language_Set_MenuForm();
-            for (QObject *c : stand->findChildren<QObject *>())
-                QVERIFY2(shown(stand, c, "Caption").isEmpty() && (!c->isWidgetType() ||
-                                                                  qobject_cast<QWidget *>(c)->toolTip().isEmpty()),
-                         qPrintable(c->objectName()));
-            delete stand;
-        }
     }
 
     // No caption of any language is cut off by the size its label had.
@@ -357,7 +328,7 @@ private slots:
         for (int code : {2, 3, 1, 0}) {
             pass(code);
             for (const textTable::Row &row : textTable::rows()) {
-                if (notOnThisTree.contains(row.window) || row.property != QLatin1String("Caption"))
+                if (row.property != QLatin1String("Caption"))
                     continue;
                 auto *label = qobject_cast<QLabel *>(textTable::control(textTable::form(row.window), row.control));
                 if (!label || label->wordWrap())
@@ -384,28 +355,77 @@ private slots:
         }
     }
 
-    // A language applied while windows are open reaches them at once; a
-    // video window unloaded since the last pass is created again, hidden,
-    // with the new texts.
-    void switch_reachesOpenWindowsAtOnce()
+    // Tried as a user would: with every window and both menus open, a
+    // language applied from the settings dialog reaches all of them at once,
+    // the dialog's own help and shortcut pages too. A video window unloaded
+    // since is created again, hidden, by the next pass; one created afresh
+    // later takes the language in its Load.
+    void switch_reachesEveryOpenWindowAtOnce()
     {
+        const QString dir = QStringLiteral(DQ_TEST_OUTPUT_DIR "/window_texts");
+        QVERIFY(QDir().mkpath(dir));
+        auto screenshot = [&dir](const QString &name) {
+            QCoreApplication::processEvents();
+            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/switch_" + name + ".png"));
+        };
         pass(1);
-        playInfo_Form *info = forms::get<playInfo_Form>();
-        info->show();
-        QVERIFY(QTest::qWaitForWindowExposed(info));
-        QCOMPARE(info->title->text(), QStringLiteral("Track Information"));
+        QList<QWidget *> open;
+        for (const QString &name : windowList::languagePassWindows())
+            if (name != QLatin1String("MenuForm"))
+                open << textTable::form(name);
+        for (QWidget *w : open)
+            w->show();
+        for (QWidget *w : open)
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+        playSetForm *dialog = forms::get<playSetForm>();
+        MenuForm *menus = forms::get<MenuForm>();
+        const auto hideAll = qScopeGuard([&open, menus] {
+            menus->menu->hide();
+            menus->playlist_Menu->hide();
+            for (QWidget *w : open)
+                w->hide();
+        });
+        dialog->raise();
+        dialog->help_Click();
+
+        dialog->language_Load(2);
+        dialog->yy_Click();
+        QCOMPARE(now_Language, 2);
+        QCOMPARE(notShown(2), QStringList());
+        for (QWidget *w : open)
+            QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        QVERIFY(dialog->helpShow_French->isVisible());
+        QVERIFY(!dialog->helpShow_English->isVisible());
+        QVERIFY(dialog->helpShow_French->toPlainText().startsWith(QStringLiteral("    ")));
+        screenshot(QStringLiteral("help_fr"));
+        dialog->show_Frame(dialog->Shortcuts_Frame);
+        QVERIFY(dialog->Shortcuts_Show_French->isVisible());
+        screenshot(QStringLiteral("shortcuts_fr"));
+        for (QMenu *menu : {menus->menu, menus->playlist_Menu}) {
+            menu->popup(QPoint(40, 40));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            screenshot(menu->objectName() + QStringLiteral("_fr"));
+            menu->hide();
+        }
+        QCOMPARE(menus->pause->text(), QStringLiteral("Suspension(F3)"));
+
+        open.removeAll(forms::get<VideoScreen_Form>());
         QVERIFY(forms::unload(forms::get<VideoScreen_Form>()));
-        QVERIFY(!forms::isLoaded<VideoScreen_Form>());
-        pass(2);
-        QCOMPARE(info->title->text(), QStringLiteral("Renseignements sur la voie"));
-        QCOMPARE(info->close_Button->Caption(), QStringLiteral("Exit(ESC)"));
-        QCOMPARE(info->anotherInfo_Button->Caption(), QStringLiteral("Suivi des informations supplémentaires"));
+        dialog->language_Load(3);
+        dialog->qd_Click();
+        QCOMPARE(now_Language, 3);
         QVERIFY(forms::isLoaded<VideoScreen_Form>());
         VideoScreen_Form *video = forms::get<VideoScreen_Form>();
         QVERIFY(!video->isVisible());
-        QCOMPARE(video->windowTitle(), QStringLiteral("fenêtre vidéo(F11)"));
-        QCOMPARE(video->Volume_ICO->toolTip(), QStringLiteral("Mute"));
-        info->hide();
+        QCOMPARE(video->windowTitle(), QStringLiteral("ビデオウィンドウ(F11)"));
+        QCOMPARE(video->pauseButton->toolTip(), QStringLiteral("サスペンション(F3)"));
+        QCOMPARE(notShown(3), QStringList());
+
+        QVERIFY(forms::unload(video));
+        video = forms::get<VideoScreen_Form>();
+        QCOMPARE(video->windowTitle(), QStringLiteral("ビデオウィンドウ(F11)"));
+        QCOMPARE(video->title->text(), QStringLiteral("ビデオウィンドウ(F11)"));
+        QCOMPARE(video->fullScreen_imgButton->toolTip(), QStringLiteral("フルスクリーン（Enter/Esc）"));
     }
 
     // One picture per window and language, for a person to look at: no
@@ -417,9 +437,17 @@ private slots:
         const char *const suffix[4] = {"zh", "en", "fr", "ja"};
         for (int code = 0; code < 4; ++code) {
             pass(code);
+            // The menus' carrier is never shown: the pictures are of the menus.
+            MenuForm *menus = forms::get<MenuForm>();
+            for (QMenu *menu : {menus->menu, menus->playlist_Menu}) {
+                menu->popup(QPoint(40, 40));
+                QVERIFY(QTest::qWaitForWindowExposed(menu));
+                QVERIFY(menu->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, menu->objectName(), suffix[code])));
+                menu->hide();
+            }
             for (const QString &name : windowList::languagePassWindows()) {
                 QWidget *w = textTable::form(name);
-                if (!w || name == QLatin1String("lrcForm"))
+                if (!w || name == QLatin1String("lrcForm") || name == QLatin1String("MenuForm"))
                     continue;
                 w->show();
                 QVERIFY(QTest::qWaitForWindowExposed(w));

@@ -478,22 +478,36 @@ void tst_playList_Form::renameRefusalsSpeakTheLanguage_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("listMoved");
     QTest::addColumn<QString>("said");
     const QString taken = QStringLiteral("q/taken.mp3");
-    QTest::newRow("Chinese, bad name") << 0 << QStringLiteral("a|b") << QStringLiteral("文件名无效：a|b");
-    QTest::newRow("Chinese, taken") << 0 << QStringLiteral("taken") << QStringLiteral("已存在同名文件：") + taken;
-    QTest::newRow("English, bad name") << 1 << QStringLiteral("a|b") << QStringLiteral("The file name is not valid: a|b");
-    QTest::newRow("English, taken") << 1 << QStringLiteral("taken") << QStringLiteral("A file of that name already exists: ") + taken;
-    QTest::newRow("French, bad name") << 2 << QStringLiteral("a|b") << QStringLiteral("Le nom de fichier n'est pas valide : a|b");
-    QTest::newRow("French, taken") << 2 << QStringLiteral("taken") << QStringLiteral("Un fichier portant ce nom existe déjà : ") + taken;
-    QTest::newRow("Japanese, bad name") << 3 << QStringLiteral("a|b") << QStringLiteral("ファイル名が無効です：a|b");
-    QTest::newRow("Japanese, taken") << 3 << QStringLiteral("taken") << QStringLiteral("同じ名前のファイルが既に存在します：") + taken;
+    const QString mine = QStringLiteral("q/mine.mp3");
+    QTest::newRow("Chinese, bad name") << 0 << QStringLiteral("a|b") << false << QStringLiteral("文件名无效：a|b");
+    QTest::newRow("Chinese, taken") << 0 << QStringLiteral("taken") << false << QStringLiteral("已存在同名文件：") + taken;
+    QTest::newRow("Chinese, list moved") << 0 << QStringLiteral("new") << true
+                                         << QStringLiteral("列表已改变，该曲目不在原来的位置，未改名：") + mine;
+    QTest::newRow("English, bad name") << 1 << QStringLiteral("a|b") << false << QStringLiteral("The file name is not valid: a|b");
+    QTest::newRow("English, taken") << 1 << QStringLiteral("taken") << false << QStringLiteral("A file of that name already exists: ") + taken;
+    QTest::newRow("English, list moved")
+        << 1 << QStringLiteral("new") << true
+        << QStringLiteral("The list has changed and the track is no longer where it was; not renamed: ") + mine;
+    QTest::newRow("French, bad name") << 2 << QStringLiteral("a|b") << false << QStringLiteral("Le nom de fichier n'est pas valide : a|b");
+    QTest::newRow("French, taken") << 2 << QStringLiteral("taken") << false << QStringLiteral("Un fichier portant ce nom existe déjà : ") + taken;
+    QTest::newRow("French, list moved")
+        << 2 << QStringLiteral("new") << true
+        << QStringLiteral("La liste a changé et la piste n'est plus à sa place ; elle n'a pas été renommée : ") + mine;
+    QTest::newRow("Japanese, bad name") << 3 << QStringLiteral("a|b") << false << QStringLiteral("ファイル名が無効です：a|b");
+    QTest::newRow("Japanese, taken") << 3 << QStringLiteral("taken") << false << QStringLiteral("同じ名前のファイルが既に存在します：") + taken;
+    QTest::newRow("Japanese, list moved")
+        << 3 << QStringLiteral("new") << true
+        << QStringLiteral("リストが変更され、曲が元の位置にないため、名前を変更しませんでした：") + mine;
 }
 
 void tst_playList_Form::renameRefusalsSpeakTheLanguage()
 {
     QFETCH(int, language);
     QFETCH(QString, typed);
+    QFETCH(bool, listMoved);
     QFETCH(QString, said);
     touch(dir("q/mine.mp3"));
     touch(dir("q/taken.mp3"));
@@ -511,9 +525,14 @@ void tst_playList_Form::renameRefusalsSpeakTheLanguage()
     form()->playList_Item->setListIndex(0);
     form()->Alter_Click();
     auto *dialog = forms::get<listControl_Form>();
+    if (listMoved)
+        form()->add_Entry(dir("q/taken.mp3"), 0);
     dialog->jieGuo->setText(typed);
     dialog->OK_Click();
-    QCOMPARE(m_boxes, QStringList{said.replace(QStringLiteral("q/taken.mp3"), dir("q/taken.mp3"))});
+    said.replace(QStringLiteral("q/taken.mp3"), dir("q/taken.mp3"));
+    said.replace(QStringLiteral("q/mine.mp3"), dir("q/mine.mp3"));
+    QCOMPARE(m_boxes, QStringList{said});
+    QVERIFY(QFile::exists(dir("q/mine.mp3")));
 }
 
 void tst_playList_Form::closeFromOutsideIsTheWindowsOwnClose()
