@@ -85,14 +85,6 @@ QLineEdit *textBox(QWidget *parent, const char *name, double left, double top, d
     return t;
 }
 
-QPlainTextEdit *pageBox(QWidget *parent, const char *name)
-{
-    auto *t = new QPlainTextEdit(parent);
-    t->setObjectName(QLatin1String(name));
-    t->setReadOnly(true);
-    return t;
-}
-
 void setBoxColours(QWidget *box, quint32 fore, quint32 back)
 {
     QPalette pal = box->palette();
@@ -100,6 +92,17 @@ void setBoxColours(QWidget *box, quint32 fore, quint32 back)
     pal.setColor(QPalette::WindowText, units::fromVbColor(fore));
     pal.setColor(QPalette::Base, units::fromVbColor(back));
     box->setPalette(pal);
+}
+
+QPlainTextEdit *pageBox(QWidget *parent, const char *name)
+{
+    auto *t = new QPlainTextEdit(parent);
+    t->setObjectName(QLatin1String(name));
+    t->setReadOnly(true);
+    // The frames hand their light caption colour down; on the default white
+    // base the pages would be light grey on white.
+    setBoxColours(t, 0xE0E0E0, 0x004000);
+    return t;
 }
 
 QFont designFont(double points)
