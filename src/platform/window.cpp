@@ -6,6 +6,12 @@
 #include <QWindow>
 #include <QRegion>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace window {
 
@@ -72,13 +78,110 @@ void makeSkinWindow(QWidget *widget)
     widget->setWindowFlags(widget->windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
 }
 
+namespace {
+
+// A created window's stays-on-top state lives here and in the window
+// manager's state property, never in Qt's window flags: once that flag
+// changes on a created X window, Qt destroys and re-creates the window at its
+// next show, and the X server takes every native child down with it (the
+// video's picture window and libmpv's window inside it among them) while
+// their owners still hold their ids.
+const char kTopmostProperty[] = "_dq_topmost";
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return atom;
+}
+
+// A window not mapped carries its state in the property, which the window
+// manager reads when it maps the window (and drops when it withdraws it).
+void writeAboveProperty(xcb_connection_t *c, xcb_window_t w, bool on)
+{
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t above = internAtom(c, "_NET_WM_STATE_ABOVE");
+    if (state == XCB_ATOM_NONE || above == XCB_ATOM_NONE)
+        return;
+    QList<xcb_atom_t> atoms;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        atoms = QList<xcb_atom_t>(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    atoms.removeAll(above);
+    if (on)
+        atoms.append(above);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
+    xcb_flush(c);
+}
+
+// A mapped window asks the window manager, which owns the property then.
+void requestAbove(xcb_connection_t *c, xcb_window_t w, bool on)
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = w;
+    event.type = internAtom(c, "_NET_WM_STATE");
+    event.data.data32[0] = on ? 1 : 0;
+    event.data.data32[1] = internAtom(c, "_NET_WM_STATE_ABOVE");
+    event.data.data32[3] = 1;   // a normal application
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+// Puts the state back into the property each time the window is about to
+// be mapped again (the window manager dropped it at the hide).
+class TopmostKeeper : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *w = static_cast<QWindow *>(watched);
+            if (xcb_connection_t *c = x11Connection(); c && w->handle())
+                writeAboveProperty(c, xcb_window_t(w->winId()), w->property(kTopmostProperty).toBool());
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 bool setTopmost(QWidget *widget, bool on)
 {
     if (!widget || !widget->isWindow())
         return false;
-    if (QWindow *handle = widget->windowHandle()) {
-        // Setting the flag on the native window changes the stacking in place;
-        // QWidget::setWindowFlag would destroy and re-create the window.
+    QWindow *handle = widget->windowHandle();
+    xcb_connection_t *c = x11Connection();
+    if (handle && handle->handle() && c) {
+        if (!handle->property(kTopmostProperty).isValid()) {
+            static TopmostKeeper keeper;
+            handle->installEventFilter(&keeper);
+        }
+        handle->setProperty(kTopmostProperty, on);
+        const xcb_window_t w = xcb_window_t(handle->winId());
+        if (widget->isVisible())
+            requestAbove(c, w, on);
+        else
+            writeAboveProperty(c, w, on);
+        if (on && widget->isVisible())
+            handle->raise();
+        return true;
+    }
+    if (handle) {
         handle->setFlag(Qt::WindowStaysOnTopHint, on);
         if (on && widget->isVisible())
             handle->raise();
@@ -93,8 +196,10 @@ bool isTopmost(const QWidget *widget)
 {
     if (!widget)
         return false;
-    if (const QWindow *handle = widget->windowHandle())
-        return handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+    if (const QWindow *handle = widget->windowHandle()) {
+        const QVariant kept = handle->property(kTopmostProperty);
+        return kept.isValid() ? kept.toBool() : handle->flags().testFlag(Qt::WindowStaysOnTopHint);
+    }
     return widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 

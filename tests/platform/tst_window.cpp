@@ -29,6 +29,18 @@ private slots:
         QVERIFY(!window::isTopmost(&w));
         QCOMPARE(w.winId(), before);
 
+        // Nor at the next show: a window re-created then takes its native
+        // children's X windows with it (a video's picture among them).
+        // (QWidget::winId() would not see it: the platform window is asked.)
+        QVERIFY(window::setTopmost(&w, true));
+        w.hide();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowHandle()->winId(), before);
+        QVERIFY(window::isTopmost(&w));
+        QVERIFY(window::setTopmost(&w, false));
+        QVERIFY(!window::isTopmost(&w));
+
         // A window not created yet takes the flag with it when it is shown.
         QWidget later;
         QVERIFY(window::setTopmost(&later, true));
