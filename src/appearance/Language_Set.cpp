@@ -1,5 +1,6 @@
 #include "appearance/Language_Set.h"
 
+#include "appearance/language_Set_Table.h"
 #include "core/publciParameter.h"
 
 #include <QFile>
@@ -17,27 +18,6 @@ struct TextRow {
     QString builtIn;
     QString text[languageCount];
 };
-
-QString unescape(const QString &cell)
-{
-    QString out;
-    out.reserve(cell.size());
-    for (int i = 0; i < cell.size(); ++i) {
-        const QChar c = cell[i];
-        if (c != u'\\' || i + 1 >= cell.size()) {
-            out += c;
-            continue;
-        }
-        switch (cell[++i].unicode()) {
-        case 'r': out += u'\r'; break;
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case '0': out += QChar(0); break;
-        default: out += cell[i]; break;
-        }
-    }
-    return out;
-}
 
 // The table is read once; it is compiled into the program.
 const QHash<QString, TextRow> &table()
@@ -64,9 +44,9 @@ const QHash<QString, TextRow> &table()
                 continue;
             }
             TextRow row;
-            row.builtIn = unescape(cells[1]);
+            row.builtIn = textTable::unescape(cells[1]);
             for (int i = 0; i < languageCount; ++i)
-                row.text[i] = unescape(cells[2 + i]);
+                row.text[i] = textTable::unescape(cells[2 + i]);
             t.insert(cells[0], row);
         }
         return t;

@@ -24,29 +24,6 @@ namespace {
 
 constexpr int languageCount = 4;
 
-// \r \n \t \\ as in the shared text table; "\+" joins the pieces of a
-// composed caption and leaves nothing of itself.
-QString unescape(const QString &cell)
-{
-    QString out;
-    out.reserve(cell.size());
-    for (int i = 0; i < cell.size(); ++i) {
-        const QChar c = cell[i];
-        if (c != u'\\' || i + 1 >= cell.size()) {
-            out += c;
-            continue;
-        }
-        switch (cell[++i].unicode()) {
-        case 'r': out += u'\r'; break;
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case '+': break;
-        default: out += cell[i]; break;
-        }
-    }
-    return out;
-}
-
 QList<Row> load()
 {
     QList<Row> out;
@@ -170,6 +147,28 @@ bool setBoxText(QObject *control, const QString &value)
 }
 
 } // namespace
+
+QString unescape(const QString &cell)
+{
+    QString out;
+    out.reserve(cell.size());
+    for (int i = 0; i < cell.size(); ++i) {
+        const QChar c = cell[i];
+        if (c != u'\\' || i + 1 >= cell.size()) {
+            out += c;
+            continue;
+        }
+        switch (cell[++i].unicode()) {
+        case 'r': out += u'\r'; break;
+        case 'n': out += u'\n'; break;
+        case 't': out += u'\t'; break;
+        case '0': out += QChar(0); break;
+        case '+': break;
+        default: out += cell[i]; break;
+        }
+    }
+    return out;
+}
 
 const QList<Row> &rows()
 {

@@ -15,6 +15,11 @@ class QWidget;
 // a tooltip, a text box and a visibility flag alike.
 namespace textTable {
 
+// A cell of the text tables as text: \r \n \t \0 and \\ stand for their
+// characters, and "\+", which joins the pieces of a composed caption, leaves
+// nothing of itself.
+QString unescape(const QString &cell);
+
 struct Row {
     QString window;
     QString control;   // "Form" is the window itself

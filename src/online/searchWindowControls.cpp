@@ -10,7 +10,9 @@
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 
+#include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QTextDocument>
 
@@ -151,6 +153,44 @@ void copyPlaylistFonts(QWidget *form, QWidget *list)
     };
     copy(form, pl->font());
     copy(list, pl->playList_Item->font());
+}
+
+namespace {
+
+class RowMoves : public QObject
+{
+public:
+    RowMoves(QWidget *viewport, std::function<void(int, int, double, double)> handler)
+        : QObject(viewport), m_handler(std::move(handler))
+    {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseMove) {
+            auto *me = static_cast<QMouseEvent *>(e);
+            m_handler(mouseButtonOf(me), mouseShiftOf(me), units::pixelsToTwips(me->position().x()),
+                      units::pixelsToTwips(me->position().y()));
+        }
+        return false;
+    }
+
+private:
+    std::function<void(int, int, double, double)> m_handler;
+};
+
+} // namespace
+
+void onRowMoves(QWidget *viewport, std::function<void(int, int, double, double)> handler)
+{
+    new RowMoves(viewport, std::move(handler));
+}
+
+QString noEndpointText()
+{
+    return QStringLiteral("未设置搜索服务地址，无法执行搜索！");
 }
 
 } // namespace searchWindow

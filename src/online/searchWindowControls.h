@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class Form;
 class ListBox;
 class QLineEdit;
@@ -35,6 +37,13 @@ Image *image(QWidget *parent, const char *name, const QString &picture, double l
 // them; the list shows `rows` rows.
 void scrollbar(QWidget *parent, ListBox *list, PictureBox *&P1, PictureBox *&P2, PictureBox *&P3, PictureBox *&P4,
                const int *rows);
+
+// Mouse moves over a list's rows reach `handler` with the button and shift
+// masks and the position in twips within the rows.
+void onRowMoves(QWidget *viewport, std::function<void(int, int, double, double)> handler);
+
+// What both windows show instead of searching when no service is configured.
+QString noEndpointText();
 
 // Puts the window in the middle of the screen.
 void centreOnScreen(QWidget *window);

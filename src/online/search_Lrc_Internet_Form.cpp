@@ -40,31 +40,6 @@ namespace {
 constexpr double kWidth = 6990;
 constexpr double kHeight = 4860;
 const QString kFailed = QStringLiteral("无法下载改歌词，请选择其他链接！");
-const QString kNoEndpoint = QStringLiteral("未设置搜索服务地址，无法执行搜索！");
-
-class RowMoves : public QObject
-{
-public:
-    RowMoves(QWidget *viewport, std::function<void(int, int, double, double)> handler)
-        : QObject(viewport), m_handler(std::move(handler))
-    {
-        viewport->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseMove) {
-            auto *me = static_cast<QMouseEvent *>(e);
-            m_handler(mouseButtonOf(me), mouseShiftOf(me), units::pixelsToTwips(me->position().x()),
-                      units::pixelsToTwips(me->position().y()));
-        }
-        return false;
-    }
-
-private:
-    std::function<void(int, int, double, double)> m_handler;
-};
 
 } // namespace
 
@@ -102,7 +77,7 @@ search_Lrc_Internet_Form::search_Lrc_Internet_Form()
     connect(anotherSave, &dqButton::Click, this, &search_Lrc_Internet_Form::anotherSave_Click);
     connect(search_Lrc_List, &QListWidget::itemDoubleClicked, this,
             &search_Lrc_Internet_Form::search_Lrc_List_DblClick);
-    new RowMoves(search_Lrc_List->viewport(), [this](int b, int s, double x, double y) {
+    searchWindow::onRowMoves(search_Lrc_List->viewport(), [this](int b, int s, double x, double y) {
         search_Lrc_List_MouseMove(b, s, x, y);
     });
     formDrag::attach(this, {this, title, title_ICO});
@@ -168,7 +143,7 @@ void search_Lrc_Internet_Form::search_Button_Click()
         return;
     }
     if (get_Online_Address(Online_Address::Lrc_Search).isEmpty()) {
-        show_Label->setCaption(kNoEndpoint);
+        show_Label->setCaption(searchWindow::noEndpointText());
         return;
     }
     if (!check_Online()) {
@@ -210,7 +185,7 @@ void search_Lrc_Internet_Form::goto_Internet_Click()
 {
     const QString endpoint = get_Online_Address(Online_Address::Lrc_Search);
     if (endpoint.isEmpty()) {
-        show_Label->setCaption(kNoEndpoint);
+        show_Label->setCaption(searchWindow::noEndpointText());
         return;
     }
     const QString words = songName_Text->text() + u' ' + singer_Str->text();

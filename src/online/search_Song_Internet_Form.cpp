@@ -26,32 +26,6 @@ namespace {
 constexpr double kWidth = 6960;
 constexpr double kHeight = 4860;
 const QString kTitle = QStringLiteral("曲目网络搜索");
-const QString kNoEndpoint = QStringLiteral("未设置搜索服务地址，无法执行搜索！");
-
-// Mouse moves over a list's rows reach the window as twips within the rows.
-class RowMoves : public QObject
-{
-public:
-    RowMoves(QWidget *viewport, std::function<void(int, int, double, double)> handler)
-        : QObject(viewport), m_handler(std::move(handler))
-    {
-        viewport->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseMove) {
-            auto *me = static_cast<QMouseEvent *>(e);
-            m_handler(mouseButtonOf(me), mouseShiftOf(me), units::pixelsToTwips(me->position().x()),
-                      units::pixelsToTwips(me->position().y()));
-        }
-        return false;
-    }
-
-private:
-    std::function<void(int, int, double, double)> m_handler;
-};
 
 } // namespace
 
@@ -120,7 +94,7 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     connect(downFileStop, &dqButton::Click, this, &search_Song_Internet_Form::downFileStop_Click);
     connect(search_Song_List, &QListWidget::itemDoubleClicked, this,
             &search_Song_Internet_Form::search_Song_List_DblClick);
-    new RowMoves(search_Song_List->viewport(), [this](int b, int s, double x, double y) {
+    searchWindow::onRowMoves(search_Song_List->viewport(), [this](int b, int s, double x, double y) {
         search_Song_List_MouseMove(b, s, x, y);
     });
     formDrag::attach(this, {this, title, title_ICO});
@@ -192,7 +166,7 @@ void search_Song_Internet_Form::search_Button_Click()
         return;
     }
     if (get_Online_Address(Online_Address::Song_Search).isEmpty()) {
-        show_Label->setCaption(kNoEndpoint);
+        show_Label->setCaption(searchWindow::noEndpointText());
         return;
     }
     if (!check_Online()) {
@@ -238,7 +212,7 @@ void search_Song_Internet_Form::goto_Internet_Click()
 {
     const QString endpoint = get_Online_Address(Online_Address::Song_Search);
     if (endpoint.isEmpty()) {
-        show_Label->setCaption(kNoEndpoint);
+        show_Label->setCaption(searchWindow::noEndpointText());
         return;
     }
     open_Url(song_search::web_Link(endpoint, singer_Str->text(), songName_Text->text()));
