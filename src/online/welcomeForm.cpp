@@ -180,11 +180,9 @@ welcomeForm::welcomeForm()
 
     autoShow = new QCheckBox(QStringLiteral("启动不显示"), this);
     autoShow->setObjectName(QStringLiteral("autoShow"));
-    autoShow->setAutoFillBackground(true);
-    QPalette boxPal = autoShow->palette();
-    boxPal.setColor(QPalette::Window, units::fromVbColor(0x004000));
-    boxPal.setColor(QPalette::WindowText, Qt::white);
-    autoShow->setPalette(boxPal);
+    // White words straight on the panel's dark ground; a filled background
+    // came out white under the window's own palette.
+    autoShow->setStyleSheet(QStringLiteral("QCheckBox { color: #ffffff; }"));
     twips::move(autoShow, 5160, 5160, 1335, 255);
 
     AdvertisingBOX = new PictureBox(this);

@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QScreen>
 
 listControl_Form::listControl_Form()
@@ -26,6 +27,11 @@ listControl_Form::listControl_Form()
     twips::move(title, 600, 120, 4500, 300);
     showText = new Label(this);
     showText->setWordWrap(true);
+    // Light on the skin's dark ground.
+    QPalette textPalette = palette();
+    textPalette.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    title->setPalette(textPalette);
+    showText->setPalette(textPalette);
     twips::move(showText, 240, 480, 5295, 615);
     jieGuo = new QLineEdit(this);
     twips::move(jieGuo, 240, 1200, 5295, 375);

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
+#include <QPalette>
 
 Q_LOGGING_CATEGORY(lcPlaylist, "dq.playlist.window")
 
@@ -42,6 +43,10 @@ playList_Form::playList_Form()
     twips::move(title_ICO, 100, 50, 300, 300);
     title = new Label(this);
     title->setCaption(QStringLiteral("播放列表(F8)"));
+    // Light on the skin's dark title band.
+    QPalette titlePalette = title->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xe8));
+    title->setPalette(titlePalette);
     twips::move(title, 500, 72, 3000, 255);
     afresh_Load = new Image(this);
     afresh_Load->setToolTipText(QStringLiteral("重新载入列表"));
