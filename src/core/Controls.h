@@ -18,6 +18,17 @@ void setTop(QWidget *w, double v);
 void setWidth(QWidget *w, double v);
 void setHeight(QWidget *w, double v);
 void move(QWidget *w, double left, double top, double width = -1, double height = -1);
+
+// A new control of type T, named as the skin and the text tables look it up,
+// at its design rectangle.
+template <class T>
+T *place(QWidget *parent, const char *name, double left, double top, double width, double height)
+{
+    auto *c = new T(parent);
+    c->setObjectName(QLatin1String(name));
+    move(c, left, top, width, height);
+    return c;
+}
 } // namespace twips
 
 // The mouse events of the toolkit's image and label controls: button (1

@@ -5,6 +5,9 @@
 #include "controls/listScrollbar.h"
 #include "core/Form.h"
 #include "core/publciParameter.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "playback/player.h"
+#include "playback/playerInfo.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playlist/ListBox.h"
@@ -186,6 +189,20 @@ private:
 void onRowMoves(QWidget *viewport, std::function<void(int, int, double, double)> handler)
 {
     new RowMoves(viewport, std::move(handler));
+}
+
+void fillWordsFromTrack(QLineEdit *songName, QLineEdit *singer)
+{
+    if (read_Mp3_Tag(nowPlay_File)) {
+        another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
+        songName->setText(tags->playInfo_TitleText->text());
+        singer->setText(tags->playInfo_ArtistText->text());
+        if (tags->playInfo_TitleText->text().isEmpty())
+            songName->setText(get_Song_Name(nowPlay_File));
+    } else {
+        songName->setText(get_Song_Name(nowPlay_File));
+        singer->setText(QString());
+    }
 }
 
 QString noEndpointText()

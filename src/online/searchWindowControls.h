@@ -42,6 +42,10 @@ void scrollbar(QWidget *parent, ListBox *list, PictureBox *&P1, PictureBox *&P2,
 // masks and the position in twips within the rows.
 void onRowMoves(QWidget *viewport, std::function<void(int, int, double, double)> handler);
 
+// Fills the song and singer boxes from the playing track: its tags when they
+// read, else the title taken from the file name.
+void fillWordsFromTrack(QLineEdit *songName, QLineEdit *singer);
+
 // What both windows show instead of searching when no service is configured.
 QString noEndpointText();
 

@@ -14,7 +14,6 @@
 #include "onlinecore/check_Network.h"
 #include "onlinecore/lrc_Internet_Search.h"
 #include "onlinecore/toUrlString.h"
-#include "playback/another_PlayInfo_Form.h"
 #include "playback/player.h"
 #include "playback/playerInfo.h"
 #include "playback/playInfo_Form.h"
@@ -119,16 +118,7 @@ void search_Lrc_Internet_Form::startLoad()
     search_Lrc_List->Clear();
     save->hide();
     anotherSave->hide();
-    if (read_Mp3_Tag(nowPlay_File)) {
-        another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
-        songName_Text->setText(tags->playInfo_TitleText->text());
-        singer_Str->setText(tags->playInfo_ArtistText->text());
-        if (tags->playInfo_TitleText->text().isEmpty())
-            songName_Text->setText(get_Song_Name(nowPlay_File));
-    } else {
-        songName_Text->setText(get_Song_Name(nowPlay_File));
-        singer_Str->setText(QString());
-    }
+    searchWindow::fillWordsFromTrack(songName_Text, singer_Str);
     show_Label->setCaption(QStringLiteral("搜索中，请填写完整，以保证搜索的准确性，本搜索由百度搜索引擎搜索提供，歌词网站提供下载"
                                           "支持，播放的曲目如果搜索不到或不准确请在在此设置搜索！\r\n我们不保证您搜索到的歌词准确性！"));
 }

@@ -10,7 +10,6 @@
 #include "onlinecore/check_Network.h"
 #include "onlinecore/dqWininetDown.h"
 #include "onlinecore/song_Internet_Search.h"
-#include "playback/another_PlayInfo_Form.h"
 #include "playback/player.h"
 #include "playback/playerInfo.h"
 #include "platform/units.h"
@@ -137,16 +136,7 @@ void search_Song_Internet_Form::startLoad()
     search_Song_List->Clear();
     save->hide();
     anotherSave->hide();
-    if (read_Mp3_Tag(nowPlay_File)) {
-        another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
-        songName_Text->setText(tags->playInfo_TitleText->text());
-        singer_Str->setText(tags->playInfo_ArtistText->text());
-        if (tags->playInfo_TitleText->text().isEmpty())
-            songName_Text->setText(get_Song_Name(nowPlay_File));
-    } else {
-        songName_Text->setText(get_Song_Name(nowPlay_File));
-        singer_Str->setText(QString());
-    }
+    searchWindow::fillWordsFromTrack(songName_Text, singer_Str);
     show_Label->setCaption(QStringLiteral("搜索中，请填写完整，以保证搜索的准确性，本搜索由搜搜搜索引擎搜索提供！"));
     setTitle(kTitle);
 }

@@ -21,20 +21,11 @@ namespace {
 
 constexpr quint32 kBackColour = 0x004000;
 
-template <class T>
-T *made(QWidget *parent, const char *name, double l, double t, double w, double h)
-{
-    auto *c = new T(parent);
-    c->setObjectName(QLatin1String(name));
-    twips::move(c, l, t, w, h);
-    return c;
-}
-
 // An image wearing the main window's picture of that name at the picture's size.
 Image *pictured(QWidget *parent, const char *name, const char *picture)
 {
     const QImage img = skin::picture(QLatin1String(picture));
-    Image *c = made<Image>(parent, name, 0, 0, units::pixelsToTwips(img.width()), units::pixelsToTwips(img.height()));
+    Image *c = twips::place<Image>(parent, name, 0, 0, units::pixelsToTwips(img.width()), units::pixelsToTwips(img.height()));
     c->setPicture(img);
     skin::setHandCursor(c);
     return c;
@@ -50,7 +41,7 @@ Image *stretched(QWidget *parent, const char *name)
 
 Label *label(QWidget *parent, const char *name, const QString &text, quint32 colour, double points, bool underline = false)
 {
-    Label *l = made<Label>(parent, name, 0, 0, 0, 0);
+    Label *l = twips::place<Label>(parent, name, 0, 0, 0, 0);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, units::fromVbColor(colour));
     l->setPalette(pal);
@@ -102,14 +93,14 @@ VideoScreen_Form::VideoScreen_Form()
         move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
 
     // First in the tab order: the video box takes the focus with the window.
-    videoScreen = made<PictureBox>(this, "videoScreen", 0, 450, defaultWidth, 6750);
+    videoScreen = twips::place<PictureBox>(this, "videoScreen", 0, 450, defaultWidth, 6750);
     videoScreen->setBackColor(Qt::black);
     videoScreen->setFocusPolicy(Qt::StrongFocus);
     // The device draws into a native child of this box.
     videoScreen->setAttribute(Qt::WA_NativeWindow);
 
     // title row; the skin moves it where it belongs when the window shows
-    title_ICO = made<Image>(this, "title_ICO", 100, 50, 300, 300);
+    title_ICO = twips::place<Image>(this, "title_ICO", 100, 50, 300, 300);
     title_ICO->setStretch(true);
     title_ICO->setPicture(skin::picture(QStringLiteral("title_ICO")));
     title = label(this, "title", QStringLiteral("视频窗口"), 0xFFFF00, 9);
@@ -118,11 +109,11 @@ VideoScreen_Form::VideoScreen_Form()
     fullScreen_Button->setCursor(skin::handCursor());
     close = pictured(this, "close", "closeButton");
 
-    videoScreen_Control = made<PictureBox>(this, "videoScreen_Control", 0, 7030, defaultWidth, 845);
-    load_Played_BG = made<Image>(videoScreen_Control, "load_Played_BG", 100, 50, defaultWidth - 200, 200);
+    videoScreen_Control = twips::place<PictureBox>(this, "videoScreen_Control", 0, 7030, defaultWidth, 845);
+    load_Played_BG = twips::place<Image>(videoScreen_Control, "load_Played_BG", 100, 50, defaultWidth - 200, 200);
     load_Played_BG->setStretch(true);
     skin::setHandCursor(load_Played_BG);
-    load_Played = made<Shape>(videoScreen_Control, "load_Played", 150, 90, 0, 120);
+    load_Played = twips::place<Shape>(videoScreen_Control, "load_Played", 150, 90, 0, 120);
     load_Played->setFillColor(Qt::white);
     playButton = stretched(videoScreen_Control, "playButton");
     pauseButton = stretched(videoScreen_Control, "pauseButton");
@@ -130,7 +121,7 @@ VideoScreen_Form::VideoScreen_Form()
     upButton = stretched(videoScreen_Control, "upButton");
     nextButton = stretched(videoScreen_Control, "nextButton");
     play_Time = label(videoScreen_Control, "play_Time", QStringLiteral("00:00:00 - 00:00:00"), 0x00C0C0, 10.5);
-    nameBox = made<PictureBox>(videoScreen_Control, "nameBox", 0, 0, 1000, 255);
+    nameBox = twips::place<PictureBox>(videoScreen_Control, "nameBox", 0, 0, 1000, 255);
     playInfo_Show = label(nameBox, "playInfo_Show", QStringLiteral("曲目名"), 0x00FFFF, 9);
     AudioSource_H = pictured(videoScreen_Control, "AudioSource_H", "AudioSource_H");
     AudioSource_L = pictured(videoScreen_Control, "AudioSource_L", "AudioSource_L");
@@ -138,14 +129,14 @@ VideoScreen_Form::VideoScreen_Form()
     AudioSource_L->hide();
     AudioSource_R->hide();
     videoScreen_Button = pictured(videoScreen_Control, "videoScreen_Button", "videoScreen_Button");
-    fullScreen_imgButton = made<Image>(videoScreen_Control, "fullScreen_imgButton", 0, 0, 255, 270);
+    fullScreen_imgButton = twips::place<Image>(videoScreen_Control, "fullScreen_imgButton", 0, 0, 255, 270);
     fullScreen_imgButton->setPicture(fullScreenPicture());
     skin::setHandCursor(fullScreen_imgButton);
     Volume_ICO = pictured(videoScreen_Control, "Volume_ICO", "Volume_ICO");
-    Volume_Set_BG = made<Image>(videoScreen_Control, "Volume_Set_BG", 0, 0, 1600, 200);
+    Volume_Set_BG = twips::place<Image>(videoScreen_Control, "Volume_Set_BG", 0, 0, 1600, 200);
     Volume_Set_BG->setStretch(true);
     skin::setHandCursor(Volume_Set_BG);
-    Volume_Set = made<Shape>(videoScreen_Control, "Volume_Set", 0, 0, 1530, 120);
+    Volume_Set = twips::place<Shape>(videoScreen_Control, "Volume_Set", 0, 0, 1530, 120);
     nowTime = label(videoScreen_Control, "nowTime", QStringLiteral("2010-4-19 24:00:00"), 0xFFFFFF, 10.5);
     // The fills lie under their bars' see-through pictures and take no clicks.
     load_Played->stackUnder(load_Played_BG);

@@ -29,20 +29,11 @@ namespace {
 
 constexpr quint32 kColourKey = 0xC7C7C7;
 
-template <class T>
-T *made(QWidget *parent, const char *name, double l, double t, double w, double h)
-{
-    auto *c = new T(parent);
-    c->setObjectName(QLatin1String(name));
-    twips::move(c, l, t, w, h);
-    return c;
-}
-
 // A tool image wearing its own design picture, stretched over its design
 // rectangle.
 Image *button(QWidget *parent, const char *name, const char *picture, double l, double t, double w, double h)
 {
-    Image *img = made<Image>(parent, name, l, t, w, h);
+    Image *img = twips::place<Image>(parent, name, l, t, w, h);
     img->setStretch(true);
     img->setPicture(skin::picture(QLatin1String(picture)));
     skin::setHandCursor(img);
@@ -108,53 +99,53 @@ miniForm::miniForm()
     const QColor text(0xdf, 0xe6, 0xee);
     const QColor accent(0x3d, 0xdc, 0x84);
 
-    title_ICO = made<Image>(this, "title_ICO", 120, 120, 480, 480);
+    title_ICO = twips::place<Image>(this, "title_ICO", 120, 120, 480, 480);
     title_ICO->setStretch(true);
     title_ICO->setPicture(skin::picture(QStringLiteral("title_ICO")));
 
-    nameBox = made<PictureBox>(this, "nameBox", 720, 70, 4500, 255);
-    playInfo_Show = made<Label>(nameBox, "playInfo_Show", 0, 0, 1440, 255);
+    nameBox = twips::place<PictureBox>(this, "nameBox", 720, 70, 4500, 255);
+    playInfo_Show = twips::place<Label>(nameBox, "playInfo_Show", 0, 0, 1440, 255);
     paintText(playInfo_Show, text, QStringLiteral("微软雅黑"), 9);
     playInfo_Show->setAutoSize(true);
     playInfo_Show->setCaption(welcome_Text);
 
-    lrcBox = made<PictureBox>(this, "lrcBox", 720, 360, 4500, 255);
-    lrc_Text = made<Label>(lrcBox, "lrc_Text", 0, 0, 375, 255);
+    lrcBox = twips::place<PictureBox>(this, "lrcBox", 720, 360, 4500, 255);
+    lrc_Text = twips::place<Label>(lrcBox, "lrc_Text", 0, 0, 375, 255);
     paintText(lrc_Text, accent, QStringLiteral("微软雅黑"), 9);
     lrc_Text->setAutoSize(true);
     lrc_Text->setCaption(QStringLiteral("歌词"));
 
-    play_Time = made<Label>(this, "play_Time", 5280, 50, 1710, 180);
+    play_Time = twips::place<Label>(this, "play_Time", 5280, 50, 1710, 180);
     paintText(play_Time, accent, QStringLiteral("宋体"), 9);
     play_Time->setCaption(QStringLiteral("00:00:00 - 00:00:00"));
 
     // The bars, the transport row, the mute icon and the mini and close
     // images carry no pictures of their own: the skin gives them the main
     // window's, at the pictures' own sizes, and lays the row out from them.
-    load_Played_BG = made<Image>(this, "load_Played_BG", 7080, 75, 2415, 135);
+    load_Played_BG = twips::place<Image>(this, "load_Played_BG", 7080, 75, 2415, 135);
     load_Played_BG->setStretch(true);
-    load_Played = made<Shape>(this, "load_Played", 7080, 75, 15, 135);
+    load_Played = twips::place<Shape>(this, "load_Played", 7080, 75, 15, 135);
     load_Played->setFillColor(accent);
 
-    playButton = made<Image>(this, "playButton", 5400, 300, 300, 300);
-    pauseButton = made<Image>(this, "pauseButton", 5160, 240, 300, 300);
+    playButton = twips::place<Image>(this, "playButton", 5400, 300, 300, 300);
+    pauseButton = twips::place<Image>(this, "pauseButton", 5160, 240, 300, 300);
     pauseButton->hide();
-    upButton = made<Image>(this, "upButton", 5880, 240, 300, 300);
-    stopButton = made<Image>(this, "stopButton", 6360, 240, 300, 300);
-    nextButton = made<Image>(this, "nextButton", 6840, 240, 300, 300);
-    Volume_ICO = made<Image>(this, "Volume_ICO", 7440, 240, 300, 300);
-    Volume_Set_BG = made<Image>(this, "Volume_Set_BG", 7920, 360, 1335, 200);
-    Volume_Set = made<Shape>(this, "Volume_Set", 7920, 360, 1335, 200);
+    upButton = twips::place<Image>(this, "upButton", 5880, 240, 300, 300);
+    stopButton = twips::place<Image>(this, "stopButton", 6360, 240, 300, 300);
+    nextButton = twips::place<Image>(this, "nextButton", 6840, 240, 300, 300);
+    Volume_ICO = twips::place<Image>(this, "Volume_ICO", 7440, 240, 300, 300);
+    Volume_Set_BG = twips::place<Image>(this, "Volume_Set_BG", 7920, 360, 1335, 200);
+    Volume_Set = twips::place<Shape>(this, "Volume_Set", 7920, 360, 1335, 200);
     Volume_Set->setFillColor(units::fromVbColor(0x008000));
-    auto_Hide_Lock_False = made<Image>(this, "auto_Hide_Lock_False", 9480, 360, 240, 240);
+    auto_Hide_Lock_False = twips::place<Image>(this, "auto_Hide_Lock_False", 9480, 360, 240, 240);
     auto_Hide_Lock_False->setPicture(skin::picture(QStringLiteral("auto_Hide_Lock_False")));
-    auto_Hide_Lock_True = made<Image>(this, "auto_Hide_Lock_True", 9480, 0, 240, 240);
+    auto_Hide_Lock_True = twips::place<Image>(this, "auto_Hide_Lock_True", 9480, 0, 240, 240);
     auto_Hide_Lock_True->setPicture(skin::picture(QStringLiteral("auto_Hide_Lock_True")));
     auto_Hide_Lock_True->hide();
     desktop_Lrc = button(this, "desktop_Lrc", "desktop_Lrc", 9840, 360, 240, 240);
     playInfo = button(this, "playInfo", "playInfo", 10200, 360, 240, 240);
-    mini_Button = made<Image>(this, "mini_Button", 9840, 0, 300, 255);
-    close = made<Image>(this, "close", 10080, 0, 270, 255);
+    mini_Button = twips::place<Image>(this, "mini_Button", 9840, 0, 300, 255);
+    close = twips::place<Image>(this, "close", 10080, 0, 270, 255);
     for (Image *lock : {auto_Hide_Lock_False, auto_Hide_Lock_True})
         skin::setHandCursor(lock);
     // The fills lie under the bars' pictures' see-through parts and take no clicks.
