@@ -409,6 +409,24 @@ private slots:
         QCOMPARE(m->playInfo_Show->caption(), welcome_Text);
         QVERIFY(m->playButton->isVisible());
     }
+
+    // With nothing open the loop rests; a track opened and played wakes it,
+    // and the end of that track is still followed by the next one.
+    void idleLoopWakesAndFollowsTheEndOfTrack()
+    {
+        close_Music(0);
+        QTRY_VERIFY(m->Timer1->isResting() && m->Timer2->isResting());
+        QVERIFY(m->Timer1->isActive());
+        const QStringList tracks{shortTracks[0], longTracks[1]};
+        fillList(tracks);
+        playEntry(1);
+        QTRY_VERIFY(m->pauseButton->isVisible());
+        QVERIFY(!m->Timer1->isResting());
+        QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, tracks[1], 15000);
+        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_VERIFY(m->pauseButton->isVisible());
+        QTRY_COMPARE(m->playInfo_Show->caption(), nowPlay_Title);
+    }
 };
 
 QTEST_MAIN(tst_main_window)
