@@ -78,6 +78,8 @@ private:
     void place_Bar();
     void videoKey_Control(int KeyCode, int Shift);
     void tick_Clock();
+    qint64 m_clockSecond = -1;
+    QString m_clockText;
     void tick_Play_State();
     // Still the video window of the program (not unloaded meanwhile).
     bool isCurrent() const;

@@ -257,10 +257,17 @@ void VideoScreen_Form::Timer1_Timer()
 
 void VideoScreen_Form::tick_Clock()
 {
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    nowTime->setCaption(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                        + locale.toString(now.time(), QLocale::ShortFormat));
+    // The shown time has at most seconds in it, and the local time of day
+    // costs a look at the time zone: worked out once a second, not per tick.
+    const qint64 second = QDateTime::currentSecsSinceEpoch();
+    if (second != m_clockSecond) {
+        m_clockSecond = second;
+        const QLocale locale = QLocale::system();
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
+        m_clockText = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+            + locale.toString(now.time(), QLocale::ShortFormat);
+    }
+    nowTime->setCaption(m_clockText);
 }
 
 void VideoScreen_Form::tick_Play_State()

@@ -198,6 +198,9 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
     const QByteArray wid = m_pictureWindow ? QByteArray::number(m_pictureWindow) : QByteArray();
     const std::pair<const char *, const char *> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"ytdl", "no"},
+        // The built-in scripts each run in a thread of their own with a
+        // script engine; nothing of ours talks to them.
+        {"load-stats-overlay", "no"}, {"load-osd-console", "no"}, {"load-auto-profiles", "no"},
         {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"input-cursor", "no"},
         {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"}, {"hr-seek", "yes"},
         {"audio-display", "no"}, {"sub-auto", "no"}, {"audio-file-auto", "no"}, {"cover-art-auto", "no"},
