@@ -516,5 +516,8 @@ int main(int argc, char **argv)
                     qPrintable(ratioText(ours, theirs)), row.goal,
                     met ? (*met ? "yes" : "NO") : "-");
     }
+    const QString boxes = lastLines(dir.filePath(QStringLiteral("boxes.log")), 10);
+    if (!boxes.isEmpty())
+        std::printf("\nmessage boxes dqplayer showed (answered at once):\n%s\n", qPrintable(boxes));
     return measured > 0 ? 0 : 1;
 }
