@@ -3,7 +3,7 @@
 #include "core/Form.h"
 #include "core/publciParameter.h"
 
-#include <QTimer>
+#include "core/restingTimer.h"
 
 // The player's home window: transport buttons, volume and seek bars, channel
 // icons, title and lyric displays, and the row of tool icons.
@@ -83,8 +83,8 @@ public:
     Label *lrc_Text;
     Label *link;
     Image *CopyRight_ICO;
-    QTimer *Timer1;
-    QTimer *Timer2;
+    restingTimer *Timer1;
+    restingTimer *Timer2;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -2,7 +2,7 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 
-#include <QTimer>
+#include "core/restingTimer.h"
 
 // The video window: the engine opens a video with the device drawing into
 // `videoScreen`. A title row (icon, title, full-screen link, close) over the
@@ -67,7 +67,7 @@ public:
     Image *Volume_Set_BG;
     Shape *Volume_Set;
     Label *nowTime;
-    QTimer *Timer1;
+    restingTimer *Timer1;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -240,14 +240,19 @@ void VideoScreen_Form::videoKey_Control(int KeyCode, int)
 void VideoScreen_Form::Timer1_Timer()
 {
     // An unloaded window ticks until it is deleted; it shows nothing any more.
-    if (!isCurrent())
+    if (!isCurrent()) {
+        Timer1->stop();
         return;
+    }
     playerDisplay::guarded("VideoScreen_Form", "clock", [this] { tick_Clock(); });
     playerDisplay::guarded("VideoScreen_Form", "length", [] {
         if (get_Length() == 0)
             forms::get<Main>()->stop_Sub();
     });
     playerDisplay::guarded("VideoScreen_Form", "play state", [this] { tick_Play_State(); });
+    // The clock moves with the time of day: only a hidden window may rest.
+    if (isCurrent() && !isVisible() && get_Length() == 0)
+        Timer1->rest();
 }
 
 void VideoScreen_Form::tick_Clock()

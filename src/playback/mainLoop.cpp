@@ -57,6 +57,10 @@ void Main::Timer1_Timer()
     guarded("lyric line", [this] { loop_Lyric_Line(); });
     guarded("play state", [this] { loop_Play_State(); });
     guarded("list scrollbars", [this] { loop_List_Scrollbars(); });
+    // With nothing open every later tick would set what this one set; the
+    // next event (a track opened, a list scrolled) starts the loop again.
+    if (get_Length() == 0)
+        Timer1->rest();
 }
 
 void Main::loop_Lyric_Line()
@@ -126,6 +130,8 @@ void Main::loop_List_Scrollbars()
 void Main::Timer2_Timer()
 {
     guarded("caption marquee", [this] { loop_Caption_Marquee(); });
+    if (get_Length() == 0)
+        Timer2->rest();
 }
 
 void Main::loop_Caption_Marquee()

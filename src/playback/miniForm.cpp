@@ -152,7 +152,7 @@ miniForm::miniForm()
     load_Played->stackUnder(load_Played_BG);
     Volume_Set->stackUnder(Volume_Set_BG);
 
-    Timer1 = new QTimer(this);
+    Timer1 = new restingTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
     wire();
@@ -239,6 +239,10 @@ void miniForm::Timer1_Timer()
     playerDisplay::guarded("miniForm", "lyric line", [this] { tick_Lyric_Line(); });
     playerDisplay::guarded("miniForm", "play state", [this] { tick_Play_State(); });
     m_inTick = false;
+    // Shown, the strip follows the pointer, which sends us nothing while it
+    // is elsewhere on the screen; hidden with nothing open, it has no work.
+    if (!isVisible() && get_Length() == 0)
+        Timer1->rest();
 }
 
 void miniForm::tick_Auto_Hide()

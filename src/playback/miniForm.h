@@ -3,7 +3,7 @@
 #include "core/Form.h"
 
 #include <QPoint>
-#include <QTimer>
+#include "core/restingTimer.h"
 
 // The one-bar player shown in place of the main window and the playlist in
 // mini mode: title and lyric marquees, position, seek and volume bars,
@@ -62,7 +62,7 @@ public:
     Image *auto_Hide_Lock_False, *auto_Hide_Lock_True;
     Image *desktop_Lrc, *playInfo;
     Image *mini_Button, *close;
-    QTimer *Timer1;
+    restingTimer *Timer1;
 
     bool auto_Hide_Enabled = false;
     QPoint cursor_Point;

@@ -8,6 +8,7 @@
 #include "lyrics/lrcForm.h"
 #include "playback/Main.h"
 #include "playback/another_PlayInfo_Form.h"
+#include "playback/player.h"
 #include "playback/trackSideEffects.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
@@ -138,7 +139,7 @@ playInfo_Form::playInfo_Form()
     for (const auto &[w, name] : named)
         w->setObjectName(QLatin1String(name));
 
-    Timer1 = new QTimer(this);
+    Timer1 = new restingTimer(this);
     Timer1->setInterval(70);
     Timer1->start();
 
@@ -238,6 +239,14 @@ void playInfo_Form::openLrcFile_Click()
 }
 
 void playInfo_Form::Timer1_Timer()
+{
+    scroll_Lyric_Line();
+    // Hidden with nothing open, nobody sees the line.
+    if (!isVisible() && get_Length() == 0)
+        Timer1->rest();
+}
+
+void playInfo_Form::scroll_Lyric_Line()
 {
     const lrcForm *lyrics = forms::existing<lrcForm>();
     if (!lyrics)

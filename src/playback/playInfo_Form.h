@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTimer>
+#include "core/restingTimer.h"
 
 class dqButton;
 
@@ -29,6 +29,7 @@ public:
     void openLrcFile_Click();
     // One tick of the lyric line's scrolling.
     void Timer1_Timer();
+    void scroll_Lyric_Line();
 
     // The file facts last worked out for the playing file.
     void show_File_Info();
@@ -52,7 +53,7 @@ public:
     dqButton *close_Button;
     dqButton *anotherInfo_Button;
 
-    QTimer *Timer1;
+    restingTimer *Timer1;
 
     // How many times Form_Load ran (it runs once for the whole program).
     int loadCount() const { return m_loads; }
