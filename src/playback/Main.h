@@ -2,7 +2,6 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "core/publciParameter.h"
-
 #include "core/restingTimer.h"
 
 // The player's home window: transport buttons, volume and seek bars, channel

@@ -1,7 +1,6 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
-
 #include "core/restingTimer.h"
 
 // The video window: the engine opens a video with the device drawing into

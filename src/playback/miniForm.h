@@ -1,9 +1,9 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
+#include "core/restingTimer.h"
 
 #include <QPoint>
-#include "core/restingTimer.h"
 
 // The one-bar player shown in place of the main window and the playlist in
 // mini mode: title and lyric marquees, position, seek and volume bars,

@@ -1,11 +1,11 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
+#include "core/restingTimer.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include "core/restingTimer.h"
 
 class dqButton;
 
