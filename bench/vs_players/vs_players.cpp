@@ -5,8 +5,10 @@
 //    (the stream is checked on the server before the figure counts), and the
 //    peak resident size (VmHWM) at the end of that run;
 //  - idle: started where nothing plays, measured from 5 s after its window is
-//    visible, over N seconds: CPU seconds and voluntary context switches
-//    (wake-ups) per second.
+//    visible, over N seconds: CPU seconds (summed over the threads'
+//    schedstat) and voluntary context switches (wake-ups) per second;
+//  - for reference, the engine alone (the mpv command-line player with the
+//    options the MCI layer gives a sound file) playing the same 20 s.
 // Each player has one home for playing and one for idling, started once
 // unmeasured before the runs, so first-start work (settings files, config)
 // is not measured. Runs interleave the players and alternate which goes
@@ -77,6 +79,24 @@ long wakeUpsOf(qint64 pid)
         const long n = statusField(taskDir + u'/' + tid + QStringLiteral("/status"), "voluntary_ctxt_switches:");
         if (n > 0)
             sum += n;
+    }
+    return sum;
+}
+
+// CPU time of the threads alive now, to the nanosecond (the first field of
+// each thread's schedstat): idle figures are a few clock ticks at most, below
+// what /proc/PID/stat resolves. Like the wake-ups, a floor.
+double threadCpuSecondsOf(qint64 pid)
+{
+    const QString taskDir = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList tids = QDir(taskDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (tids.isEmpty())
+        return -1;
+    double sum = 0;
+    for (const QString &tid : tids) {
+        QFile f(taskDir + u'/' + tid + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly))
+            sum += f.readAll().split(' ').value(0).toDouble() / 1e9;
     }
     return sum;
 }
@@ -272,12 +292,12 @@ std::optional<IdleFigures> idle(const Player &p, const SoundServer &server, int 
         return {};
     }
     QThread::sleep(settleSeconds);
-    const double cpu0 = cpuSecondsOf(r.pid());
+    const double cpu0 = threadCpuSecondsOf(r.pid());
     const long wake0 = wakeUpsOf(r.pid());
     QElapsedTimer t;
     t.start();
     QThread::msleep(seconds * 1000);
-    const double cpu1 = cpuSecondsOf(r.pid());
+    const double cpu1 = threadCpuSecondsOf(r.pid());
     const long wake1 = wakeUpsOf(r.pid());
     const double elapsed = t.elapsed() / 1000.0;
     if (!r.alive() || cpu0 < 0 || cpu1 < 0 || wake0 < 0 || wake1 < 0) {
@@ -424,6 +444,20 @@ int main(int argc, char **argv)
     aud.idleEnv = homeEnvironment(base, dir.filePath(QStringLiteral("aud-idle")));
     aud.logPath = dir.filePath(QStringLiteral("audacious.log"));
 
+    // The engine under dqplayer on its own, as the command-line player with
+    // the options the MCI layer gives it for a sound file: the floor under
+    // dqplayer's playing figures.
+    const bool withEngine = !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty();
+    Player engine;
+    engine.name = QStringLiteral("mpv");
+    engine.program = QStringLiteral("mpv");
+    engine.playArgs = {QStringLiteral("--no-config"), QStringLiteral("--no-video"), QStringLiteral("--load-scripts=no"),
+                       QStringLiteral("--osc=no"), QStringLiteral("--ytdl=no"), QStringLiteral("--load-stats-overlay=no"),
+                       QStringLiteral("--load-osd-console=no"), QStringLiteral("--load-auto-profiles=no"),
+                       QStringLiteral("--really-quiet"), mp3};
+    engine.playEnv = homeEnvironment(base, dir.filePath(QStringLiteral("mpv-play")));
+    engine.logPath = dir.filePath(QStringLiteral("mpv.log"));
+
     QList<const Player *> players{&dq};
     if (withAudacious)
         players << &aud;
@@ -438,6 +472,7 @@ int main(int argc, char **argv)
         QList<double> playCpu, peakMb, idleCpu, wakeUps;
     };
     Series series[2];
+    Series engineSeries;
     int failures = 0;
     const auto failed = [&](int run, const char *figure, const Player &p, const QString &why) {
         ++failures;
@@ -461,12 +496,24 @@ int main(int argc, char **argv)
                 failed(run, "play", *players[i], why);
             }
         }
+        if (withEngine) {
+            QString why;
+            if (const auto f = play(engine, server, seconds, &why)) {
+                engineSeries.playCpu << f->cpu;
+                engineSeries.peakMb << f->peakKb / 1024.0;
+                std::printf("run %d play  %-9s CPU %.2f s over %d s, peak RSS %.1f MB (the engine alone)\n", run,
+                            qPrintable(engine.name), f->cpu, seconds, f->peakKb / 1024.0);
+                std::fflush(stdout);
+            } else {
+                failed(run, "play", engine, why);
+            }
+        }
         for (const int i : order) {
             QString why;
             if (const auto f = idle(*players[i], server, seconds, &why)) {
                 series[i].idleCpu << f->cpu;
                 series[i].wakeUps << f->wakeUpsPerSecond;
-                std::printf("run %d idle  %-9s CPU %.2f s over %d s, %.1f wake-ups/s\n", run,
+                std::printf("run %d idle  %-9s CPU %.4f s over %d s, %.1f wake-ups/s\n", run,
                             qPrintable(players[i]->name), f->cpu, seconds, f->wakeUpsPerSecond);
                 std::fflush(stdout);
             } else {
@@ -493,7 +540,7 @@ int main(int argc, char **argv)
     const Row rows[] = {
         {"play CPU (s)", &Series::playCpu, 2, "ratio <= 1.0", ratioAtMost(1.0)},
         {"peak RSS (MB)", &Series::peakMb, 1, "ratio <= 0.9", ratioAtMost(0.9)},
-        {"idle CPU (s)", &Series::idleCpu, 3, "ratio <= 1.0", ratioAtMost(1.0)},
+        {"idle CPU (s)", &Series::idleCpu, 4, "ratio <= 1.0", ratioAtMost(1.0)},
         {"idle wake-ups (/s)", &Series::wakeUps, 1, "dqplayer <= 5/s",
          [](double ours, double) -> std::optional<bool> {
              if (ours < 0)
@@ -516,6 +563,10 @@ int main(int argc, char **argv)
                     qPrintable(ratioText(ours, theirs)), row.goal,
                     met ? (*met ? "yes" : "NO") : "-");
     }
+    if (withEngine && !engineSeries.playCpu.isEmpty())
+        std::printf("\nthe engine alone (mpv, sound-file options, no window): play CPU median %.2f s, peak RSS "
+                    "median %.1f MB\n",
+                    median(engineSeries.playCpu), median(engineSeries.peakMb));
     const QString boxes = lastLines(dir.filePath(QStringLiteral("boxes.log")), 10);
     if (!boxes.isEmpty())
         std::printf("\nmessage boxes dqplayer showed (answered at once):\n%s\n", qPrintable(boxes));
