@@ -65,40 +65,51 @@ long peakKbOf(qint64 pid)
     return statusField(QStringLiteral("/proc/%1/status").arg(pid), "VmHWM:");
 }
 
-// /proc/PID/status counts the main thread only; the sum over the threads
-// alive at the moment of reading is the process's count. A thread that ends
-// between two readings takes its switches with it, so the delta is a floor.
-long wakeUpsOf(qint64 pid)
-{
-    const QString taskDir = QStringLiteral("/proc/%1/task").arg(pid);
-    const QStringList tids = QDir(taskDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    if (tids.isEmpty())
-        return -1;
-    long sum = 0;
-    for (const QString &tid : tids) {
-        const long n = statusField(taskDir + u'/' + tid + QStringLiteral("/status"), "voluntary_ctxt_switches:");
-        if (n > 0)
-            sum += n;
-    }
-    return sum;
-}
-
-// CPU time of the threads alive now, to the nanosecond (the first field of
-// each thread's schedstat): idle figures are a few clock ticks at most, below
-// what /proc/PID/stat resolves. Like the wake-ups, a floor.
-double threadCpuSecondsOf(qint64 pid)
+// The sum of one reading over the threads alive at this moment; -1 when the
+// process is gone. A thread that ends between two sums takes its share with
+// it, so a difference of two sums is a floor.
+double sumOverThreads(qint64 pid, const std::function<double(const QString &threadDir)> &reading)
 {
     const QString taskDir = QStringLiteral("/proc/%1/task").arg(pid);
     const QStringList tids = QDir(taskDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     if (tids.isEmpty())
         return -1;
     double sum = 0;
-    for (const QString &tid : tids) {
-        QFile f(taskDir + u'/' + tid + QStringLiteral("/schedstat"));
-        if (f.open(QIODevice::ReadOnly))
-            sum += f.readAll().split(' ').value(0).toDouble() / 1e9;
-    }
+    for (const QString &tid : tids)
+        sum += std::max(0.0, reading(taskDir + u'/' + tid));
     return sum;
+}
+
+// /proc/PID/status counts the main thread only: wake-ups are summed over
+// the threads.
+double wakeUpsOf(qint64 pid)
+{
+    return sumOverThreads(pid, [](const QString &thread) {
+        return double(statusField(thread + QStringLiteral("/status"), "voluntary_ctxt_switches:"));
+    });
+}
+
+// CPU time to the nanosecond (the first field of each thread's schedstat):
+// idle figures are a few clock ticks at most, below what /proc/PID/stat
+// resolves.
+double threadCpuSecondsOf(qint64 pid)
+{
+    return sumOverThreads(pid, [](const QString &thread) {
+        QFile f(thread + QStringLiteral("/schedstat"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() / 1e9 : 0.0;
+    });
+}
+
+// SIGTERM, then SIGKILL when it has not ended after 10 s.
+void endPolitely(QProcess &process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
 }
 
 bool sh(const QString &command)
@@ -153,16 +164,7 @@ public:
         return false;
     }
 
-    void stop()
-    {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(10000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
-        }
-    }
+    void stop() { endPolitely(m_server); }
 
     QString address() const { return m_address; }
 
@@ -220,16 +222,7 @@ public:
         if (!m_started)
             std::fprintf(stderr, "cannot start %s\n", qPrintable(p.program));
     }
-    ~Running()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    ~Running() { endPolitely(m_process); }
     bool started() const { return m_started; }
     bool alive() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
@@ -293,12 +286,12 @@ std::optional<IdleFigures> idle(const Player &p, const SoundServer &server, int 
     }
     QThread::sleep(settleSeconds);
     const double cpu0 = threadCpuSecondsOf(r.pid());
-    const long wake0 = wakeUpsOf(r.pid());
+    const double wake0 = wakeUpsOf(r.pid());
     QElapsedTimer t;
     t.start();
     QThread::msleep(seconds * 1000);
     const double cpu1 = threadCpuSecondsOf(r.pid());
-    const long wake1 = wakeUpsOf(r.pid());
+    const double wake1 = wakeUpsOf(r.pid());
     const double elapsed = t.elapsed() / 1000.0;
     if (!r.alive() || cpu0 < 0 || cpu1 < 0 || wake0 < 0 || wake1 < 0) {
         *why = QStringLiteral("ended before the measurement");
