@@ -239,7 +239,7 @@ void VideoScreen_Form::videoKey_Control(int KeyCode, int)
 
 void VideoScreen_Form::Timer1_Timer()
 {
-    // An unloaded window ticks until it is deleted; it shows nothing any more.
+    // An unloaded window shows nothing any more: its clock stops for good.
     if (!isCurrent()) {
         Timer1->stop();
         return;
