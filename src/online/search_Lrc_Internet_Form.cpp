@@ -210,6 +210,21 @@ bool search_Lrc_Internet_Form::downloadLyrics(const QString &address, const QStr
     return ok;
 }
 
+bool search_Lrc_Internet_Form::readyToSaveMatched()
+{
+    // Without a track there is no name to match: the user picks a place.
+    if (get_Song_Name(nowPlay_File).isEmpty()) {
+        anotherSave_Click();
+        return false;
+    }
+    show_Label->setCaption(QStringLiteral("正在下载..."));
+    if (!check_Folder_Write(lrcSave_Folder)) {
+        show_Label->setCaption(QStringLiteral("歌词保存目录无法创建文件！"));
+        return false;
+    }
+    return true;
+}
+
 void search_Lrc_Internet_Form::search_Lrc_List_DblClick()
 {
     if (m_busy)
@@ -217,16 +232,8 @@ void search_Lrc_Internet_Form::search_Lrc_List_DblClick()
     const int row = search_Lrc_List->ListIndex();
     if (row < 0 || row >= search_Lrc_List->ListCount())
         return;
-    // Without a track there is no name to match: the user picks a place.
-    if (get_Song_Name(nowPlay_File).isEmpty()) {
-        anotherSave_Click();
+    if (!readyToSaveMatched())
         return;
-    }
-    show_Label->setCaption(QStringLiteral("正在下载..."));
-    if (!check_Folder_Write(lrcSave_Folder)) {
-        show_Label->setCaption(QStringLiteral("歌词保存目录无法创建文件！"));
-        return;
-    }
     const QString address = search_Lrc_List->List(row);
     const QString target = matchedTarget();
     const QString track = nowPlay_File;
@@ -262,15 +269,8 @@ void search_Lrc_Internet_Form::save_Click()
         msgbox::show(QStringLiteral("未选择指定下载链接！"), msgbox::Critical | msgbox::OkOnly, error_Title, this);
         return;
     }
-    if (get_Song_Name(nowPlay_File).isEmpty()) {
-        anotherSave_Click();
+    if (!readyToSaveMatched())
         return;
-    }
-    show_Label->setCaption(QStringLiteral("正在下载..."));
-    if (!check_Folder_Write(lrcSave_Folder)) {
-        show_Label->setCaption(QStringLiteral("歌词保存目录无法创建文件！"));
-        return;
-    }
     QPointer<search_Lrc_Internet_Form> self(this);
     setBusy(true);
     const bool ok = downloadLyrics(search_Lrc_List->List(row), matchedTarget());

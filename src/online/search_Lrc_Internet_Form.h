@@ -58,6 +58,10 @@ protected:
 private:
     // The matched target: the lyrics folder, the track's title, ".LRC".
     QString matchedTarget() const;
+    // The start of a download to the matched target: false when it goes no
+    // further here (no track: the Save As dialog took over; the lyrics
+    // folder cannot be written: the status line says so).
+    bool readyToSaveMatched();
     // Downloads the row's address to `target` through a scratch file: the
     // target is replaced only by complete lyrics, else an earlier file stays.
     bool downloadLyrics(const QString &address, const QString &target);

@@ -35,12 +35,6 @@ struct SwitchGuard {
     }
 };
 
-bool lyricsTimerOn()
-{
-    lrcForm *lyrics = forms::existing<lrcForm>();
-    return lyrics && lyrics->Timer1->isActive();
-}
-
 } // namespace
 
 void VideoScreen_Form::wire()
@@ -105,9 +99,7 @@ void VideoScreen_Form::fullScreen_Button_Click()
 
 void VideoScreen_Form::playButton_Click()
 {
-    if (!lyricsTimerOn())
-        open_Music(nowPlay_File);
-    play_Music();
+    playerDisplay::play();
 }
 
 void VideoScreen_Form::pauseButton_Click()
@@ -118,8 +110,7 @@ void VideoScreen_Form::pauseButton_Click()
 void VideoScreen_Form::stopButton_Click()
 {
     // The full close unloads this window; it goes once this handler is over.
-    close_Music(0);
-    forms::get<Main>()->stop_Sub();
+    playerDisplay::stop();
 }
 
 void VideoScreen_Form::upButton_Click()
@@ -278,14 +269,7 @@ void VideoScreen_Form::tick_Play_State()
     if (!isCurrent())
         return;
     if (state == 3) {
-        playButton->setVisible(false);
-        pauseButton->setVisible(true);
-        play_Time->setCaption(get_Position_Text() + QStringLiteral(" - ") + get_Length_Text());
-        playInfo_Show->setCaption(nowPlay_Title);
-        bool ok = true;
-        const int played = get_Progress_Width(2, &ok);
-        if (ok)
-            twips::setWidth(load_Played, played);
+        playerDisplay::showPlaying(2, playButton, pauseButton, play_Time, playInfo_Show, load_Played);
         const double boxWidth = twips::width(nameBox);
         if (twips::width(playInfo_Show) > boxWidth)
             playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
@@ -298,8 +282,7 @@ void VideoScreen_Form::tick_Play_State()
     if (!isCurrent())
         return;
     if (second == 2) {
-        playButton->setVisible(true);
-        pauseButton->setVisible(false);
+        playerDisplay::showPaused(playButton, pauseButton);
     } else {
         forms::get<Main>()->stop_Sub();
     }

@@ -10,32 +10,18 @@
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "playback/player.h"
+#include "playback/playerDisplay.h"
 #include "playlist/playList_Form.h"
 
 #include <QApplication>
 #include <QListWidget>
-#include <QLoggingCategory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcMain)
-
 namespace {
-
-// A tick step that fails is skipped; the rest of the tick still runs.
-template <class Step>
-void guarded(const char *name, Step step)
-{
-    try {
-        step();
-    } catch (const std::exception &e) {
-        qCDebug(lcMain) << "main loop step" << name << "failed:" << e.what();
-    } catch (...) {
-        qCDebug(lcMain) << "main loop step" << name << "failed";
-    }
-}
 
 // The marquee of a label wider than its frame: it moves by `step` twips a
 // tick towards the left until its right end is 200 twips inside the frame,
 // then back until its Left reaches 200. The direction lives in the label's Tag.
+// Unlike the mini and video windows' step, a turn to the right moves right
+// in the same tick.
 void marquee(Label *label, double &left, double frameWidth, double step)
 {
     if (label->Tag != QLatin1String("1")) {
@@ -54,9 +40,9 @@ void marquee(Label *label, double &left, double frameWidth, double step)
 
 void Main::Timer1_Timer()
 {
-    guarded("lyric line", [this] { loop_Lyric_Line(); });
-    guarded("play state", [this] { loop_Play_State(); });
-    guarded("list scrollbars", [this] { loop_List_Scrollbars(); });
+    playerDisplay::guarded("Main", "lyric line", [this] { loop_Lyric_Line(); });
+    playerDisplay::guarded("Main", "play state", [this] { loop_Play_State(); });
+    playerDisplay::guarded("Main", "list scrollbars", [this] { loop_List_Scrollbars(); });
     // With nothing open every later tick would set what this one set; the
     // next event (a track opened, a list scrolled) starts the loop again.
     if (get_Length() == 0)
@@ -87,22 +73,14 @@ void Main::loop_Lyric_Line()
 void Main::loop_Play_State()
 {
     if (check_Play_State() == 3) {
-        playButton->setVisible(false);
-        pauseButton->setVisible(true);
-        play_Time->setCaption(get_Position_Text() + QStringLiteral(" - ") + get_Length_Text());
-        playInfo_Show->setCaption(nowPlay_Title);
-        bool ok = true;
-        const int played = get_Progress_Width(0, &ok);
-        if (ok)
-            twips::setWidth(load_Played, played);
+        playerDisplay::showPlaying(0, playButton, pauseButton, play_Time, playInfo_Show, load_Played);
         loop_Title_Marquee();
         return;
     }
     // A second poll: a track that just ended and was followed by the next
     // one reports playing here, which shows the stopped state for one tick.
     if (check_Play_State() == 2) {
-        playButton->setVisible(true);
-        pauseButton->setVisible(false);
+        playerDisplay::showPaused(playButton, pauseButton);
     } else {
         stop_Sub();
     }
@@ -129,7 +107,7 @@ void Main::loop_List_Scrollbars()
 
 void Main::Timer2_Timer()
 {
-    guarded("caption marquee", [this] { loop_Caption_Marquee(); });
+    playerDisplay::guarded("Main", "caption marquee", [this] { loop_Caption_Marquee(); });
     if (get_Length() == 0)
         Timer2->rest();
 }

@@ -69,12 +69,6 @@ void paintText(QWidget *w, const QColor &c, const QString &family, int points)
     w->setFont(f);
 }
 
-bool lyricsTimerOn()
-{
-    lrcForm *lyrics = forms::existing<lrcForm>();
-    return lyrics && lyrics->Timer1->isActive();
-}
-
 } // namespace
 
 miniForm::miniForm()
@@ -314,14 +308,7 @@ void miniForm::tick_Lyric_Line()
 void miniForm::tick_Play_State()
 {
     if (check_Play_State() == 3) {
-        playButton->setVisible(false);
-        pauseButton->setVisible(true);
-        play_Time->setCaption(get_Position_Text() + QStringLiteral(" - ") + get_Length_Text());
-        playInfo_Show->setCaption(nowPlay_Title);
-        bool ok = true;
-        const int played = get_Progress_Width(1, &ok);
-        if (ok)
-            twips::setWidth(load_Played, played);
+        playerDisplay::showPlaying(1, playButton, pauseButton, play_Time, playInfo_Show, load_Played);
         const double boxWidth = twips::width(nameBox);
         if (twips::width(playInfo_Show) > boxWidth)
             playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
@@ -331,8 +318,7 @@ void miniForm::tick_Play_State()
         return;
     }
     if (check_Play_State() == 2) {
-        playButton->setVisible(true);
-        pauseButton->setVisible(false);
+        playerDisplay::showPaused(playButton, pauseButton);
     } else {
         forms::get<Main>()->stop_Sub();
     }
@@ -372,9 +358,7 @@ void miniForm::close_Click()
 
 void miniForm::playButton_Click()
 {
-    if (!lyricsTimerOn())
-        open_Music(nowPlay_File);
-    play_Music();
+    playerDisplay::play();
 }
 
 void miniForm::pauseButton_Click()
@@ -384,8 +368,7 @@ void miniForm::pauseButton_Click()
 
 void miniForm::stopButton_Click()
 {
-    close_Music(0);
-    forms::get<Main>()->stop_Sub();
+    playerDisplay::stop();
 }
 
 void miniForm::upButton_Click()
@@ -443,7 +426,7 @@ void miniForm::Volume_ICO_Click()
 bool miniForm::warn_Nothing_Playing(const QString &text)
 {
     playInfo_Form *info = forms::get<playInfo_Form>();
-    if (get_Length() == 0 || (!lyricsTimerOn() && !info->isVisible())) {
+    if (get_Length() == 0 || (!playerDisplay::lyricsTimerOn() && !info->isVisible())) {
         msgbox::show(text, msgbox::Exclamation, error_Title, this);
         return true;
     }

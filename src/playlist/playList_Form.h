@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 // The playlist window. It owns the playlist model: two parallel lists at the
@@ -137,7 +138,7 @@ private:
     void bringToFront();
     void showFailure(const QString &description);
     QStringList scanFolders(const QString &folder);
-    void addFolderFiles(const QString &folder, QHash<QString, int> &namesakes);
+    void addFolderFiles(const QString &folder, const std::function<void(const QString &title)> &alreadyListed);
 
     int m_busy = 0;
 

@@ -93,13 +93,14 @@ QStringList playList_Form::scanFolders(const QString &folder)
     return queue;
 }
 
-// Appends the media files directly in `folder`. A file already listed adds
-// nothing; its namesakes are selected at the end (`namesakes`: title -> the
-// entry count when it was met, so only entries that existed then are selected).
-void playList_Form::addFolderFiles(const QString &folder, QHash<QString, int> &namesakes)
+// Appends the media files directly in `folder` (plain files, hidden ones
+// left out, in the order the file system gives them). A file already listed
+// adds nothing: `alreadyListed` gets its title instead. Events are let
+// through before each file; the loop ends when the window goes away.
+void playList_Form::addFolderFiles(const QString &folder,
+                                   const std::function<void(const QString &title)> &alreadyListed)
 {
-    const QDir dir(folder);
-    const QStringList files = dir.entryList(QDir::Files, QDir::Unsorted);
+    const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
     QPointer<playList_Form> guard(this);
     for (const QString &name : files) {
         doEvents();
@@ -112,9 +113,8 @@ void playList_Form::addFolderFiles(const QString &folder, QHash<QString, int> &n
         if (!is_Media_File(path) || holdsLineBreak(path))
             continue;
         if (List1->holds(path)) {
-            const QString songName = get_Song_Name(path);
-            if (!songName.isEmpty())
-                namesakes[songName] = List1->ListCount();
+            if (const QString title = get_Song_Name(path); !title.isEmpty())
+                alreadyListed(title);
             continue;
         }
         // A name that is not valid UTF-8 comes back changed and names no file.
@@ -154,7 +154,10 @@ void playList_Form::addDir_Click()
             QHash<QString, int> namesakes;
             for (const QString &f : queue) {
                 try {
-                    addFolderFiles(f, namesakes);
+                    // A listed file's namesakes are selected at the end:
+                    // title -> the entry count when it was met, so only
+                    // entries that existed then are selected.
+                    addFolderFiles(f, [&](const QString &title) { namesakes[title] = List1->ListCount(); });
                 } catch (const std::exception &e) {
                     if (!withSubfolders)
                         throw;

@@ -259,31 +259,10 @@ void playList_Form::addDir_Files(const QString &folder)
     show_Wait(loadList_Wait, QString());
     QPointer<playList_Form> guard(this);
     try {
-        // Plain files directly in the folder, hidden ones left out, in the
-        // order the file system gives them.
-        const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Unsorted);
-        for (const QString &name : names) {
-            doEvents();
-            if (!guard)
-                return;
-            // Names as listed: blanks belong to a name.
-            const QString path = folder + name;
-            waitAdd_Show->setCaption(path);
-            waitAdd_Title->setCaption(loadList_Wait);
-            if (!is_Media_File(path) || holdsLineBreak(path))
-                continue;
-            if (List1->holds(path)) {
-                if (const QString title = get_Song_Name(path); !title.isEmpty())
-                    select_Containing(title);
-                if (!guard)
-                    return;
-                continue;
-            }
-            // A name that is not valid UTF-8 comes back changed and names no file.
-            if (!QFileInfo::exists(path))
-                continue;
-            add_Entry(path, -1);
-        }
+        // A dropped file already listed selects its namesakes at once.
+        addFolderFiles(folder, [this](const QString &title) { select_Containing(title); });
+        if (!guard)
+            return;
     } catch (const std::exception &) {
         // A folder that cannot be read adds what it could.
     }
