@@ -44,16 +44,6 @@ T *placed(QWidget *parent, const char *name, const QString &text, double left, d
     return w;
 }
 
-dqButton *button(QWidget *parent, const char *name, const QString &caption, double left, double top, double width,
-                 double height)
-{
-    auto *b = new dqButton(QLatin1String(name), parent);
-    b->setObjectName(QLatin1String(name));
-    b->setCaption(caption);
-    twips::move(b, left, top, width, height);
-    return b;
-}
-
 Label *label(QWidget *parent, const char *name, const QString &caption, double left, double top, double width,
              double height)
 {
@@ -139,13 +129,13 @@ playSetForm::playSetForm()
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setBackColor(units::fromVbColor(0x404040));
     twips::move(Picture1, 120, 480, 1575, 4335);
-    playSet = button(Picture1, "playSet", QStringLiteral("播放选项"), 0, 0, 1575, 600);
-    lrcSet = button(Picture1, "lrcSet", QStringLiteral("歌词选项"), 0, 600, 1575, 600);
-    folderSet = button(Picture1, "folderSet", QStringLiteral("目录"), 0, 1200, 1575, 600);
-    languageSet = button(Picture1, "languageSet", QStringLiteral("语言"), 0, 1800, 1575, 600);
-    Shortcuts = button(Picture1, "Shortcuts", QStringLiteral("快捷键"), 0, 2400, 1575, 600);
-    help = button(Picture1, "help", QStringLiteral("帮助"), 0, 3000, 1575, 600);
-    abount = button(Picture1, "abount", QStringLiteral("关于(F12)"), 0, 3600, 1575, 600);
+    playSet = twips::placeButton(Picture1, "playSet", QStringLiteral("播放选项"), 0, 0, 1575, 600);
+    lrcSet = twips::placeButton(Picture1, "lrcSet", QStringLiteral("歌词选项"), 0, 600, 1575, 600);
+    folderSet = twips::placeButton(Picture1, "folderSet", QStringLiteral("目录"), 0, 1200, 1575, 600);
+    languageSet = twips::placeButton(Picture1, "languageSet", QStringLiteral("语言"), 0, 1800, 1575, 600);
+    Shortcuts = twips::placeButton(Picture1, "Shortcuts", QStringLiteral("快捷键"), 0, 2400, 1575, 600);
+    help = twips::placeButton(Picture1, "help", QStringLiteral("帮助"), 0, 3000, 1575, 600);
+    abount = twips::placeButton(Picture1, "abount", QStringLiteral("关于(F12)"), 0, 3600, 1575, 600);
 
     // the six frames, laid on playFrame's place at Load
     playFrame = placed<QGroupBox>(this, "playFrame", QStringLiteral("播放选项"), 1800, 480, 4815, 4335);
@@ -179,13 +169,13 @@ playSetForm::playSetForm()
     desktopLrc_AutoOpen = placed<QCheckBox>(desktop_Lrc_Frame, "desktopLrc_AutoOpen",
                                             QStringLiteral("歌词自动显示（当播放的曲目有歌词时自动显示，否则自动隐藏）"),
                                             240, 240, 3135, 855);
-    desktop_Lrc_Font_Button = button(desktop_Lrc_Frame, "desktop_Lrc_Font_Button", QStringLiteral("字体"), 3480, 240, 975, 375);
-    desktop_Lrc_FroeColor_Button = button(desktop_Lrc_Frame, "desktop_Lrc_FroeColor_Button", QStringLiteral("颜色"), 3480,
+    desktop_Lrc_Font_Button = twips::placeButton(desktop_Lrc_Frame, "desktop_Lrc_Font_Button", QStringLiteral("字体"), 3480, 240, 975, 375);
+    desktop_Lrc_FroeColor_Button = twips::placeButton(desktop_Lrc_Frame, "desktop_Lrc_FroeColor_Button", QStringLiteral("颜色"), 3480,
                                           720, 975, 375);
     desktop_Lrc_Preview = textBox(desktop_Lrc_Frame, "desktop_Lrc_Preview", 120, 1200, 4335, 855);
     other_Lrc_Frame = placed<QGroupBox>(lrc_Frame, "other_Lrc_Frame", QStringLiteral("其他歌词"), 120, 2520, 4575, 1695);
-    other_Lrc_Font_Button = button(other_Lrc_Frame, "other_Lrc_Font_Button", QStringLiteral("字体"), 120, 360, 975, 375);
-    other_Lrc_FroeColor_Button = button(other_Lrc_Frame, "other_Lrc_FroeColor_Button", QStringLiteral("颜色"), 120, 720,
+    other_Lrc_Font_Button = twips::placeButton(other_Lrc_Frame, "other_Lrc_Font_Button", QStringLiteral("字体"), 120, 360, 975, 375);
+    other_Lrc_FroeColor_Button = twips::placeButton(other_Lrc_Frame, "other_Lrc_FroeColor_Button", QStringLiteral("颜色"), 120, 720,
                                         975, 375);
     other_Lrc_Exclamation = label(other_Lrc_Frame, "other_Lrc_Exclamation",
                                   QStringLiteral("温馨提示：其他歌词的字体设置不能设置字体大小。"), 1200, 360, 3255, 735);
@@ -248,9 +238,9 @@ playSetForm::playSetForm()
     // bottom row
     playSet_Resume = image(this, "playSet_Resume", QStringLiteral("playSet_Resume"), 3000, 4920, 360, 360);
     playSet_Resume->setToolTipText(QStringLiteral("恢复默认设置"));
-    yy = button(this, "yy", QStringLiteral("应用"), 3480, 4920, 1095, 375);
-    qd = button(this, "qd", QStringLiteral("确定"), 4560, 4920, 975, 375);
-    qx = button(this, "qx", QStringLiteral("取消"), 5520, 4920, 1095, 375);
+    yy = twips::placeButton(this, "yy", QStringLiteral("应用"), 3480, 4920, 1095, 375);
+    qd = twips::placeButton(this, "qd", QStringLiteral("确定"), 4560, 4920, 975, 375);
+    qx = twips::placeButton(this, "qx", QStringLiteral("取消"), 5520, 4920, 1095, 375);
 
     for (QWidget *w : std::initializer_list<QWidget *>{playFrame, lrc_Frame, folder_Frame, Language_Frame,
                                                         Shortcuts_Frame, help_Frame, desktop_Lrc_Frame, other_Lrc_Frame})

@@ -1,4 +1,6 @@
 #include "core/Controls.h"
+
+#include "controls/dqButton.h"
 #include "core/Form.h"
 
 #include "platform/units.h"
@@ -49,6 +51,14 @@ void move(QWidget *w, double l, double t, double wd, double ht)
     const QRect r = units::twipsRect(l, t, wd, ht);
     if (w->geometry() != r)
         w->setGeometry(r);
+}
+dqButton *placeButton(QWidget *parent, const char *name, const QString &caption, double left, double top,
+                      double width, double height)
+{
+    auto *b = new dqButton(QLatin1String(name), parent);
+    b->setCaption(caption);
+    move(b, left, top, width, height);
+    return b;
 }
 } // namespace twips
 

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class dqButton;
+
 // Stand-ins for the forms toolkit's standard controls: image, label, shape
 // and picture box, with twips geometry and the mouse events the windows use.
 // Mouse positions are reported in twips relative to the control;
@@ -29,6 +31,10 @@ T *place(QWidget *parent, const char *name, double left, double top, double widt
     move(c, left, top, width, height);
     return c;
 }
+
+// One of our captioned buttons, named, at its design rectangle.
+dqButton *placeButton(QWidget *parent, const char *name, const QString &caption, double left, double top,
+                      double width, double height);
 } // namespace twips
 
 // The mouse events of the toolkit's image and label controls: button (1

@@ -88,15 +88,6 @@ ListBox *resultList(QWidget *parent, const char *name, double left, double top, 
     return list;
 }
 
-dqButton *button(QWidget *parent, const char *name, const QString &caption, double left, double top, double width,
-                 double height)
-{
-    auto *b = new dqButton(QLatin1String(name), parent);
-    b->setCaption(caption);
-    twips::move(b, left, top, width, height);
-    return b;
-}
-
 Image *image(QWidget *parent, const char *name, const QString &picture, double left, double top, double width,
              double height)
 {

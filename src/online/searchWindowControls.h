@@ -23,10 +23,6 @@ Label *label(QWidget *parent, const char *name, const QString &text, quint32 col
              double width, double height);
 QLineEdit *textBox(QWidget *parent, const char *name, double left, double top, double width, double height);
 ListBox *resultList(QWidget *parent, const char *name, double left, double top, double width, double height);
-// A skinned button; like every button of these windows it keeps the
-// ordinary pointer (the skin gives the hand to the close image only).
-dqButton *button(QWidget *parent, const char *name, const QString &caption, double left, double top, double width,
-                 double height);
 // An image stretched over its place wearing the skin's `picture`; with no
 // picture name, a plain image that takes the size of the picture the skin
 // later gives it.

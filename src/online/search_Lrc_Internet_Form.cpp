@@ -58,13 +58,13 @@ search_Lrc_Internet_Form::search_Lrc_Internet_Form()
     singer_Str = textBox(this, "singer_Str", 840, 600, 1215, 270);
     songName_Label = label(this, "songName_Label", QStringLiteral("歌曲名："), 0xFFFFFF, 2280, 600, 735, 255);
     songName_Text = textBox(this, "songName_Text", 3120, 600, 2535, 270);
-    search_Button = button(this, "search_Button", QStringLiteral("搜索"), 5760, 480, 975, 495);
+    search_Button = twips::placeButton(this, "search_Button", QStringLiteral("搜索"), 5760, 480, 975, 495);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 1080, 6450, 540);
     search_Lrc_List = resultList(this, "search_Lrc_List", 240, 1800, 6495, 2340);
     scrollbar(this, search_Lrc_List, P1, P2, P3, P4, &list_TmpCout);
-    save = button(this, "save", QStringLiteral("下载不匹配当前播放曲目"), 240, 4200, 2295, 375);
-    anotherSave = button(this, "anotherSave", QStringLiteral("下载到其他地方"), 2640, 4200, 2055, 375);
-    goto_Internet = button(this, "goto_Internet", QStringLiteral("到百度搜"), 4800, 4200, 1935, 375);
+    save = twips::placeButton(this, "save", QStringLiteral("下载不匹配当前播放曲目"), 240, 4200, 2295, 375);
+    anotherSave = twips::placeButton(this, "anotherSave", QStringLiteral("下载到其他地方"), 2640, 4200, 2055, 375);
+    goto_Internet = twips::placeButton(this, "goto_Internet", QStringLiteral("到百度搜"), 4800, 4200, 1935, 375);
     save->hide();
     anotherSave->hide();
 

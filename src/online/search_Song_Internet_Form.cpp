@@ -44,7 +44,7 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     singer_Str = textBox(this, "singer_Str", 840, 480, 1215, 270);
     songName_Label = label(this, "songName_Label", QStringLiteral("歌曲名："), 0xFFFFFF, 2160, 600, 855, 255);
     songName_Text = textBox(this, "songName_Text", 2880, 480, 2535, 270);
-    search_Button = button(this, "search_Button", QStringLiteral("搜索"), 5640, 480, 975, 375);
+    search_Button = twips::placeButton(this, "search_Button", QStringLiteral("搜索"), 5640, 480, 975, 375);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 960, 6330, 780);
     search_Song_List = resultList(this, "search_Song_List", 240, 1800, 6495, 2340);
     scrollbar(this, search_Song_List, P1, P2, P3, P4, &list_TmpCout);
@@ -65,12 +65,12 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     dqProgress1->setFillColor(0x00C000);
     dqProgress1->setCaptionStyle(2);
     twips::move(dqProgress1, 120, 1440, 4815, 255);
-    downFileStop = button(DownFileBox, "downFileStop", QStringLiteral("停止"), 5040, 1440, 615, 255);
+    downFileStop = twips::placeButton(DownFileBox, "downFileStop", QStringLiteral("停止"), 5040, 1440, 615, 255);
     DownFileBox->hide();
 
-    save = button(this, "save", QStringLiteral("下载到缓存目录不播放"), 240, 4200, 2295, 375);
-    anotherSave = button(this, "anotherSave", QStringLiteral("下载到其他地方"), 2640, 4200, 2055, 375);
-    goto_Internet = button(this, "goto_Internet", QStringLiteral("到搜搜搜"), 4800, 4200, 1935, 375);
+    save = twips::placeButton(this, "save", QStringLiteral("下载到缓存目录不播放"), 240, 4200, 2295, 375);
+    anotherSave = twips::placeButton(this, "anotherSave", QStringLiteral("下载到其他地方"), 2640, 4200, 2055, 375);
+    goto_Internet = twips::placeButton(this, "goto_Internet", QStringLiteral("到搜搜搜"), 4800, 4200, 1935, 375);
     save->hide();
     anotherSave->hide();
 

@@ -83,9 +83,7 @@ check_SoundDriver_Form::check_SoundDriver_Form()
     checkResult_Text->setLineWrapMode(QPlainTextEdit::NoWrap);
     twips::move(checkResult_Text, 240, 600, 6255, 4215);
 
-    check = new dqButton(QStringLiteral("check"), this);
-    check->setCaption(QStringLiteral("测试"));
-    twips::move(check, 5025, 5040, 1470, 435);
+    check = twips::placeButton(this, "check", QStringLiteral("测试"), 5025, 5040, 1470, 435);
 
     setObjectName(QStringLiteral("check_SoundDriver_Form"));
     const std::pair<QWidget *, const char *> named[] = {

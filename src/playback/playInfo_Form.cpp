@@ -121,13 +121,9 @@ playInfo_Form::playInfo_Form()
     twips::move(lrc_Full, 1680, top, 4335, 3585 - top - 180);
 
     // buttons
-    anotherInfo_Button = new dqButton(QStringLiteral("anotherInfo_Button"), this);
-    anotherInfo_Button->setCaption(QStringLiteral("曲目其他信息"));
-    twips::move(anotherInfo_Button, 240, 6330, 1950, 390);
+    anotherInfo_Button = twips::placeButton(this, "anotherInfo_Button", QStringLiteral("曲目其他信息"), 240, 6330, 1950, 390);
     anotherInfo_Button->setVisible(false);
-    close_Button = new dqButton(QStringLiteral("close_Button"), this);
-    close_Button->setCaption(QStringLiteral("退出(Esc)"));
-    twips::move(close_Button, 4545, 6330, 1950, 390);
+    close_Button = twips::placeButton(this, "close_Button", QStringLiteral("退出(Esc)"), 4545, 6330, 1950, 390);
 
     for (QWidget *w : std::initializer_list<QWidget *>{nowPlay_Frame, lrcInfo_Frame})
         lightText(w);

@@ -35,12 +35,8 @@ listControl_Form::listControl_Form()
     twips::move(showText, 240, 480, 5295, 615);
     jieGuo = new QLineEdit(this);
     twips::move(jieGuo, 240, 1200, 5295, 375);
-    OK = new dqButton(QStringLiteral("OK"), this);
-    OK->setCaption(QStringLiteral("确定"));
-    twips::move(OK, 1440, 1680, 1455, 375);
-    Cancel = new dqButton(QStringLiteral("Cancel"), this);
-    Cancel->setCaption(QStringLiteral("取消"));
-    twips::move(Cancel, 3120, 1680, 1455, 375);
+    OK = twips::placeButton(this, "OK", QStringLiteral("确定"), 1440, 1680, 1455, 375);
+    Cancel = twips::placeButton(this, "Cancel", QStringLiteral("取消"), 3120, 1680, 1455, 375);
     close = new Image(this);
     close->setToolTipText(QStringLiteral("退出(Esc)"));
     twips::move(close, 5280, 0, 375, 315);

@@ -22,18 +22,6 @@
 
 Q_LOGGING_CATEGORY(lcPlaylist, "dq.playlist.window")
 
-namespace {
-
-dqButton *makeButton(QWidget *parent, const char *name, const QString &caption, double left, double top)
-{
-    auto *b = new dqButton(QString::fromLatin1(name), parent);
-    b->setCaption(caption);
-    twips::move(b, left, top, 3000, 375);
-    return b;
-}
-
-} // namespace
-
 playList_Form::playList_Form()
 {
     setWindowTitle(QStringLiteral("播放列表"));
@@ -93,12 +81,12 @@ playList_Form::playList_Form()
     twips::move(waitAdd_Show, 120, 600, 4935, 1095);
     waitAdd->setVisible(false);
 
-    addDir = makeButton(this, "addDir", QStringLiteral("添加文件夹"), 240, 4320);
-    addFile = makeButton(this, "addFile", QStringLiteral("添加文件"), 3495, 4320);
-    delIndx = makeButton(this, "delIndx", QStringLiteral("移出列表"), 240, 4800);
-    delAll = makeButton(this, "delAll", QStringLiteral("清空列表"), 3495, 4800);
-    Search = makeButton(this, "Search", QStringLiteral("查找曲目"), 240, 5280);
-    Alter = makeButton(this, "Alter", QStringLiteral("修改曲目"), 3495, 5280);
+    addDir = twips::placeButton(this, "addDir", QStringLiteral("添加文件夹"), 240, 4320, 3000, 375);
+    addFile = twips::placeButton(this, "addFile", QStringLiteral("添加文件"), 3495, 4320, 3000, 375);
+    delIndx = twips::placeButton(this, "delIndx", QStringLiteral("移出列表"), 240, 4800, 3000, 375);
+    delAll = twips::placeButton(this, "delAll", QStringLiteral("清空列表"), 3495, 4800, 3000, 375);
+    Search = twips::placeButton(this, "Search", QStringLiteral("查找曲目"), 240, 5280, 3000, 375);
+    Alter = twips::placeButton(this, "Alter", QStringLiteral("修改曲目"), 3495, 5280, 3000, 375);
 
     setObjectName(QStringLiteral("playList_Form"));
     const std::pair<QWidget *, const char *> named[] = {
