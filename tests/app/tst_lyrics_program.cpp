@@ -33,8 +33,10 @@ private slots:
     void lyricsFollowPlayback();
 
 private:
-    // Waits until the program's output holds a match; returns it.
-    QRegularExpressionMatch waitForLog(const QString &pattern, int ms = 60000);
+    // Waits until the program's output holds a match; returns it. The limit
+    // only ends a failing run: a loaded machine running the sanitizer build
+    // may take long over any step.
+    QRegularExpressionMatch waitForLog(const QString &pattern, int ms = 120000);
     QProcess m_player;
     QString m_log;
     int m_logPos = 0;
@@ -111,7 +113,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
     // Main window 4245 x 5775 twips: open-file button at (2280, 2520), play
     // at (240, 2520), the editor toggle at (2280, 3360), exit at (3840, 0).
     Window main;
-    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main, 180000), "the main window did not show");
     click(main, 2280 + 180, 2520 + 170);
 
     // The file beside the track is found whatever its letter case, and its
@@ -122,19 +124,18 @@ void tst_lyrics_program::lyricsFollowPlayback()
     QVERIFY(QFile::exists(lyrics + u"/Harbor.Lrc"_s)); // the copy in the lyrics folder
 
     // The editor: a character key makes "alpha" the current row; three F9
-    // presses stamp alpha, beta and gamma while the track plays.
+    // presses stamp alpha, beta and gamma while the track plays. They go in
+    // one burst, as a quick hand gives them: spaced out, the three of them
+    // could outlast the eight-second track on a loaded machine.
     click(main, 2280 + 120, 3360 + 120);
     Window editor;
-    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 60000), "the lyrics editor did not show");
+    QVERIFY2(waitForWindow(7410 / 15, 6225 / 15, &editor, 120000), "the lyrics editor did not show");
     // No window manager gives the clicked window the keyboard: give it here.
     xdotool({"windowfocus", "--sync", QString::number(editor.id)});
     click(editor, 240 + 600, 480 + 100);
     xdotool({"key", "a"});
     QVERIFY2(waitForLog(u"line 3 at \"00:03\" \"line three\""_s).hasMatch(), qPrintable(m_log.right(3000)));
-    for (int i = 0; i < 3; ++i) {
-        QTest::qWait(800);
-        xdotool({"key", "F9"});
-    }
+    xdotool({"key", "F9", "F9", "F9"});
     // The editor acts on the key's release with the modifiers then held.
     xdotool({"keydown", "ctrl", "keydown", "s", "keyup", "s", "keyup", "ctrl"});
     // Save asks before overwriting the copy (answered Yes) and the strip
@@ -155,12 +156,12 @@ void tst_lyrics_program::lyricsFollowPlayback()
     // editor moves aside so the main window's button can be clicked.
     xdotool({"windowmove", "--sync", QString::number(editor.id), "786", "0"});
     click(main, 2280 + 180, 2520 + 170);
-    QVERIFY2(waitForLog(u"lyrics loaded \"[^\"]*/Lyrics/qt.LRC\""_s, 30000).hasMatch(), qPrintable(m_log.right(3000)));
+    QVERIFY2(waitForLog(u"lyrics loaded \"[^\"]*/Lyrics/qt.LRC\""_s).hasMatch(), qPrintable(m_log.right(3000)));
     QVERIFY2(waitForLog(u"line \\d+ at \"00:01\" \"第一行 101\""_s).hasMatch(), qPrintable(m_log.right(3000)));
     QVERIFY(!server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
 
     click(main, 3840 + 150, 150);
-    QVERIFY2(m_player.waitForFinished(20000), "the exit button did not end the program");
+    QVERIFY2(m_player.waitForFinished(120000), "the exit button did not end the program");
 }
 
 QTEST_MAIN(tst_lyrics_program)

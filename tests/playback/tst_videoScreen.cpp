@@ -24,6 +24,11 @@ namespace {
 // Thirty seconds: a step on a loaded machine must not outlast the video.
 const QString kClip = QStringLiteral(DQ_FIXTURES_DIR "/long_clip.mp4");
 
+// How long a state may take to come on a loaded machine (a video's open
+// starts a renderer; the window manager activates the window when it gets
+// to it). Only a failing test waits this long.
+constexpr int kStateWait = 60000;
+
 QString mode()
 {
     QString r;
@@ -60,7 +65,7 @@ class tst_videoScreen : public QObject
         if (!open_Music(kClip) || !play_Music())
             return nullptr;
         VideoScreen_Form *video = forms::existing<VideoScreen_Form>();
-        if (!video || !video->isVisible() || !QTest::qWaitForWindowActive(video))
+        if (!video || !video->isVisible() || !QTest::qWaitForWindowActive(video, kStateWait))
             return nullptr;
         return video;
     }
@@ -83,6 +88,7 @@ private slots:
             QSKIP("needs an X screen");
         QVERIFY2(m_wm.start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)");
         mci::setAudioOutput(QStringLiteral("null"));
+        mci::setOpenTimeout(kStateWait);
         mci::setCommandObserver([this](const QString &c, int) { m_commands << c; });
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         windowList::install();
@@ -90,7 +96,7 @@ private slots:
         isAutoPlay_Value = 1;   // the clip stops at its end; the tests start it again
         m = forms::get<Main>();
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m, kStateWait));
     }
 
     void init()
@@ -103,7 +109,7 @@ private slots:
     {
         close_Music(0);
         video_IsFullScreen = false;
-        QTRY_VERIFY(!forms::existing<VideoScreen_Form>());
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::existing<VideoScreen_Form>(), kStateWait);
     }
 
     void layout_data()
@@ -173,7 +179,7 @@ private slots:
         QVERIFY(!video->isVisible());
         QCOMPARE(mode(), QStringLiteral("playing"));
         m->videoScreen_Button_Click();
-        QVERIFY(QTest::qWaitForWindowActive(video));
+        QVERIFY(QTest::qWaitForWindowActive(video, kStateWait));
 
         rewind();
         key(video, Qt::Key_Return);
@@ -181,7 +187,7 @@ private slots:
         QCOMPARE(video->geometry(), window::screenRect());
         QVERIFY(window::isTopmost(video));
         QCOMPARE(mode(), QStringLiteral("playing"));
-        QVERIFY(QTest::qWaitForWindowActive(video));
+        QVERIFY(QTest::qWaitForWindowActive(video, kStateWait));
 
         rewind();
         key(video, Qt::Key_Return);
@@ -194,7 +200,7 @@ private slots:
 
         rewind();
         key(video, Qt::Key_Space);
-        QTRY_COMPARE(mode(), QStringLiteral("paused"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("paused"), kStateWait);
         key(video, Qt::Key_Space);
         QCOMPARE(mode(), QStringLiteral("playing"));
         key(video, Qt::Key_F3);
@@ -225,7 +231,7 @@ private slots:
         // Queued behind the keys: it has run once every key has.
         bool delivered = false;
         QMetaObject::invokeMethod(this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY(delivered);
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, kStateWait);
         QCOMPARE(m_commands.filter(QStringLiteral("put NOWMUSIC window at")).size(), 1);
         video = forms::existing<VideoScreen_Form>();
         QVERIFY(video);
@@ -245,7 +251,7 @@ private slots:
         QVERIFY(video_IsFullScreen);
 
         QTest::mouseClick(video->stopButton, Qt::LeftButton);
-        QTRY_VERIFY(!video);
+        QTRY_VERIFY_WITH_TIMEOUT(!video, kStateWait);
         QVERIFY(!forms::existing<VideoScreen_Form>());
         QCOMPARE(get_Length(), 0);
         QVERIFY(!m->videoScreen_Button->isVisibleTo(m));
@@ -259,12 +265,12 @@ private slots:
         QVERIFY(m->videoScreen_Button->isVisibleTo(m));
 
         key(video, Qt::Key_F4);
-        QTRY_VERIFY(!video);
+        QTRY_VERIFY_WITH_TIMEOUT(!video, kStateWait);
         QCOMPARE(get_Length(), 0);
 
         // The play button of a window made after the stop reopens the file.
         forms::get<VideoScreen_Form>()->playButton_Click();
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), kStateWait);
         QCOMPARE(nowPlay_File, kClip);
     }
 
