@@ -226,15 +226,21 @@ private slots:
 
     void folders_pickerAndBoxes()
     {
+        const auto picked = [](const QString &path) {
+            myCommondialog::Answer a;
+            a.accepted = true;
+            a.path = path;
+            return a;
+        };
         // "/" is a folder; a cancel leaves the box
-        pickerAnswer = {true, QStringLiteral("/")};
+        pickerAnswer = picked(QStringLiteral("/"));
         w->save_Path_Image_Click(0);
         QCOMPARE(w->save_Lrc_Path->text(), QStringLiteral("/"));
         pickerAnswer = {};
         w->save_Path_Image_Click(0);
         QCOMPARE(w->save_Lrc_Path->text(), QStringLiteral("/"));
         const QString chosen = dir.filePath("歌词") + "/";
-        pickerAnswer = {true, chosen};
+        pickerAnswer = picked(chosen);
         w->save_Path_Image_Click(0);
         // an emptied and a relative box are not saved
         const QString listBefore = playListSave_Folder;
