@@ -132,7 +132,7 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     if (!KeyPreview || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this || !w->isWindow() && !isActiveWindow())
+    if (!w || w->window() != this || (!w->isWindow() && !isActiveWindow()))
         return false;
     auto *ke = static_cast<QKeyEvent *>(event);
     if (ke->isAutoRepeat() && event->type() == QEvent::KeyRelease)

@@ -174,7 +174,7 @@ void tst_welcome::failures_data()
     QTest::newRow("description is HTML") << Keys{} << "html" << dataError << true;
     QTest::newRow("description over its cap") << Keys{} << "huge" << transferError << true;
     QTest::newRow("read-only temp folder") << Keys{} << "read-only" << transferError << false;
-    for (const QString key : {u"check/vesion"_s, u"check/update"_s, u"config/title"_s, u"config/provider"_s,
+    for (const QString &key : {u"check/vesion"_s, u"check/update"_s, u"config/title"_s, u"config/provider"_s,
                               u"config/providerLink"_s, u"config/buttonStr0"_s, u"config/buttonStr1"_s,
                               u"config/buttonStr2"_s, u"Advertising/AdvertisingNumbers"_s})
         QTest::newRow(qPrintable(u"missing "_s + key)) << Keys{{key, QString()}} << "" << dataError << true;
@@ -185,7 +185,7 @@ void tst_welcome::failures_data()
                                                << dataError << true;
     QTest::newRow("frame colour out of range") << Keys{{u"config/databaseFrame_BackColor"_s, u"16777216"_s}} << ""
                                                << dataError << true;
-    for (const QString update : {u"1"_s, u"01"_s, u"1.0"_s})
+    for (const QString &update : {u"1"_s, u"01"_s, u"1.0"_s})
         QTest::newRow(qPrintable(u"newer content, update "_s + update))
             << Keys{{u"check/vesion"_s, u"1.0.1"_s}, {u"check/update"_s, update}} << "" << refusal << true;
 }
