@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using Switches = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Switches)

@@ -26,6 +26,7 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
