@@ -208,7 +208,7 @@ void tst_windowManager_program::playlistClosedDuringAReloadKeepsTheFile()
     const QString extra = s.track(QStringLiteral("extra.wav"));
     s.start(extra + u'\n');
 
-    Window main, playlist, dialog;
+    Window main, playlist;
     QVERIFY2(waitForWindow(mainW, mainH, &main, 120000), qPrintable("the main window did not show\n" + s.said()));
     click(geometry(main.id), 3480 + 187, 2520 + 187);
     QVERIFY2(waitForWindow(listW, listH, &playlist, 60000), "the playlist button did not show the playlist");

@@ -459,11 +459,10 @@ private slots:
     // for it.
     void missingControlsAreSkipped()
     {
-        forms::unload<aboutForm>();
-        QCoreApplication::processEvents();
-        QVERIFY(!loaded("aboutForm"));
-        skin_Set_aboutForm();
-        QVERIFY(!loaded("aboutForm"));
+        QVERIFY(forms::unload(loaded("search_Lrc_Internet_Form")));
+        QTRY_VERIFY(!loaded("search_Lrc_Internet_Form"));
+        skin_Set_search_Lrc_Internet_Form();
+        QVERIFY(!loaded("search_Lrc_Internet_Form"));
 
         aboutForm *f = forms::get<aboutForm>();
         delete f->title_ICO;
@@ -475,7 +474,6 @@ private slots:
         QCOMPARE(keyOf(f->close), m->closeButton->picture().cacheKey());
         QVERIFY(hasHand(f->close));
         QVERIFY(skin::picture(QStringLiteral("no such picture")).isNull());
-        forms::unload<aboutForm>();
     }
 
 private:
