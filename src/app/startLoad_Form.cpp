@@ -24,8 +24,8 @@
 #include "playback/Main.h"
 #include "playback/MenuForm.h"
 #include "playback/check_SoundDriver_Form.h"
-#include "playback/playerInfo.h"
-#include "playback/trackSideEffects.h"
+#include "engine/playerInfo.h"
+#include "engine/trackSideEffects.h"
 #include "playlist/saveOrOpenFile.h"
 
 #include <QCoreApplication>

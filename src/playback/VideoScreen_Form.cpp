@@ -11,7 +11,8 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 
 #include <QPainter>
 #include <QPointer>

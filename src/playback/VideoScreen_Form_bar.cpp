@@ -10,7 +10,8 @@
 #include "platform/virtualKey.h"
 #include "playback/Main.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 #include "playback/playerDisplay.h"
 
 #include <QDateTime>

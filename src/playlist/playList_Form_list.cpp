@@ -7,7 +7,7 @@
 #include "core/formLinks.h"
 #include "core/publciParameter.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/units.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/saveOrOpenFile.h"

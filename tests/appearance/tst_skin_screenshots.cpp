@@ -11,7 +11,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "playback/VideoScreen_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "lyrics/doLrcForm.h"
 #include "playback/Main.h"
 #include "playback/another_PlayInfo_Form.h"

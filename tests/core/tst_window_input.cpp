@@ -23,7 +23,7 @@
 #include "playback/formSetWindows.h"
 #include "playback/mediaMaker.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 

@@ -6,7 +6,7 @@
 #include "core/myCommondialog.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/safe_file.h"
 

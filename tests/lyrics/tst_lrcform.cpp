@@ -6,7 +6,7 @@
 #include "lyrics/lrcForm.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
-#include "playback/player.h"
+#include "engine/player.h"
 
 #include <QApplication>
 #include <QFile>

@@ -6,9 +6,9 @@
 #include "lyrics/lrcForm.h"
 #include "online/fixture_server.h"
 #include "platform/message_box.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
-#include "playback/trackSideEffects.h"
+#include "engine/player.h"
+#include "engine/playerInfo.h"
+#include "engine/trackSideEffects.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The ID3v1 reader on files the test writes: fields, padding, charsets,
 // genres, and what the tag store keeps when a file has no tag.
 #include "playback/another_PlayInfo_Form.h"
-#include "playback/playerInfo.h"
+#include "engine/playerInfo.h"
 
 #include <QApplication>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "lyrics/lrcForm.h"
 #include "playback/another_PlayInfo_Form.h"
 #include "playback/playInfo_Form.h"
-#include "playback/trackSideEffects.h"
+#include "engine/trackSideEffects.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 

@@ -1,6 +1,6 @@
 // The player module on the real MCI layer (null audio output) with the real
 // main, playlist, lyrics and video windows under Xvfb.
-#include "playback/player.h"
+#include "engine/player.h"
 
 #include "core/Controls.h"
 #include "core/publciParameter.h"

@@ -2,7 +2,7 @@
 // fixture clip (a moving test pattern) played through the engine must put
 // changing, not-black pixels on the screen, inside the video window with the
 // video setting 1 and in the device's own window with the default 0.
-#include "playback/player.h"
+#include "engine/player.h"
 
 #include "core/publciParameter.h"
 #include "platform/mci/mci.h"

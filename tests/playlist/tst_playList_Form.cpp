@@ -6,7 +6,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "playback/mediaMaker.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "playlist/listControl_Form.h"

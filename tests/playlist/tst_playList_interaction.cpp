@@ -10,7 +10,7 @@
 #include "lyrics/doLrcForm.h"
 #include "playback/Main.h"
 #include "playback/mediaMaker.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
