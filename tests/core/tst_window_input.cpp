@@ -1,6 +1,7 @@
 // Keyboard shortcuts as real key releases on the main window and the
 // playlist, and window dragging with real mouse events on every handle of
 // every window, under Xvfb with no window manager (positions are exact).
+#include "app/engineLinks.h"
 #include "appearance/playSetForm.h"
 #include "app/windowList.h"
 #include "appearance/skinSet.h"
@@ -108,6 +109,7 @@ class tst_window_input : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         QVERIFY(dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
         for (int i = 0; i < 3; ++i)

@@ -1,6 +1,7 @@
 // The per-track lyrics lookup on real folders and against the fixture HTTP
 // server: lyrics folder, media folder (any letter case, copied), then the
 // web by tag words and file title, with what is saved and loaded.
+#include "app/engineLinks.h"
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
@@ -99,6 +100,7 @@ QStringList tst_lrclookup::searches()
 
 void tst_lrclookup::initTestCase()
 {
+    engineLinks::install();
     msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
     QVERIFY2(m_server.start(), qPrintable(m_server.error()));
     m_server.writeOnlineIni();

@@ -1,6 +1,7 @@
 // The main window driven with real clicks on its controls, real playback
 // through the media layer (null audio output) on WAV files the test writes,
 // and the main loop's ticks.
+#include "app/engineLinks.h"
 #include "app/windowList.h"
 #include "appearance/skinSet.h"
 #include "core/myCommondialog.h"
@@ -86,6 +87,7 @@ class tst_main_window : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         QVERIFY(dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
         for (int i = 0; i < 3; ++i) {

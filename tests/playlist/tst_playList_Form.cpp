@@ -1,5 +1,6 @@
 // The playlist window's list operations on real files in a temporary folder,
 // with the dialogs and message boxes answered by the test.
+#include "app/engineLinks.h"
 #include "appearance/language_Set_playList_Form.h"
 #include "controls/dqButton.h"
 #include "core/folderSet.h"
@@ -95,6 +96,7 @@ QStringList tst_playList_Form::selectedRows() const
 
 void tst_playList_Form::init()
 {
+    engineLinks::install();
     m_dir = std::make_unique<QTemporaryDir>(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
                                             + QStringLiteral("/pl-XXXXXX"));
     playListSave_Folder = dir(QStringLiteral("List"));

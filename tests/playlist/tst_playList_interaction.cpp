@@ -2,6 +2,7 @@
 // the right button, the folder of an entry, the path tooltip, drops from the
 // file manager, the search and rename dialog, and the list's scrollbar.
 // Real widgets, real playback on null output, real files.
+#include "app/engineLinks.h"
 #include "controls/dqButton.h"
 #include "controls/listScrollbar.h"
 #include "core/folderSet.h"
@@ -89,6 +90,7 @@ private:
 
 void tst_playList_interaction::initTestCase()
 {
+    engineLinks::install();
     mci::setAudioOutput(QStringLiteral("null"));
     formLinks::attachMenus([](const QPoint &) {}, [this](const QPoint &at) { m_menus << at; });
     forms::get<Main>();
