@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(log.lines, (QStringList{"closed", "stopped", "fileInfoChanged", "playingEntry sung.wav 2",
                                          "tagUsable 0", "opened 〖3/3〗 sung", "lyricsLoad SUNG.LRC",
                                          "lyricsFound 1", "playStarted", "closed"}));
-        QVERIFY(trackSideEffects::last_File_Info().playName.endsWith(QLatin1String("sung")));
+        QVERIFY(last_File_Info().playName.endsWith(QLatin1String("sung")));
         // Lyrics found beside the media are copied into the lyrics folder.
         QVERIFY(!trackSideEffects::findLrc(lrcSave_Folder, QStringLiteral("sung")).isEmpty());
         // The fade-in ends at the level the volume bar answered.
