@@ -7,7 +7,6 @@
 #include "core/formSet.h"
 #include "playback/formSetWindows.h"
 #include "core/setControl.h"
-#include "platform/virtualKey.h"
 #include "playback/formSetWindows.h"
 #include "playback/shortcutKeys.h"
 #include "platform/numbers.h"
@@ -247,5 +246,5 @@ void Main::mouseDoubleClickEvent(QMouseEvent *event)
 
 void Main::Form_KeyUp(int &keyCode, int shift)
 {
-    shortcut_Key_Down(virtualKey::of(keyCode), shift, QStringLiteral("Main"));
+    shortcut_Key_Down(keyCode, shift, QStringLiteral("Main"));
 }
