@@ -152,7 +152,9 @@ void aboutForm::mail_Click(const Label *link)
 
 void aboutForm::open(const QString &opener)
 {
-    // The dialog holds its opener's windows until it closes.
+    // The dialog holds its opener's windows until it closes; a hold left by
+    // an earlier opening whose hand named no windows goes now.
+    windowHold::releaseAll(this);
     if (opener.compare(QLatin1String("playset"), Qt::CaseInsensitive) == 0)
         windowHold::hold(this, {forms::get<playSetForm>()});
     else

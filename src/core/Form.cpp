@@ -12,6 +12,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -121,6 +122,18 @@ void Form::showEvent(QShowEvent *event)
         raise();
         activateWindow();
     }
+}
+
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Minimised, a dialog would leave the windows it holds disabled with no
+    // visible way back to it.
+    if (TakesFocusOnShow && event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                showNormal();
+        });
 }
 
 void Form::closeEvent(QCloseEvent *event)

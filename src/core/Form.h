@@ -46,7 +46,7 @@ public:
 
     bool KeyPreview = false;
     // A dialog takes the focus as it shows: its keys must reach it, not the
-    // windows it holds disabled behind it.
+    // windows it holds disabled behind it. Nor can it be minimised away.
     bool TakesFocusOnShow = false;
 
     // Twips geometry of the window.
@@ -81,6 +81,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
