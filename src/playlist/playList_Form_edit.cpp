@@ -96,7 +96,7 @@ void playList_Form::delOne(int style, bool selectedAll)
         doEvents();
         if (!guard)
             return;
-        // An entry that has left the list since is not looked for elsewhere.
+        // An entry whose file has left the list since is skipped.
         const int index = rowOf(entry, removed);
         if (index < 0)
             continue;
