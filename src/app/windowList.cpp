@@ -218,6 +218,7 @@ namespace windowList {
 
 void install()
 {
+    installDressing();
     // Tests may have attached windows of their own.
     // F12 in the main window or the playlist: the shortcut has disabled both.
     if (!formLinks::hasAboutForm())

@@ -16,7 +16,8 @@ void skin_Set_All();
 void language_Set_All();
 
 namespace windowList {
-// Registers language_Set_All as the settings store's language pass, and
+// Has windows dressed as they come to life (once the passes have run),
+// registers language_Set_All as the settings store's language pass, and
 // attaches the mini window and the pop-up menus to the window utilities,
 // each unless one is there already (tests may put their own).
 void install();
