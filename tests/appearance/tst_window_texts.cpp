@@ -345,10 +345,10 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("code");
-        QTest::newRow("about en") << "aboutForm" << 1;
         QTest::newRow("lyrics editor fr") << "doLrcForm" << 2;
         QTest::newRow("list dialog ja") << "listControl_Form" << 3;
-        QTest::newRow("sound test zh") << "check_SoundDriver_Form" << 0;
+        QTest::newRow("lyrics search en") << "search_Lrc_Internet_Form" << 1;
+        QTest::newRow("lyrics editor zh") << "doLrcForm" << 0;
     }
     void windowOpenedAfterAChange_showsThatLanguage()
     {

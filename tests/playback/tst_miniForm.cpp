@@ -233,7 +233,7 @@ private slots:
         QVERIFY(open_Music(wav));
         QVERIFY(play_Music());
         QVERIFY(!mini->isVisible());
-        QTRY_COMPARE(m->play_Time->caption().left(8), QStringLiteral("00:00:02"));
+        QTRY_COMPARE(get_Position_Text(), QStringLiteral("00:00:02"));
 
         const QString before = get_Position_Text();
         QTest::mouseClick(m->mini_Button, Qt::LeftButton);
