@@ -234,7 +234,7 @@ void startLoad_Form::player_Start_Load()
 
     step("5", [&] {
         set_Status(QStringLiteral("检测系统声卡..."));
-        if (!forms::get<check_SoundDriver_Form>()->get_CheckResult()) {
+        if (!check_SoundDriver_Form::hasOutputDevice()) {
             msgbox::show(noSoundCard_Warning, msgbox::Critical, programTitle());
             main->check_SoundDriver->hide();
             qCInfo(lcStartup) << "no sound card: the sound test is hidden";

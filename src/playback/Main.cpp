@@ -149,9 +149,9 @@ Main::Main()
     // The designed hand cursor of the play button; the skin gives the rest theirs.
     skin::setHandCursor(playButton);
 
-    Timer1 = new restingTimer(this);
+    Timer1 = new beatTick(beatTick::MainLoop, this);
     Timer1->setInterval(70);
-    Timer2 = new restingTimer(this);
+    Timer2 = new beatTick(beatTick::CaptionMarquee, this);
     Timer2->setInterval(250);
 
     wire();
