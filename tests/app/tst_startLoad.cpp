@@ -182,7 +182,8 @@ private slots:
     }
 
     // A settings file that cannot be read is kept as .bad and reported once,
-    // naming the kept file; what interrupted saves left behind is removed.
+    // naming the kept file; what interrupted saves left behind is removed,
+    // the user's own copies stay.
     void corruptSettingsReportedAndLeftoversRemoved()
     {
         const QString reg = registry::filePath();
@@ -196,9 +197,9 @@ private slots:
         put(reg, junk);
         QFile::remove(reg + ".bad");
         const QString leftover = reg + ".dqtmp-Ab12Cd";
-        const QString oldLeftover = reg + ".Xy34Zw";
+        const QString ownCopy = reg + ".Xy34Zw";
         put(leftover, "half a file");
-        put(oldLeftover, "half a file");
+        put(ownCopy, "the user's copy");
 
         start();
         QCOMPARE(readAllOf(reg + ".bad"), junk);
@@ -207,13 +208,52 @@ private slots:
         QVERIFY2(told.first().contains(QDir::toNativeSeparators(reg + ".bad")), qPrintable(told.first()));
         QVERIFY(told.first().contains(QStringLiteral("默认设置")));
         QVERIFY(!QFileInfo::exists(leftover));
-        QVERIFY(!QFileInfo::exists(oldLeftover));
+        QCOMPARE(readAllOf(ownCopy), QByteArray("the user's copy"));
         QVERIFY(forms::existing<Main>()->isVisible());
 
         // The next start has a good file again: nothing to say.
         QVERIFY(forms::unload(forms::existing<startLoad_Form>()));
         start();
         QVERIFY(boxes.filter(QStringLiteral(".bad")).isEmpty());
+    }
+
+    // The user's backups and copies beside the player's files survive the
+    // start, in the player's folders and in the folders the user chose; only
+    // our own temporaries go, and in a folder the user chose only those a
+    // killed write left on record.
+    void userFilesSurviveStartUp()
+    {
+        start();
+        QVERIFY(forms::unload(forms::existing<startLoad_Form>()));
+        const QString chosen = QDir::homePath() + QStringLiteral("/My Music/lists");
+        QDir().mkpath(chosen);
+        const QString settings = QFileInfo(registry::filePath()).absolutePath();
+        const QString ownList = folderSet::defaultFolder(1), ownLyrics = folderSet::defaultFolder(0);
+        const QStringList mine{settings + "/dqPlayer.reg.backup", settings + "/dqPlayer.ini.oldone",
+                               ownList + "/dqPlayList.m3u.backup", ownList + "/dqPlayList.m3u.2024q1",
+                               ownLyrics + "/song.lrc.backup", ownLyrics + "/dqPlay.tmp.abc123",
+                               chosen + "/dqPlayList.m3u.backup", chosen + "/dqPlayList.m3u.2024q1",
+                               chosen + "/.dqtmp-Ab12Cd"};
+        const QStringList ours{settings + "/.dqtmp-Qw12Er", ownList + "/dqPlayList.m3u.dqtmp-Zx34Cv"};
+        for (const QString &path : mine + ours) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        const QString playSet = QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet");
+        auto chooseFolders = [&](const QString &folder) {
+            for (const char *name : {"PlayListSaveFolder", "LrcSaveFolder", "PlayCacheSaveFolder"})
+                QCOMPARE(registry::setString(playSet, QLatin1String(name), folder.toUtf8()), long(registry::Success));
+        };
+        chooseFolders(chosen);
+
+        start();
+        chooseFolders(QString());
+        for (const QString &path : mine)
+            QVERIFY2(readAllOf(path) == "kept", qPrintable(path));
+        for (const QString &path : ours)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     }
 
     // The notice in each language names the kept file.
