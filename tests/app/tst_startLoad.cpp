@@ -1,11 +1,13 @@
 // The start-up sequence run inside the test: what it leaves behind, that a
 // failing step does not stop it, and the safe-boot warning.
 #include "core/folderSet.h"
+#include "core/onlineSettings.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "app/startLoad_Form.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
@@ -43,6 +45,9 @@ class tst_startLoad : public QObject
 private slots:
     void initTestCase()
     {
+        // Before any window is made, as a user's settings are there before the start.
+        QVERIFY(profile::writeString(QStringLiteral("identity"), QStringLiteral("urlInfoAbout"),
+                                     QStringLiteral("https://maker.example/"), online_Ini_File()));
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             boxes << r.text;
             return int(msgbox::Ok);
@@ -65,6 +70,16 @@ private slots:
         if (auto *main = forms::existing<Main>())
             main->hide();
         QTest::qWait(20);
+    }
+
+    // The maker's web address from the settings shows under the main window.
+    void makersWebAddressShows()
+    {
+        start();
+        Main *main = forms::existing<Main>();
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->link->caption(), QStringLiteral("https://maker.example/"));
+        QVERIFY(main->link->isVisible());
     }
 
     void leavesThePlayerReady()
