@@ -163,8 +163,11 @@ void Main::Form_Load()
     setWindowIcon(skin::windowIcon());
     // The background picture carries the colour key where the window is see-through.
     setPicture(skin::windowBackground(QStringLiteral("Main_BG")), true);
-    if (!setControl::urlInfoAbout.isEmpty())
-        link->setCaption(setControl::urlInfoAbout);
+    // Read from the settings here: the start-up step that stores the
+    // identity values runs after this window is made.
+    const QString webAddress = setControl::identityUrlInfoAbout();
+    if (!webAddress.isEmpty())
+        link->setCaption(webAddress);
     link->adjustSize();
 }
 

@@ -3,6 +3,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
+#include "support/environmentAnswers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -215,7 +216,7 @@ void tst_myCommondialog::environmentAnswers()
     f.close();
     qputenv("DQ_DIALOG_ANSWER", answers.toUtf8());
     qputenv("DQ_DIALOG_LOG", dir.filePath("log").toUtf8());
-    myCommondialog::answerFromEnvironment();
+    environmentAnswers::dialogs();
     QCOMPARE(file_Dialog(nullptr, 1, "t", "", "", "", ""), QStringLiteral("/a/b.mp3"));
     QCOMPARE(file_Dialog(nullptr, 1, "t", "", "", "", ""), QString());
     QCOMPARE(browse_Folder(nullptr, "f"), QStringLiteral("/c/"));
