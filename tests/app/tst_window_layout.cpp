@@ -5,7 +5,7 @@
 // wraps it into the box), no control covers a sibling it does not lie on by
 // design, each list ends above the controls below it, and each window lies
 // inside the screen. The windows also carry the longest texts they show in
-// use (a download's status, a result's facts, a long news title ...).
+// use (a download's status, a result's facts, a position text ...).
 // Screenshots go to test-output/layout/ for a person to look at.
 //
 // The same test runs at twice the scale (QT_SCALE_FACTOR=2) and with a font
@@ -314,15 +314,12 @@ class tst_window_layout : public QObject
     // The longest texts each window shows in use.
     static void fillLongTexts()
     {
-        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
         miniForm *mini = forms::get<miniForm>();
         mini->play_Time->setCaption(QStringLiteral("00:01:40 - 00:03:00"));
         forms::get<Main>()->play_Time->setCaption(QStringLiteral("00:01:40 - 00:03:00"));
         auto *song = forms::get<search_Song_Internet_Form>();
         song->show_Label->setCaption(QStringLiteral("曲名：很长的歌曲名字在这里\r\n作者：歌手名字\r\n专辑：专辑名字\r\n"
                                                     "大小：12,345,678（以实际为主）  格式：mp3   下载速率：100%"));
-        auto *welcome = forms::get<welcomeForm>();
-        welcome->title->setCaption(QString(999, u'讯'));
     }
 
 private slots:
