@@ -139,6 +139,8 @@ startLoad_Form::startLoad_Form()
     f.setBold(true);
     showText->setFont(f);
     showText->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    // A download's status with the version in it is longer than the box.
+    showText->setFitToBox(true);
 }
 
 void startLoad_Form::set_Status(const QString &text)
