@@ -33,6 +33,8 @@ int firstButton(int style)
     }
 }
 
+namespace {
+
 // A box grows with its text, and a long one (an update's change list) would
 // reach past the screen with its buttons. The text then scrolls in a part
 // of the box that leaves the buttons and the title on the screen.
