@@ -4,6 +4,7 @@
 #include "core/Controls.h"
 #include "core/formSet.h"
 #include "core/trayIcon.h"
+#include "core/windowHold.h"
 #include "engine/playerEvents.h"
 #include "engine/playerInfo.h"
 #include "lyrics/lrcForm.h"
@@ -80,9 +81,8 @@ void connectNews()
             info->anotherInfo_Button->setVisible(usable);
         if (!usable) {
             tags->hide();
-            // The track window is disabled while the tag window shows from it.
-            if (info)
-                info->setEnabled(true);
+            // The track window is held while the tag window shows from it.
+            windowHold::releaseAll(tags);
         }
     });
     QObject::connect(&events, &playerEvents::lyricsFound, [](bool found) {

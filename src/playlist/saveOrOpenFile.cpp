@@ -2,6 +2,7 @@
 
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
+#include "core/saveFailure.h"
 #include "playback/Main.h"
 #include "engine/playListEntries.h"
 #include "engine/player.h"
@@ -60,7 +61,9 @@ bool save_PlayList()
         return false;
     }
     QString error;
-    if (!writeFileAtomically(playListPath(), formatPlayList(playListEntries::instance().paths()), &error)) {
+    const bool saved = writeFileAtomically(playListPath(), formatPlayList(playListEntries::instance().paths()), &error);
+    saveFailure::report(playListPath(), saved, saveFailure::playListText(QDir::toNativeSeparators(playListPath())));
+    if (!saved) {
         qCWarning(lcPlaylistFile) << "playlist not saved:" << playListPath() << error;
         return false;
     }

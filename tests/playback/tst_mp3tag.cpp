@@ -1,13 +1,12 @@
 // The ID3v1 reader on files the test writes: fields, padding, charsets,
 // genres, and what the tag store keeps when a file has no tag.
 #include "engine/playerInfo.h"
+#include "support/unreadable.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -198,12 +197,13 @@ void tst_mp3tag::storeKeptWithoutTag()
 
 void tst_mp3tag::unreadableFileStoresNothing()
 {
-    if (geteuid() == 0)
-        QSKIP("root reads files whatever their mode");
     QTemporaryDir dir;
     QVERIFY(read_Mp3_Tag(writeFile(dir, u"a.mp3"_s, record("Before", "", "", "", "", 3))));
     const QString locked = writeFile(dir, u"locked.mp3"_s, record("After", "", "", "", "", 4));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const unreadable::OwnerModesOnly asAnyUser;
+    QFile probe(locked);
+    QVERIFY2(!probe.open(QIODevice::ReadOnly), "the locked file can still be read");
     QVERIFY(!read_Mp3_Tag(locked));
     QCOMPARE(store().first(), u"Before"_s);
     QCOMPARE(store().last(), u"Dance"_s);

@@ -19,7 +19,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
