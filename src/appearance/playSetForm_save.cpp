@@ -7,6 +7,7 @@
 #include "core/Form.h"
 #include "core/folderSet.h"
 #include "core/playSetRules.h"
+#include "core/saveFailure.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/trayIcon.h"
@@ -14,6 +15,7 @@
 #include "lyrics/lrcForm.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/units.h"
 #include "playback/Main.h"
@@ -31,16 +33,6 @@ Q_LOGGING_CATEGORY(lcPlaySet, "dq.appearance.playset")
 namespace {
 
 QString programTitle() { return forms::get<Main>()->title->caption(); }
-
-QString saveFailedText()
-{
-    switch (now_Language) {
-    case 1: return QStringLiteral("The settings could not be saved: the settings file cannot be written.");
-    case 2: return QStringLiteral("Les paramètres n'ont pas pu être enregistrés : le fichier des paramètres est protégé en écriture.");
-    case 3: return QStringLiteral("設定を保存できませんでした。設定ファイルに書き込めません。");
-    default: return QStringLiteral("设置未能保存：无法写入设置文件。");
-    }
-}
 
 // The dialog holds the main window and the playlist while it is open.
 void disablePair()
@@ -68,6 +60,9 @@ void open_PlaySet_Help()
 void playSetForm::save_Dialog_Settings()
 {
     bool stored = true;
+    // Every value below goes into the one settings file: written once, at the
+    // end, so Apply costs one rewrite and a kill meanwhile leaves the old file.
+    registry::Batch oneWrite;
 
     autoUpdate_Value = autoUpdate->isChecked() ? 1 : 0;
     isAutoPlay_Value = isAutoPlay->isChecked() ? 0 : 1;
@@ -121,13 +116,14 @@ void playSetForm::save_Dialog_Settings()
     fill_Lrc_Font_Record(other_Lrc_Preview, other_Lrc_Charset);
     stored = save_Lrc_Font_Set(QStringLiteral("Other")) && stored;
     otherLrc_Font_Set(false);
+    stored = oneWrite.commit() == registry::Success && stored;
 
     load_Language_Set();
     set_Tray_Tip(programTitle() + QStringLiteral(" 【") + nowPlay_Title + QStringLiteral("】"));
 
     if (!stored) {
         qCWarning(lcPlaySet) << "settings not stored; the values in force changed all the same";
-        msgbox::show(saveFailedText(), msgbox::Critical, error_Title, this);
+        msgbox::show(saveFailure::settingsText(), msgbox::Critical, error_Title, this);
     }
 }
 

@@ -257,9 +257,19 @@ void load(Form *form)
         qCWarning(lcForms) << "Form_Load failed:" << form->metaObject()->className();
     }
     form->m_loading = false;
+    // The window is registered before its Load, so what dresses it may
+    // reach it through forms::get like any other window.
+    if (creationHook() && detail::find(typeid(*form)) == form)
+        creationHook()(form);
 }
 
 } // namespace detail
+
+std::function<void(Form *)> &creationHook()
+{
+    static std::function<void(Form *)> hook;
+    return hook;
+}
 
 bool unload(Form *form, int unloadMode)
 {

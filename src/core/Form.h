@@ -128,6 +128,11 @@ bool isLoaded()
     return detail::find(typeid(T)) != nullptr;
 }
 
+// Runs for every window as it comes to life, right after its Form_Load: the
+// application dresses a new window there (skin, texts) rather than building
+// every window at start-up.
+std::function<void(Form *)> &creationHook();
+
 // Unloads a window: Form_QueryUnload (mode FormCode) and Form_Unload may
 // cancel; otherwise it is hidden, forgotten and destroyed later. Returns
 // false when cancelled.

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <array>
+#include <exception>
 #include <QLocale>
 #include <QPointer>
 
@@ -258,6 +259,16 @@ void VideoScreen_Form::tick_Clock()
             + locale.toString(now.time(), QLocale::ShortFormat);
     }
     nowTime->setCaption(m_clockText);
+    // The locale's time is seldom as wide as the text the bar was first laid
+    // out with: lay it out again so the clock ends at the right edge and the
+    // volume bar stays clear of it.
+    if (m_placedClockWidth >= 0 && nowTime->width() != m_placedClockWidth && videoScreen_Control->isVisible()) {
+        try {
+            place_Bar();
+        } catch (const std::exception &) {
+            m_placedClockWidth = nowTime->width();
+        }
+    }
 }
 
 void VideoScreen_Form::tick_Play_State()

@@ -118,6 +118,11 @@ bool check_SoundDriver_Form::get_CheckResult()
     return device_Count > 0;
 }
 
+bool check_SoundDriver_Form::hasOutputDevice()
+{
+    return deviceCount() > 0;
+}
+
 void check_SoundDriver_Form::check_Click()
 {
     device_Count = deviceCount();

@@ -141,8 +141,9 @@ playInfo_Form::playInfo_Form()
     for (const auto &[w, name] : named)
         w->setObjectName(QLatin1String(name));
 
-    Timer1 = new restingTimer(this);
+    Timer1 = new beatTick(beatTick::TrackInfoLine, this);
     Timer1->setInterval(70);
+    Timer1->restWhileHidden(this);
     Timer1->start();
 
     // controls -> this window

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
-#include "core/restingTimer.h"
+#include "core/uiBeat.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ public:
     dqButton *close_Button;
     dqButton *anotherInfo_Button;
 
-    restingTimer *Timer1;
+    beatTick *Timer1;
 
     // How many times Form_Load ran (it runs once for the whole program).
     int loadCount() const { return m_loads; }

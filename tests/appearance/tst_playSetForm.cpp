@@ -12,6 +12,8 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "fullDisk.h"
+#include <sys/inotify.h>
+#include <unistd.h>
 #include "lyrics/lrcForm.h"
 #include "platform/app.h"
 #include "platform/charset.h"
@@ -540,6 +542,40 @@ private slots:
             QVERIFY(about->isVisible());
         }
         about->close_Click();
+    }
+
+    // Apply rewrites the settings file once, however many values change.
+    void applyWritesTheSettingsFileOnce()
+    {
+        w->language_Load(0);
+        w->yy_Click();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dir.filePath("config")).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        w->language_Load(1);
+        w->isAutoPlay->setChecked(!w->isAutoPlay->isChecked());
+        w->Play_Random->setChecked(true);
+        w->desktopLrc_AutoOpen->setChecked(!w->desktopLrc_AutoOpen->isChecked());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->yy, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(language_Value, 1);
+        int renames = 0;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if ((event->mask & IN_MOVED_TO) && event->len && QByteArray(event->name) == "dqPlayer.reg")
+                    ++renames;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        QCOMPARE(renames, 1);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(stored("Language"), QByteArray("1"));
+        w->language_Load(0);
+        w->yy_Click();
     }
 
     void failedStoreWrite_showsErrorKeepsStoredLanguage_data() { fullDisk::addRows(); }
