@@ -73,7 +73,8 @@ bool borderless(QWidget *w)
 {
     QList<int> sides;
     // The window manager writes the extents once it has taken the window on.
-    QTest::qWaitFor([&] { return (sides = frameExtents(w)).size() == 4; }, 20000);
+    if (!QTest::qWaitFor([&] { return (sides = frameExtents(w)).size() == 4; }, 20000))
+        qWarning() << "no frame extents on" << w->metaObject()->className();
     return sides == QList<int>{0, 0, 0, 0};
 }
 
@@ -166,7 +167,8 @@ private slots:
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             m_questions << r.text;
             if (m_answerWhen)
-                QTest::qWaitFor(m_answerWhen, 60000);
+                if (!QTest::qWaitFor(m_answerWhen, 60000))
+                    qWarning() << "answered before the awaited state came";
             return int(msgbox::Yes);
         });
         app::setExitOverride([this](int code) { m_exitCode = code; });
