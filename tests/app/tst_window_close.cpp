@@ -71,10 +71,11 @@ private slots:
     {
         playList_Form *list = forms::get<playList_Form>();
         Main *main = forms::get<Main>();
-        list->setEnabled(false);
-        main->setEnabled(false);
+        // Its opener holds both windows while it shows.
+        list->Search_Click();
         listControl_Form *dialog = forms::get<listControl_Form>();
-        dialog->show();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!list->isEnabled() && !main->isEnabled());
         QVERIFY(!dialog->QWidget::close());
         QVERIFY(!dialog->isVisible());
         QVERIFY(list->isEnabled());
