@@ -142,6 +142,7 @@ void tst_update_program::slowUpdateServerDoesNotHoldTheStart()
     QProcess player;
     QProcessEnvironment env = environment(home, dir.path());
     env.insert("DQ_MSGBOX_ANSWER", "6"); // Yes to the download
+    env.insert("QT_LOGGING_RULES", "dq.*.info=true");
     player.setProcessEnvironment(env);
     player.setProcessChannelMode(QProcess::MergedChannels);
     player.start(bin + u"/dqplayer"_s, {});
@@ -153,7 +154,7 @@ void tst_update_program::slowUpdateServerDoesNotHoldTheStart()
         }
     });
     Window main;
-    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), qPrintable(QString::fromUtf8(player.readAll()).right(3000)));
     // The check is under way behind the shown window.
     const QString waitedOn = server == u"trickle" ? u"/files/dqplayer"_s : u"/source/softwareDate/"_s;
     QTRY_VERIFY_WITH_TIMEOUT(!fixture.requested(waitedOn).isEmpty(), 60000);
