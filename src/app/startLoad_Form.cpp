@@ -139,6 +139,8 @@ startLoad_Form::startLoad_Form()
     f.setBold(true);
     showText->setFont(f);
     showText->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    // A download's status with the version in it is longer than the box.
+    showText->setFitToBox(true);
 }
 
 void startLoad_Form::set_Status(const QString &text)
@@ -246,7 +248,7 @@ void startLoad_Form::player_Start_Load()
 
     step("5", [&] {
         set_Status(QStringLiteral("检测系统声卡..."));
-        if (!forms::get<check_SoundDriver_Form>()->get_CheckResult()) {
+        if (!check_SoundDriver_Form::hasOutputDevice()) {
             msgbox::show(noSoundCard_Warning, msgbox::Critical, programTitle());
             main->check_SoundDriver->hide();
             qCInfo(lcStartup) << "no sound card: the sound test is hidden";

@@ -11,6 +11,7 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/trayIcon.h"
+#include "core/windowHold.h"
 #include "lyrics/lrcForm.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
@@ -33,16 +34,10 @@ namespace {
 
 QString programTitle() { return forms::get<Main>()->title->caption(); }
 
-void enablePair()
-{
-    forms::get<playList_Form>()->setEnabled(true);
-    forms::get<Main>()->setEnabled(true);
-}
-
+// The dialog holds the main window and the playlist while it is open.
 void disablePair()
 {
-    forms::get<playList_Form>()->setEnabled(false);
-    forms::get<Main>()->setEnabled(false);
+    windowHold::hold(forms::get<playSetForm>(), {forms::get<playList_Form>(), forms::get<Main>()});
 }
 
 } // namespace
@@ -135,7 +130,7 @@ void playSetForm::save_Dialog_Settings()
 void playSetForm::close_Dialog()
 {
     setVisible(false);
-    enablePair();
+    windowHold::releaseAll(this);
     // In mini mode the main window stays hidden.
     if (mainIsCurrentMode()())
         forms::get<Main>()->get_Focus();
@@ -146,14 +141,9 @@ void playSetForm::close_Dialog()
 
 void playSetForm::hideEvent(QHideEvent *event)
 {
-    // The openers disabled both windows; however the dialog goes, they must
-    // not stay disabled.
-    if (!isVisible()) {
-        if (playList_Form *list = forms::existing<playList_Form>())
-            list->setEnabled(true);
-        if (Main *m = forms::existing<Main>())
-            m->setEnabled(true);
-    }
+    // However the dialog goes, it lets the windows it held go.
+    if (!isVisible())
+        windowHold::releaseAll(this);
     Form::hideEvent(event);
 }
 

@@ -5,8 +5,11 @@
 #include "platform/units.h"
 
 #include <QColorDialog>
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFontDialog>
 #include <QLoggingCategory>
 #include <QPalette>
@@ -100,14 +103,18 @@ Answer ask(const Request &request, const std::function<Answer()> &show)
 
 } // namespace
 
-QString browse_Folder(QWidget *owner, const QString &title)
+QString browse_Folder(QWidget *owner, const QString &title, const QString &startFolder)
 {
     Request r;
     r.kind = Kind::Folder;
     r.title = title;
+    // A folder that is gone opens the picker where the toolkit would, not in
+    // some parent the user never chose.
+    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
+        r.initialFolder = startFolder;
     const Answer a = ask(r, [&] {
         Answer ans;
-        ans.path = QFileDialog::getExistingDirectory(owner, title, QString(),
+        ans.path = QFileDialog::getExistingDirectory(owner, title, r.initialFolder,
                                                      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         ans.accepted = !ans.path.isEmpty();
         return ans;
@@ -159,12 +166,13 @@ bool choose_Color(QWidget *owner, quint32 &foreColor)
 {
     Request r;
     r.kind = Kind::Colour;
+    r.colour = units::fromVbColor(foreColor);
     const Answer a = ask(r, [&] {
         // Custom colours are not kept from one call to the next.
         for (int i = 0; i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, Qt::black);
         Answer ans;
-        ans.colour = QColorDialog::getColor(Qt::black, owner);
+        ans.colour = QColorDialog::getColor(r.colour, owner);
         ans.accepted = ans.colour.isValid();
         return ans;
     });
@@ -178,7 +186,11 @@ bool choose_Color(QWidget *owner, QWidget *target)
 {
     if (!target)
         return false;
-    quint32 colour = 0;
+    // A line box keeps its text colour as Text, a label as WindowText.
+    const QPalette::ColorRole role = qobject_cast<QLineEdit *>(target) || qobject_cast<QAbstractScrollArea *>(target)
+        ? QPalette::Text
+        : QPalette::WindowText;
+    quint32 colour = units::toVbColor(target->palette().color(role));
     if (!choose_Color(owner, colour))
         return false;
     QPalette p = target->palette();

@@ -399,7 +399,12 @@ bool welcomeForm::load_Welcome_Config()
     const QString providerLink = m_ini.value(cfg, QStringLiteral("providerLink"));
     if (titleText.isEmpty() || providerText.isEmpty() || providerLink.isEmpty())
         return false;
-    title->setCaption(titleText);
+    // The title grows with its text up to the close button; a longer one
+    // ends in an ellipsis and shows whole as the title's tooltip.
+    const int room = close->x() - title->x() - 4;
+    const QString shownTitle = title->fontMetrics().elidedText(titleText, Qt::ElideRight, room);
+    title->setCaption(shownTitle);
+    title->setToolTip(shownTitle == titleText ? QString() : plainToolTip(titleText));
     provider->setCaption(providerText);
     setLink(provider, providerLink);
 

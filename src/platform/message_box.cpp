@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace msgbox {
 
@@ -27,6 +32,42 @@ int firstButton(int style)
     default: return Ok;
     }
 }
+
+namespace {
+
+// A box grows with its text, and a long one (an update's change list) would
+// reach past the screen with its buttons. The text then scrolls in a part
+// of the box that leaves the buttons and the title on the screen.
+void keepOnScreen(QMessageBox &box, QWidget *parent)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen)
+        return;
+    const int room = screen->availableGeometry().height() * 3 / 5;
+    const int width = label->sizeHint().width();
+    const int needed = label->heightForWidth(width);
+    if (needed <= room)
+        return;
+    const int at = grid->indexOf(label);
+    if (at < 0)
+        return;
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(label);
+    auto *scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("dq_msgbox_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(label);
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFixedHeight(room);
+    grid->addWidget(scroll, row, column, rowSpan, columnSpan);
+}
+
+} // namespace
 
 int show(const QString &text, int style, const QString &title, QWidget *parent)
 {
@@ -61,6 +102,7 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     const int defIndex = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
     if (defIndex < int(buttons.size()))
         box.setDefaultButton(buttons[size_t(defIndex)].b);
+    keepOnScreen(box, parent);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B &b : buttons)

@@ -1,5 +1,6 @@
 // The start-up sequence run inside the test: what it leaves behind, that a
 // failing step does not stop it, and the safe-boot warning.
+#include "appearance/language_Set_Table.h"
 #include "core/folderSet.h"
 #include "core/onlineSettings.h"
 #include "core/publciParameter.h"
@@ -15,6 +16,7 @@
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/MenuForm.h"
+#include "playback/miniForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +120,34 @@ private slots:
             QVERIFY(main->check_SoundDriver->isHidden());
         QCOMPARE(forms::get<MenuForm>()->check_SoundDriver->isEnabled(), !noCard);
         QVERIFY(exits.isEmpty());
+
+        // The start builds the windows it uses, not every window there is;
+        // one opened later comes skinned, in the language of the moment.
+        QSet<QString> built;
+        for (const Form *f : forms::all())
+            built << QString::fromLatin1(f->metaObject()->className());
+        for (const char *unused : {"miniForm", "aboutForm", "listControl_Form", "doLrcForm", "check_SoundDriver_Form",
+                                   "search_Lrc_Internet_Form", "search_Song_Internet_Form", "welcomeForm"})
+            QVERIFY2(!built.contains(QLatin1String(unused)), unused);
+        QVERIFY2(built.size() <= 8, qPrintable(QStringList(built.begin(), built.end()).join(' ')));
+        main->mini_Button_Click();
+        miniForm *mini = forms::existing<miniForm>();
+        QVERIFY(mini && mini->isVisible());
+        QVERIFY(!mini->picture().isNull());
+        QCOMPARE(mini->picture().size(), mini->size());
+        QVERIFY(textTable::isLanguage(now_Language));
+        int tips = 0;
+        for (const textTable::Row &row : textTable::rowsOf(QStringLiteral("miniForm"))) {
+            if (row.property != QLatin1String("ToolTipText"))
+                continue;
+            auto *control = qobject_cast<QWidget *>(textTable::control(mini, row.control));
+            QVERIFY(control);
+            QCOMPARE(control->toolTip(), row.text[now_Language]);
+            ++tips;
+        }
+        QVERIFY(tips > 0);
+        mini->mini_Button_Click();
+        QVERIFY(main->isVisible());
     }
 
     // The update step and its status text run only when AutoUpadate is on;

@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <QProcess>
 

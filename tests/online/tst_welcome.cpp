@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +48,7 @@ private slots:
     void advertisements_data();
     void advertisements();
     void listRows();
+    void longTitleLeavesCloseFree();
     void designedLabelsAndLayoutFromThem();
     void reloadShowsOnlyItsOwnItems();
     void retryAfterListFailure();
@@ -293,6 +294,23 @@ void tst_welcome::advertisements()
     QCOMPARE(panel()->Advertising->caption(), caption);
     QCOMPARE(welcomeForm::linkOf(panel()->Advertising), link);
     QVERIFY(panel()->Timer1->isActive());
+}
+
+// A news title of 999 characters ends before the close button, which stays
+// clickable; the whole title is the tooltip.
+void tst_welcome::longTitleLeavesCloseFree()
+{
+    const QString longTitle(999, u'讯');
+    writeNews({{u"config/title"_s, longTitle}});
+    panel()->Start(false);
+    QVERIFY(m_boxes.isEmpty());
+    welcomeForm *p = panel();
+    QVERIFY(p->isVisible());
+    QVERIFY(p->title->geometry().right() < p->close->x());
+    QVERIFY(p->title->caption().endsWith(QChar(0x2026)));
+    QVERIFY(p->title->toolTip().contains(longTitle));
+    QVERIFY(p->title->width() >= p->title->fontMetrics().horizontalAdvance(p->title->caption()));
+    QCOMPARE(p->childAt(p->close->geometry().center()), p->close);
 }
 
 void tst_welcome::listRows()

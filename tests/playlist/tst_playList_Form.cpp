@@ -20,7 +20,7 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
