@@ -32,6 +32,7 @@ private slots:
     void searchOrder();
     void untaggedFileIgnoresPreviousTag();
     void downloadWithoutStampDiscarded();
+    void lyricsSavedMeanwhileSurvive();
     void unwritableLyricsFolderSkipsWeb();
     void webWaitsForTheCaller();
     void drippingSiteEndsByTheDeadline();
@@ -196,6 +197,33 @@ void tst_lrclookup::downloadWithoutStampDiscarded()
     QVERIFY(!m_server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
     QVERIFY(!m_desktop->isOK);
     QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
+}
+
+// Lyrics the user saves while the lookup downloads (the editor's Save) stay:
+// the download goes to a scratch file, and only lyrics reach the target.
+void tst_lrclookup::lyricsSavedMeanwhileSurvive()
+{
+    const QString link = u"/asp/lrc.asp?id=101"_s;
+    m_server.set(link, {{u"body"_s, u"<html>not lyrics</html>"_s}, {u"drip"_s, u"200"_s}, {u"chunk"_s, u"4"_s}});
+    const QString target = QDir(lrcSave_Folder).filePath(u"qt.LRC"_s);
+    const QByteArray mine("[00:01.00]mine\r\n");
+    bool saved = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (saved || m_server.requestedNow(link).isEmpty())
+            return;
+        saved = true;
+        writeFile(target, mine);
+    });
+    poll.start();
+    lookUp(media(u"qt.mp3"_s));
+    poll.stop();
+    QVERIFY(saved);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), mine);
+    QCOMPARE(QDir(lrcSave_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"qt.LRC"_s});
 }
 
 void tst_lrclookup::unwritableLyricsFolderSkipsWeb()
