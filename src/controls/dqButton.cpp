@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -167,7 +170,19 @@ void dqButton::Paint()
     }
     m_surface = m_faces[0];
 
-    const int labelHeight = lblCaption->height();
+    // A caption wider than the button (another language's, or a wider font
+    // than the design's) wraps onto the lines the button's height has.
+    const QFontMetrics fm(lblCaption->font());
+    const bool wide = fm.horizontalAdvance(m_caption) > W;
+    lblCaption->setWordWrap(wide);
+    // Glyphs another font supplies (the Chinese ones under a Latin face)
+    // may stand taller than the face's own line.
+    int labelHeight = std::min(std::max(fm.height(), fm.size(0, m_caption).height()), std::max(H, fm.height()));
+    if (wide)
+        labelHeight = std::clamp(fm.boundingRect(QRect(0, 0, W, 1 << 20), Qt::TextWordWrap | Qt::AlignCenter, m_caption)
+                                     .height(),
+                                 labelHeight, std::max(labelHeight, H));
+    lblCaption->setFixedHeight(labelHeight);
     lblCaption->setGeometry(0, (H - labelHeight) / 2, W, labelHeight);
     lblCaption->setText(m_caption);
     update();
