@@ -111,6 +111,7 @@ playSetForm::playSetForm()
     setObjectName(QStringLiteral("playSetForm"));
     setWindowTitle(QStringLiteral("青禾乐匣播放器设置"));
     window::makeSkinWindow(this);
+    TakesFocusOnShow = true;
     KeyPreview = true;
     setFixedSize(units::twipsToPixels(kFormWidth), units::twipsToPixels(kFormHeight));
     setPicture(skin::windowBackground(QStringLiteral("playSetForm_BG")), true);
@@ -412,7 +413,6 @@ void playSetForm::save_Path_Image_Click(int box)
 
 void playSetForm::abount_Click()
 {
-    setEnabled(false);
     forms::get<aboutForm>()->open(QStringLiteral("playset"));
 }
 

@@ -27,6 +27,8 @@ Answerer &answerer()
     return a;
 }
 
+} // namespace
+
 QString kindName(Kind kind)
 {
     switch (kind) {
@@ -39,8 +41,6 @@ QString kindName(Kind kind)
     return {};
 }
 
-} // namespace
-
 void setAnswerer(Answerer a)
 {
     answerer() = std::move(a);
@@ -49,36 +49,6 @@ void setAnswerer(Answerer a)
 void clearAnswerer()
 {
     answerer() = nullptr;
-}
-
-void answerFromEnvironment()
-{
-    const QString answers = qEnvironmentVariable("DQ_DIALOG_ANSWER");
-    if (answers.isEmpty())
-        return;
-    const QString log = qEnvironmentVariable("DQ_DIALOG_LOG");
-    auto next = std::make_shared<int>(0);
-    setAnswerer([answers, log, next](const Request &r) {
-        if (!log.isEmpty()) {
-            QFile f(log);
-            if (f.open(QIODevice::Append))
-                f.write((kindName(r.kind) + u'\t' + r.title + u'\n').toUtf8());
-        }
-        QStringList lines;
-        QFile f(answers);
-        if (f.open(QIODevice::ReadOnly))
-            lines = QString::fromUtf8(f.readAll()).split(u'\n');
-        const int index = (*next)++;
-        Answer a;
-        const QString line = index < lines.size() ? lines.at(index).trimmed() : QString();
-        if (line.isEmpty())
-            return a;
-        a.accepted = true;
-        a.path = line;
-        a.colour = QColor(line);
-        a.font.fromString(line);
-        return a;
-    });
 }
 
 QString caseFreePattern(const QString &pattern)

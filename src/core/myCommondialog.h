@@ -68,13 +68,8 @@ using Answerer = std::function<Answer(const Request &)>;
 void setAnswerer(Answerer answerer);
 void clearAnswerer();
 
-// Programs started with DQ_DIALOG_ANSWER=<file> (whole-program tests) take
-// each dialog's answer from the next line of that file instead of showing
-// the dialog: a path for the folder and file dialogs, a colour name
-// ("#rrggbb") or a font description (QFont::toString) for the others. An
-// empty or missing line is a cancel. Each request is appended to
-// DQ_DIALOG_LOG when that is set.
-void answerFromEnvironment();
+// The kind's name as the test seam logs it: folder, open, save, colour, font.
+QString kindName(Kind kind);
 
 // "description|pattern|..." or NUL-separated pairs to the file dialog's name
 // filters: "description (*.[mM][pP]3 *.[wW][aA][vV])"; "*.*" becomes "*".

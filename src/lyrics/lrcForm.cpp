@@ -77,7 +77,7 @@ lrcForm::lrcForm()
     lrc_Text->resize(lrc_Text->width(), QFontMetrics(f).height());
     lrc_Text->installEventFilter(new EventTap([this](QObject *, QEvent *e) { return lrc_Text_Event(e); }, this));
 
-    Timer1 = new QTimer(this);
+    Timer1 = new beatTick(beatTick::DesktopLyrics, this);
     Timer1->setInterval(70);
     connect(Timer1, &QTimer::timeout, this, &lrcForm::Timer1_Timer);
 }

@@ -20,6 +20,8 @@ Answerer &answerer()
     return a;
 }
 
+} // namespace
+
 int firstButton(int style)
 {
     switch (style & 0x0F) {
@@ -30,6 +32,8 @@ int firstButton(int style)
     default: return Ok;
     }
 }
+
+namespace {
 
 // A box grows with its text, and a long one (an update's change list) would
 // reach past the screen with its buttons. The text then scrolls in a part
@@ -119,23 +123,6 @@ void setAnswerer(Answerer a)
 void clearAnswerer()
 {
     answerer() = nullptr;
-}
-
-void answerFromEnvironment()
-{
-    const QString logPath = qEnvironmentVariable("DQ_MSGBOX_LOG");
-    if (logPath.isEmpty())
-        return;
-    const int fixed = qEnvironmentVariableIntValue("DQ_MSGBOX_ANSWER");
-    setAnswerer([logPath, fixed](const Request &r) {
-        QFile f(logPath);
-        if (f.open(QIODevice::Append)) {
-            QString line = r.title + QStringLiteral("\t") + r.text;
-            line.replace(u'\n', u' ').replace(u'\r', u' ');
-            f.write((line + QStringLiteral("\n")).toUtf8());
-        }
-        return fixed ? fixed : firstButton(r.style);
-    });
 }
 
 } // namespace msgbox

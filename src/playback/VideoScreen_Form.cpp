@@ -144,9 +144,10 @@ VideoScreen_Form::VideoScreen_Form()
     load_Played->raise();
     Volume_Set->raise();
 
-    Timer1 = new restingTimer(this);
+    Timer1 = new beatTick(beatTick::VideoClock, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
+    Timer1->restWhileHidden(this);
     wire();
     Timer1->start();
 }

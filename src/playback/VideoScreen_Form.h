@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
-#include "core/restingTimer.h"
+#include "core/uiBeat.h"
 
 // The video window: the engine opens a video with the device drawing into
 // `videoScreen`. A title row (icon, title, full-screen link, close) over the
@@ -71,7 +71,7 @@ public:
     Image *Volume_Set_BG;
     Shape *Volume_Set;
     Label *nowTime;
-    restingTimer *Timer1;
+    beatTick *Timer1;
 
 protected:
     void showEvent(QShowEvent *event) override;

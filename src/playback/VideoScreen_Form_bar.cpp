@@ -7,7 +7,6 @@
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
 #include "platform/numbers.h"
-#include "platform/virtualKey.h"
 #include "playback/Main.h"
 #include "playback/miniForm.h"
 #include "playback/player.h"
@@ -189,7 +188,7 @@ void VideoScreen_Form::Form_KeyUp(int &keyCode, int shift)
     QWidget *focus = focusWidget();
     if (focus != videoScreen && focus != videoScreen_Control)
         return;
-    videoKey_Control(virtualKey::of(keyCode), shift);
+    videoKey_Control(keyCode, shift);
 }
 
 void VideoScreen_Form::videoKey_Control(int KeyCode, int)

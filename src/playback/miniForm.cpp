@@ -146,9 +146,15 @@ miniForm::miniForm()
     load_Played->stackUnder(load_Played_BG);
     Volume_Set->stackUnder(Volume_Set_BG);
 
-    Timer1 = new restingTimer(this);
+    Timer1 = new beatTick(beatTick::MiniWindow, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
+    // Shown again, the strip opens with the present line and position; the
+    // slide waits for the next beat.
+    Timer1->restWhileHidden(this, [this] {
+        playerDisplay::guarded("miniForm", "lyric line", [this] { tick_Lyric_Line(); });
+        playerDisplay::guarded("miniForm", "play state", [this] { tick_Play_State(); });
+    });
     wire();
     Timer1->start();
 }

@@ -148,6 +148,21 @@ private slots:
         QVERIFY(twips::left(w->lrc_Text) < 0);
     }
 
+    // Hidden, the window's line is nobody's business; shown again it opens
+    // with the line of the moment, before any tick.
+    void shownAgain_showsThePresentLine()
+    {
+        w->Timer1->start();
+        w->hide();
+        lyrics->lrc_Str = QStringLiteral("此刻的一行");
+        QVERIFY(w->lrc_Text->text() != lyrics->lrc_Str);
+        w->show();
+        QCOMPARE(w->lrc_Text->text(), lyrics->lrc_Str);
+        QCOMPARE(twips::left(w->lrc_Text), 240.0);
+        w->hide();
+        w->Timer1->stop();
+    }
+
     void closeControls_onlyHide()
     {
         load_File_Info(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3"));

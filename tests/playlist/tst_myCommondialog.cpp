@@ -3,6 +3,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
+#include "support/environmentAnswers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using myCommondialog::Answer;
 using myCommondialog::Kind;
@@ -240,7 +241,7 @@ void tst_myCommondialog::environmentAnswers()
     f.close();
     qputenv("DQ_DIALOG_ANSWER", answers.toUtf8());
     qputenv("DQ_DIALOG_LOG", dir.filePath("log").toUtf8());
-    myCommondialog::answerFromEnvironment();
+    environmentAnswers::dialogs();
     QCOMPARE(file_Dialog(nullptr, 1, "t", "", "", "", ""), QStringLiteral("/a/b.mp3"));
     QCOMPARE(file_Dialog(nullptr, 1, "t", "", "", "", ""), QString());
     QCOMPARE(browse_Folder(nullptr, "f"), QStringLiteral("/c/"));

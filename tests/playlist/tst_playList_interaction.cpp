@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QToolTip>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 
