@@ -100,6 +100,9 @@ void search_Lrc_Internet_Form::Form_Load()
     });
     window::applyColourKey(this, picture());
     searchWindow::copyPlaylistFonts(this, search_Lrc_List);
+    // The field names are drawn a line high for the design's font.
+    growIntoRoom(singer_Label);
+    growIntoRoom(songName_Label);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
 }
 

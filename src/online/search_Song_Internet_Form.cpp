@@ -115,6 +115,9 @@ void search_Song_Internet_Form::Form_Load()
     connect(wd, &dqWininetDown::Error, this, &search_Song_Internet_Form::wd_Error);
     window::applyColourKey(this, picture());
     searchWindow::copyPlaylistFonts(this, search_Song_List);
+    // The field names are drawn a line high for the design's font.
+    growIntoRoom(singer_Label);
+    growIntoRoom(songName_Label);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
 }
 

@@ -76,7 +76,7 @@ void set_Progress(int window_Index, float X)
 bool put_Video_Window(int x, int y, int w, int h)
 {
     VideoScreen_Form *video = forms::get<VideoScreen_Form>();
-    if (video->Width() < VideoScreen_Form::defaultWidth || video->Height() < VideoScreen_Form::defaultHeight) {
+    if (video->Width() < VideoScreen_Form::normalWidth() || video->Height() < VideoScreen_Form::normalHeight()) {
         forms::unload(video);
         return false;
     }

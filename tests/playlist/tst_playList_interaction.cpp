@@ -652,7 +652,9 @@ void tst_playList_interaction::scrollbarFollowsTheList()
 {
     playList_Form *f = form();
     // The list shows the whole rows of its font that fit its designed box
-    // (17 at most) and ends above the buttons under it.
+    // (17 at most) and ends above the buttons under it; a tick fits it to
+    // the font the window wears now.
+    forms::get<Main>()->Timer1_Timer();
     const int shown = f->scrollbar->rows();
     QVERIFY(shown >= 1 && shown <= 17);
     QVERIFY(f->playList_Item->geometry().bottom() < units::twipsToPixels(600 + 3600) + 1);
@@ -685,12 +687,13 @@ void tst_playList_interaction::scrollbarFollowsTheList()
     // The editor's list shows as many rows as fit its box, at most the
     // playlist's count.
     doLrcForm *editor = forms::get<doLrcForm>();
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    forms::get<Main>()->Timer1_Timer();
     const int editorRows = editor->scrollbar->rows();
     QVERIFY(editorRows >= 1 && editorRows <= 17);
     for (int i = 0; i < editorRows + 1; ++i)
         editor->lrcList->addItem(QStringLiteral("[00:%1.00]line").arg(i, 2, 10, QLatin1Char('0')));
-    editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(editor));
     forms::get<Main>()->Timer1_Timer();
     QVERIFY(editor->P4->isVisible());
     editor->P3->setFocus();
