@@ -61,5 +61,4 @@ inline bool writeMidi(const QString &path, int notes = 4)
     return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
 }
 
-
 } // namespace media

@@ -91,6 +91,12 @@ namespace {
 struct KeptPlayer {
     mpv_handle *mpv = nullptr;
     QByteArray ao;
+    // At program end, when nobody called shutdown().
+    ~KeptPlayer()
+    {
+        if (mpv)
+            mpv_terminate_destroy(mpv);
+    }
 };
 KeptPlayer &keptPlayer()
 {
@@ -133,9 +139,11 @@ MpvDevice::~MpvDevice()
         // Unloads the file and keeps the player for the next one; what mpv
         // still says about this file is skipped by the next load.
         const char *stopCommand[] = {"stop", nullptr};
-        if (mpv_command(m_mpv, stopCommand) >= 0 && releasedPicture()) {
+        // Past the application's end (statics going away) nothing is kept.
+        if (QCoreApplication::instance() && mpv_command(m_mpv, stopCommand) >= 0 && releasedPicture()) {
             shutdown();
-            keptPlayer() = KeptPlayer{m_mpv, m_ao};
+            keptPlayer().mpv = m_mpv;
+            keptPlayer().ao = m_ao;
         } else {
             mpv_terminate_destroy(m_mpv);
         }
