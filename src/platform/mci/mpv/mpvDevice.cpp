@@ -598,7 +598,13 @@ int MpvDevice::setSource(int source)
         return ErrBadConstant;
     const char *value = filters[source];
     // Synchronous: a "play" sent right after must already hear the new channel.
-    return mpv_set_property(m_mpv, "af", MPV_FORMAT_STRING, &value) < 0 ? ErrHardware : NoError;
+    if (mpv_set_property(m_mpv, "af", MPV_FORMAT_STRING, &value) < 0)
+        return ErrHardware;
+    // The output's queue (about a second) still holds the old channel: a
+    // seek to where we are empties it.
+    if (!m_ended)
+        seek(position(), false);
+    return NoError;
 }
 
 int MpvDevice::putWindow(int x, int y, int w, int h)
