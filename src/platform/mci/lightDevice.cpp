@@ -229,14 +229,9 @@ int LightDevice::stop()
     return NoError;
 }
 
-int LightDevice::seek(qint64 ms, bool toEnd)
+int LightDevice::seek(qint64 ms)
 {
-    const qint64 len = length();
-    if (toEnd)
-        ms = len;
-    if (ms < 0 || ms > len)
-        return ErrOutOfRange;
-    const qint64 frame = ms == len ? m_frames : std::llround(double(ms) * m_rate / 1000.0);
+    const qint64 frame = ms >= length() ? m_frames : std::llround(double(ms) * m_rate / 1000.0);
     std::lock_guard lock(m_mutex);
     requestSeek(std::clamp<qint64>(frame, 0, m_frames));
     return NoError;
@@ -270,12 +265,7 @@ int LightDevice::putWindow(int, int, int, int)
 QString LightDevice::mode() const
 {
     std::lock_guard lock(m_mutex);
-    switch (m_run) {
-    case Run::Playing: return mode::Playing;
-    case Run::Paused: return mode::Paused;
-    case Run::Stopped: break;
-    }
-    return mode::Stopped;
+    return modeWord(m_run);
 }
 
 qint64 LightDevice::position() const

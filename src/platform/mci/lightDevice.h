@@ -27,7 +27,7 @@ public:
     int play() override;
     int pause() override;
     int stop() override;
-    int seek(qint64 ms, bool toEnd) override;
+    int seek(qint64 ms) override;
     int setVolume(int level) override;
     int setSource(int source) override;
     int putWindow(int x, int y, int w, int h) override;
@@ -38,8 +38,6 @@ public:
     quint64 windowHandle() const override;
 
 private:
-    enum class Run { Stopped, Playing, Paused };
-
     LightDevice(std::unique_ptr<Decoder> decoder, std::unique_ptr<AudioOutput> output);
     void work();
     void fill(std::unique_lock<std::mutex> &lock);

@@ -192,7 +192,10 @@ int run(const Command &c, QString &replyText)
     case Command::Pause: return d.pause();
     case Command::Stop: return d.stop();
     case Command::Close: l.devices.erase(it); return NoError;
-    case Command::Seek: return d.seek(c.seekTo, c.seekToEnd);
+    case Command::Seek: {
+        const qint64 to = c.seekToEnd ? d.length() : c.seekTo;
+        return to < 0 || to > d.length() ? ErrOutOfRange : d.seek(to);
+    }
     case Command::Status: return statusReply(d, c.statusItem, replyText);
     case Command::SetAudio:
         return c.audioItem == Command::Volume ? d.setVolume(c.volume) : d.setSource(c.source);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/mci/mciCodes.h"
+
 #include <QString>
 
 // One open media file as the MCI layer sees it. Two back-ends answer
@@ -21,12 +23,23 @@ struct OpenRequest {
 class MediaDevice
 {
 public:
+    enum class Run { Stopped, Playing, Paused };
+    static QString modeWord(Run run)
+    {
+        switch (run) {
+        case Run::Playing: return mode::Playing;
+        case Run::Paused: return mode::Paused;
+        case Run::Stopped: break;
+        }
+        return mode::Stopped;
+    }
+
     virtual ~MediaDevice() = default;
 
     virtual int play() = 0;
     virtual int pause() = 0;
     virtual int stop() = 0;
-    virtual int seek(qint64 ms, bool toEnd) = 0;
+    virtual int seek(qint64 ms) = 0;             // 0..length(), checked by the caller
     virtual int setVolume(int level) = 0;           // 0..1000, proportional amplitude
     virtual int setSource(int source) = 0;          // 0 stereo, 1 left, 2 right
     virtual int putWindow(int x, int y, int w, int h) = 0;

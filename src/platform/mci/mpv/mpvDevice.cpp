@@ -530,7 +530,7 @@ int MpvDevice::play()
 {
     if (m_ended) {
         m_ended = false;
-        seek(0, false);
+        seek(0);
     }
     if (m_run != Run::Playing) {
         anchorAt(m_anchorMs);
@@ -561,13 +561,8 @@ int MpvDevice::stop()
     return NoError;
 }
 
-int MpvDevice::seek(qint64 ms, bool toEnd)
+int MpvDevice::seek(qint64 ms)
 {
-    const qint64 len = length();
-    if (toEnd)
-        ms = len;
-    if (ms < 0 || ms > len)
-        return ErrOutOfRange;
     m_ended = false;
     m_seekPending = true;
     m_seekIssued = false;
@@ -603,7 +598,7 @@ int MpvDevice::setSource(int source)
     // The output's queue (about a second) still holds the old channel: a
     // seek to where we are empties it.
     if (!m_ended)
-        seek(position(), false);
+        seek(position());
     return NoError;
 }
 
@@ -621,12 +616,7 @@ int MpvDevice::putWindow(int x, int y, int w, int h)
 
 QString MpvDevice::mode() const
 {
-    switch (m_run) {
-    case Run::Playing: return mode::Playing;
-    case Run::Paused: return mode::Paused;
-    case Run::Stopped: break;
-    }
-    return mode::Stopped;
+    return modeWord(m_run);
 }
 
 qint64 MpvDevice::length() const

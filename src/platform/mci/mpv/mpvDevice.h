@@ -38,7 +38,7 @@ public:
     int play() override;
     int pause() override;
     int stop() override;
-    int seek(qint64 ms, bool toEnd) override;
+    int seek(qint64 ms) override;
     int setVolume(int level) override;
     int setSource(int source) override;
     int putWindow(int x, int y, int w, int h) override;
@@ -83,8 +83,6 @@ private:
         void (MpvDevice::*apply)(const mpv_event_property &);
     };
     static const Observed kObserved[4];
-
-    enum class Run { Stopped, Playing, Paused };
 
     mpv_handle *m_mpv = nullptr;
     QByteArray m_ao;                    // the audio output the player was made with
