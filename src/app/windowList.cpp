@@ -1,5 +1,6 @@
 #include "app/windowList.h"
 
+#include "app/engineLinks.h"
 #include "appearance/Language_Set.h"
 #include "appearance/aboutForm.h"
 #include "appearance/language_Set_Table.h"
@@ -25,14 +26,15 @@
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
-#include "playback/trackSideEffects.h"
+#include "engine/player.h"
+#include "engine/trackSideEffects.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -44,18 +46,18 @@ using Procedure = void (*)();
 
 struct Entry {
     int skinStep;        // place in the skin pass, 0 when not in it
-    Procedure skin;      // none: the pass only touches the window
-    Procedure touch;
+    Procedure skin;      // none: the window has nothing to skin
     int languageStep;    // place in the language pass, 0 when the window has no texts of its own
     Procedure language;
     const char *name;    // the window's class name, by which the text procedures reach it
     QWidget *(*get)();
+    bool (*loaded)();
 };
 
 template <class T>
-void touch()
+bool loaded()
 {
-    forms::get<T>();
+    return forms::isLoaded<T>();
 }
 
 template <class T>
@@ -67,11 +69,13 @@ QWidget *instance()
 template <class T>
 Entry row(int skinStep, Procedure skin, int languageStep, Procedure language)
 {
-    return {skinStep, skin, &touch<T>, languageStep, language, T::staticMetaObject.className(), &instance<T>};
+    return {skinStep,   skin, languageStep, language, T::staticMetaObject.className(), &instance<T>,
+            &loaded<T>};
 }
 
-// The steps are the windows' places in the two passes, so a window added
-// later takes its place by its numbers alone:
+// The steps are the windows' places in the two passes (and so the order in
+// which windows existing at a pass are dressed), so a window added later
+// takes its place by its numbers alone:
 //   skin:     Main, welcomeForm, miniForm, playList_Form, playSetForm, aboutForm,
 //             listControl_Form, playInfo_Form, doLrcForm, check_SoundDriver_Form,
 //             search_Lrc_Internet_Form, search_Song_Internet_Form,
@@ -114,43 +118,109 @@ std::vector<const Entry *> inOrder(int Entry::*step)
     return out;
 }
 
+// Whether the skin and the texts have been put on the windows once: a window
+// that comes to life afterwards takes them at its creation.
+bool skinApplied = false;
+bool languageApplied = false;
+
+const Entry *entryOf(const Form *form)
+{
+    const char *className = form->metaObject()->className();
+    for (const Entry &e : entries())
+        if (std::strcmp(e.name, className) == 0)
+            return &e;
+    return nullptr;
+}
+
+// A failing step is logged and the rest goes on: a window left partly
+// unskinned is better than a start-up that stops behind the splash.
+void skin(const Entry &e)
+{
+    if (!e.skin)
+        return;
+    try {
+        e.skin();
+    } catch (const std::exception &error) {
+        qCWarning(lcWindowList) << "skin step" << e.skinStep << "failed:" << error.what();
+    } catch (...) {
+        qCWarning(lcWindowList) << "skin step" << e.skinStep << "failed";
+    }
+}
+
+void translate(const Entry &e)
+{
+    if (e.language)
+        e.language();
+    // The desktop strip's no-lyrics message is its shown line while the
+    // label is hidden.
+    if (std::strcmp(e.name, lrcForm::staticMetaObject.className()) == 0) {
+        lrcForm *lrc = forms::get<lrcForm>();
+        if (lrc->lrc_Text && lrc->lrc_Text->isHidden())
+            lrc->lrc_Str = lrc->lrc_LrcShow;
+    }
+}
+
+// A window created after the passes ran is dressed as the passes would have
+// dressed it. The windows it touches itself come to life dressed too.
+void dress(Form *form)
+{
+    const Entry *e = entryOf(form);
+    if (!e)
+        return;
+    qCDebug(lcWindowList) << "dressing" << e->name;
+    if (skinApplied && e->skinStep > 0)
+        skin(*e);
+    if (languageApplied && e->languageStep > 0)
+        translate(*e);
+}
+
+void installDressing()
+{
+    if (!forms::creationHook())
+        forms::creationHook() = &dress;
+}
+
+// Runs `step` over the loaded windows in the pass order given by `place`.
+// A step may bring a window to life that the pass had passed already (or
+// whose turn comes before it was created): the dressing at creation only
+// starts once the pass is over, so such a window is caught up afterwards.
+void overLoaded(int Entry::*place, bool &applied, void (*step)(const Entry &))
+{
+    installDressing();
+    applied = false;
+    std::vector<const Entry *> done;
+    for (const Entry *e : inOrder(place)) {
+        if (!e->loaded())
+            continue;
+        step(*e);
+        done.push_back(e);
+    }
+    for (const Entry *e : inOrder(place))
+        if (e->loaded() && std::find(done.begin(), done.end(), e) == done.end())
+            step(*e);
+    applied = true;
+}
+
 } // namespace
 
 void skin_Set_All()
 {
-    // Touching a window creates it hidden and runs its Load, so this order is
-    // also the order the windows come to life in. A failing step is logged
-    // and the pass goes on: a window left partly unskinned is better than a
-    // start-up that stops behind the splash.
-    for (const Entry *e : inOrder(&Entry::skinStep)) {
-        try {
-            e->touch();
-            if (e->skin)
-                e->skin();
-        } catch (const std::exception &error) {
-            qCWarning(lcWindowList) << "skin step" << e->skinStep << "failed:" << error.what();
-        } catch (...) {
-            qCWarning(lcWindowList) << "skin step" << e->skinStep << "failed";
-        }
-    }
+    overLoaded(&Entry::skinStep, skinApplied, &skin);
 }
 
 void language_Set_All()
 {
     language_Set_Public();
-    for (const Entry *e : inOrder(&Entry::languageStep))
-        if (e->language)
-            e->language();
+    overLoaded(&Entry::languageStep, languageApplied, &translate);
     load_File_Info(nowPlay_File);
-    lrcForm *lrc = forms::get<lrcForm>();
-    if (lrc->lrc_Text && lrc->lrc_Text->isHidden())
-        lrc->lrc_Str = lrc->lrc_LrcShow;
 }
 
 namespace windowList {
 
 void install()
 {
+    engineLinks::install();
+    installDressing();
     // Tests may have attached windows of their own.
     // F12 in the main window or the playlist: the shortcut has disabled both.
     if (!formLinks::hasAboutForm())

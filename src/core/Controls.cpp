@@ -5,10 +5,14 @@
 
 #include "platform/units.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QRectF>
 #include <QVariant>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace twips {
 namespace {
@@ -155,6 +159,93 @@ void Label::setCaption(const QString &text)
     setText(text);
     if (m_autoSize)
         adjustSize();
+    fitToBox();
+}
+
+void Label::setFitToBox(bool on)
+{
+    m_fitToBox = on;
+    if (!on)
+        return;
+    m_fullFont = font();
+    setWordWrap(true);
+    fitToBox();
+}
+
+void Label::fitToBox()
+{
+    if (!m_fitToBox || m_fitting || text().isEmpty() || width() <= 0 || height() <= 0)
+        return;
+    m_fitting = true;
+    QFont f = m_fullFont;
+    const int flags = Qt::TextWordWrap | int(alignment());
+    const QRect box = contentsRect();
+    const auto fits = [&](const QFont &font) {
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 1 << 20), flags, text());
+        return needed.height() <= box.height() && needed.width() <= box.width();
+    };
+    if (f.pointSizeF() > 0)
+        for (double points = f.pointSizeF(); points > 6 && !fits(f);) {
+            points = std::max(6.0, points - 0.5);
+            f.setPointSizeF(points);
+        }
+    if (font() != f)
+        setFont(f);
+    m_fitting = false;
+}
+
+void Label::changeEvent(QEvent *e)
+{
+    // A font set from outside (a skin, a language) is the new largest one.
+    if (e->type() == QEvent::FontChange && m_fitToBox && !m_fitting) {
+        m_fullFont = font();
+        fitToBox();
+    }
+    MouseLabel::changeEvent(e);
+}
+
+void Label::resizeEvent(QResizeEvent *e)
+{
+    MouseLabel::resizeEvent(e);
+    fitToBox();
+}
+
+bool growIntoRoom(QLabel *label)
+{
+    QWidget *parent = label->parentWidget();
+    if (!parent || label->text().isEmpty())
+        return true;
+    // The style settles the font it will draw with when it polishes.
+    label->ensurePolished();
+    const QFontMetrics fm(label->font());
+    const QRect box = label->contentsRect();
+    const QSize frame = label->size() - box.size();
+    const QSize need = label->wordWrap()
+        ? fm.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap | int(label->alignment()), label->text()).size()
+        : fm.size(0, label->text());
+    if (need.width() <= box.width() && need.height() <= box.height())
+        return true;
+    const auto free = [label, parent](const QRect &r) {
+        if (!parent->rect().contains(r))
+            return false;
+        for (QObject *o : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || w == label || w->isWindow() || w->isHidden() || qobject_cast<Shape *>(w))
+                continue;
+            const QRect both = r & w->geometry();
+            if (both.width() > 2 && both.height() > 2)
+                return false;
+        }
+        return true;
+    };
+    const QSize grown = label->size().expandedTo(need + frame);
+    for (const QSize s : {grown, QSize(label->width(), grown.height()), QSize(grown.width(), label->height())}) {
+        if (s != label->size() && free(QRect(label->pos(), s))) {
+            label->resize(s);
+            break;
+        }
+    }
+    return label->width() - frame.width() >= need.width() && label->height() - frame.height() >= need.height();
 }
 
 void Label::setAutoSize(bool on)

@@ -91,12 +91,33 @@ public:
     QString caption() const { return text(); }
     // AutoSize: the label's width follows its text.
     void setAutoSize(bool on);
+    // Fit to box: the caption wraps inside the label's box, and where its
+    // lines need more height than the box has (a long status, a font taller
+    // than the one the box was drawn for) the label's font shrinks a step at
+    // a time, down to 6 points, until they fit. The font given to the label
+    // stays its largest.
+    void setFitToBox(bool on);
     // "Tag" of the toolkit, used by the marquees for their direction.
     QString Tag;
 
+protected:
+    void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void fitToBox();
     bool m_autoSize = false;
+    bool m_fitToBox = false;
+    bool m_fitting = false;
+    QFont m_fullFont;
 };
+
+// A label whose text needs more room than its design box (a font taller or
+// wider than the one the box was drawn for) grows to the right and down,
+// as far as its parent leaves room: inside the parent and clear of every
+// other shown control but for a shared edge pixel. Returns whether the
+// whole text fits now.
+bool growIntoRoom(QLabel *label);
 
 // A filled rectangle (the toolkit's shape control); transparent to the mouse.
 class Shape : public QWidget

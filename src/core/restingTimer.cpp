@@ -57,9 +57,9 @@ restingTimer::~restingTimer()
 
 void restingTimer::rest()
 {
-    if (!QTimer::isActive())
+    if (!running())
         return;
-    QTimer::stop();
+    halt();
     m_resting = true;
     restingTimerWaker::instance().add(this);
 }
@@ -69,7 +69,7 @@ void restingTimer::wake()
     if (!m_resting)
         return;
     m_resting = false;
-    QTimer::start();
+    run();
 }
 
 void restingTimer::start()
@@ -78,7 +78,7 @@ void restingTimer::start()
         m_resting = false;
         restingTimerWaker::instance().remove(this);
     }
-    QTimer::start();
+    run();
 }
 
 void restingTimer::stop()
@@ -87,5 +87,5 @@ void restingTimer::stop()
         m_resting = false;
         restingTimerWaker::instance().remove(this);
     }
-    QTimer::stop();
+    halt();
 }

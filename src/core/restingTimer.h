@@ -17,10 +17,17 @@ public:
     // From the tick: sleep until the next event.
     void rest();
     bool isResting() const { return m_resting; }
-    bool isActive() const { return QTimer::isActive() || m_resting; }
+    bool isActive() const { return running() || m_resting; }
 
     void start();
     void stop();
+
+protected:
+    // What makes the tick beat. A plain timer beats by itself; a tick of the
+    // shared UI beat (core/uiBeat.h) is called by the beat instead.
+    virtual bool running() const { return QTimer::isActive(); }
+    virtual void run() { QTimer::start(); }
+    virtual void halt() { QTimer::stop(); }
 
 private:
     friend class restingTimerWaker;

@@ -2,6 +2,7 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "core/setControl.h"
+#include "core/uiBeat.h"
 
 #include <QRegion>
 #include <QStringList>
@@ -59,7 +60,7 @@ public:
     QStringList List1;
 
     Label *lrc_Text = nullptr;
-    QTimer *Timer1;
+    beatTick *Timer1;
 
     // The play position's key for the tick; the engine's get_Position_Mmss
     // unless a test installs its own.
@@ -72,6 +73,8 @@ signals:
 
 private:
     bool lrc_Text_Event(QEvent *event);
+    // Shrinks the strip's font to fit the work area; true when it did.
+    bool capFont();
     void failLoad();
     void layoutLine();
     void refreshMask();

@@ -14,10 +14,10 @@
 #include "onlinecore/check_Network.h"
 #include "onlinecore/lrc_Internet_Search.h"
 #include "onlinecore/toUrlString.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
+#include "engine/player.h"
+#include "engine/playerInfo.h"
 #include "playback/playInfo_Form.h"
-#include "playback/trackSideEffects.h"
+#include "engine/trackSideEffects.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -100,6 +100,9 @@ void search_Lrc_Internet_Form::Form_Load()
     });
     window::applyColourKey(this, picture());
     searchWindow::copyPlaylistFonts(this, search_Lrc_List);
+    // The field names are drawn a line high for the design's font.
+    growIntoRoom(singer_Label);
+    growIntoRoom(songName_Label);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
 }
 
@@ -192,22 +195,9 @@ QString search_Lrc_Internet_Form::matchedTarget() const
 
 bool search_Lrc_Internet_Form::downloadLyrics(const QString &address, const QString &target)
 {
-    const QString scratch = get_Special_Folder(51) + QStringLiteral("dqLrcDown-%1.tmp").arg(QCoreApplication::applicationPid());
-    QFile::remove(scratch);
-    bool ok = down_File(address, scratch);
-    if (ok) {
-        QFile f(scratch);
-        QByteArray bytes;
-        if (f.open(QIODevice::ReadOnly))
-            bytes = f.readAll();
-        // A page that is not lyrics (an error or search page sent with 200)
-        // must not replace a file the user already has.
-        const lrc::FileLines got = lrc::readBytes(bytes);
-        ok = !bytes.isEmpty() && got.ok && trackSideEffects::hasTimeStamp(got.lines)
-             && saveOrOpenFile::writeFileAtomically(target, bytes);
-    }
-    QFile::remove(scratch);
-    return ok;
+    // A page that is not lyrics (an error or search page sent with 200)
+    // must not replace a file the user already has.
+    return down_Lrc_File(address, target, trackSideEffects::isLyrics);
 }
 
 bool search_Lrc_Internet_Form::readyToSaveMatched()

@@ -10,8 +10,8 @@
 #include "onlinecore/check_Network.h"
 #include "onlinecore/dqWininetDown.h"
 #include "onlinecore/song_Internet_Search.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
+#include "engine/player.h"
+#include "engine/playerInfo.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playlist/ListBox.h"
@@ -46,6 +46,9 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     songName_Text = textBox(this, "songName_Text", 2880, 480, 2535, 270);
     search_Button = twips::placeButton(this, "search_Button", QStringLiteral("搜索"), 5640, 480, 975, 375);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 960, 6330, 780);
+    // The hover's four lines of a row's facts are taller than the box in the
+    // fonts that stand in for the design's; the list below leaves no room.
+    show_Label->setFitToBox(true);
     search_Song_List = resultList(this, "search_Song_List", 240, 1800, 6495, 2340);
     scrollbar(this, search_Song_List, P1, P2, P3, P4, &list_TmpCout);
 
@@ -112,6 +115,9 @@ void search_Song_Internet_Form::Form_Load()
     connect(wd, &dqWininetDown::Error, this, &search_Song_Internet_Form::wd_Error);
     window::applyColourKey(this, picture());
     searchWindow::copyPlaylistFonts(this, search_Song_List);
+    // The field names are drawn a line high for the design's font.
+    growIntoRoom(singer_Label);
+    growIntoRoom(songName_Label);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
 }
 

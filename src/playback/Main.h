@@ -2,7 +2,7 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "core/publciParameter.h"
-#include "core/restingTimer.h"
+#include "core/uiBeat.h"
 
 // The player's home window: transport buttons, volume and seek bars, channel
 // icons, title and lyric displays, and the row of tool icons.
@@ -82,8 +82,8 @@ public:
     Label *lrc_Text;
     Label *link;
     Image *CopyRight_ICO;
-    restingTimer *Timer1;
-    restingTimer *Timer2;
+    beatTick *Timer1;
+    beatTick *Timer2;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

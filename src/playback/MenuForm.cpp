@@ -7,7 +7,7 @@
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 
@@ -164,14 +164,8 @@ void MenuForm::about_Click()
     if (!formLinks::hasAboutForm())
         return;
     playSetForm *settings = forms::get<playSetForm>();
-    if (!settings->isVisible()) {
-        forms::get<playList_Form>()->setEnabled(false);
-        forms::get<Main>()->setEnabled(false);
-        formLinks::showAbout(QStringLiteral("main"));
-    } else {
-        settings->setEnabled(false);
-        formLinks::showAbout(QStringLiteral("playset"));
-    }
+    // The about box holds the windows of the hand it is given.
+    formLinks::showAbout(settings->isVisible() ? QStringLiteral("playset") : QStringLiteral("main"));
 }
 
 void MenuForm::help_Click()

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
-#include "core/restingTimer.h"
+#include "core/uiBeat.h"
 
 // The video window: the engine opens a video with the device drawing into
 // `videoScreen`. A title row (icon, title, full-screen link, close) over the
@@ -20,9 +20,14 @@ public:
     void Form_Load() override;
     void Form_KeyUp(int &keyCode, int shift) override;
 
-    // Default (windowed) size in twips; put_Video_Window refuses a smaller window.
+    // Default (windowed) size in twips.
     static constexpr double defaultWidth = 10950;
     static constexpr double defaultHeight = 7875;
+    // The windowed size on this screen, in twips: the default, or the work
+    // area where that is smaller (a scaled screen). put_Video_Window refuses
+    // a window smaller than this.
+    static double normalWidth();
+    static double normalHeight();
 
     // Geometry (twips).
     void setScreenSize(int w, int h, bool isLoad);
@@ -66,7 +71,7 @@ public:
     Image *Volume_Set_BG;
     Shape *Volume_Set;
     Label *nowTime;
-    restingTimer *Timer1;
+    beatTick *Timer1;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +84,11 @@ private:
     void tick_Clock();
     qint64 m_clockSecond = -1;
     QString m_clockText;
+    // The clock's text for the current second.
+    const QString &clockText();
+    // The clock's width the bar was laid out for: the bar is laid out again
+    // when the shown time is wider or narrower than that.
+    int m_placedClockWidth = -1;
     void tick_Play_State();
     // Still the video window of the program (not unloaded meanwhile).
     bool isCurrent() const;

@@ -53,6 +53,7 @@ check_SoundDriver_Form::check_SoundDriver_Form()
 {
     setWindowTitle(QStringLiteral("声卡测试"));
     window::makeSkinWindow(this);
+    TakesFocusOnShow = true;
     setFixedSize(units::twipsToPixels(6795), units::twipsToPixels(5775));
     setPicture(skin::windowBackground(QStringLiteral("check_SoundDriver_BG")), true);
     QPalette pal = palette();
@@ -115,6 +116,11 @@ bool check_SoundDriver_Form::get_CheckResult()
 {
     device_Count = deviceCount();
     return device_Count > 0;
+}
+
+bool check_SoundDriver_Form::hasOutputDevice()
+{
+    return deviceCount() > 0;
 }
 
 void check_SoundDriver_Form::check_Click()

@@ -26,6 +26,9 @@ public:
 
     // True when at least one output device exists; shows no window.
     bool get_CheckResult();
+    // The same answer without the window: the start asks it before anyone
+    // has opened the sound test.
+    static bool hasOutputDevice();
 
     void check_Click();
     void close_Click();

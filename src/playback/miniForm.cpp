@@ -15,7 +15,8 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/formSetWindows.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 #include "playback/playerDisplay.h"
 #include "playlist/playList_Form.h"
 
@@ -146,9 +147,15 @@ miniForm::miniForm()
     load_Played->stackUnder(load_Played_BG);
     Volume_Set->stackUnder(Volume_Set_BG);
 
-    Timer1 = new restingTimer(this);
+    Timer1 = new beatTick(beatTick::MiniWindow, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
+    // Shown again, the strip opens with the present line and position; the
+    // slide waits for the next beat.
+    Timer1->restWhileHidden(this, [this] {
+        playerDisplay::guarded("miniForm", "lyric line", [this] { tick_Lyric_Line(); });
+        playerDisplay::guarded("miniForm", "play state", [this] { tick_Play_State(); });
+    });
     wire();
     Timer1->start();
 }

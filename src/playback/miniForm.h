@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
-#include "core/restingTimer.h"
+#include "core/uiBeat.h"
 
 #include <QPoint>
 
@@ -62,7 +62,7 @@ public:
     Image *auto_Hide_Lock_False, *auto_Hide_Lock_True;
     Image *desktop_Lrc, *playInfo;
     Image *mini_Button, *close;
-    restingTimer *Timer1;
+    beatTick *Timer1;
 
     bool auto_Hide_Enabled = false;
     QPoint cursor_Point;

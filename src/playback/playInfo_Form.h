@@ -1,7 +1,7 @@
 #pragma once
 #include "core/Controls.h"
 #include "core/Form.h"
-#include "core/restingTimer.h"
+#include "core/uiBeat.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -21,6 +21,7 @@ public:
 
     void Form_Load() override;
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
+    void Form_KeyUp(int &keyCode, int shift) override;
     void windowManager_Close() override { close_Click(); }
 
     void close_Click();
@@ -53,7 +54,7 @@ public:
     dqButton *close_Button;
     dqButton *anotherInfo_Button;
 
-    restingTimer *Timer1;
+    beatTick *Timer1;
 
     // How many times Form_Load ran (it runs once for the whole program).
     int loadCount() const { return m_loads; }

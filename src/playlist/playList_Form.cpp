@@ -9,7 +9,8 @@
 #include "core/publciParameter.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
-#include "playback/player.h"
+#include "engine/playListEntries.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -25,6 +26,7 @@ Q_LOGGING_CATEGORY(lcPlaylist, "dq.playlist.window")
 playList_Form::playList_Form()
 {
     setWindowTitle(QStringLiteral("播放列表"));
+    window::makeSkinWindow(this);
     setFixedSize(units::twipsToPixels(6735), units::twipsToPixels(5820));
 
     title_ICO = new Image(this);
@@ -97,6 +99,7 @@ playList_Form::playList_Form()
         w->setObjectName(QLatin1String(name));
 
     wireControls();
+    viewEntries();
 }
 
 void playList_Form::wireControls()
@@ -135,7 +138,33 @@ void playList_Form::doEvents()
     sinceLast.start();
 }
 
-// ---- the model ----
+// ---- the entries and their two views ----
+
+void playList_Form::viewEntries()
+{
+    playListEntries &entries = playListEntries::instance();
+    for (int i = 0; i < entries.count(); ++i) {
+        playList_Item->AddItem(entries.title(i));
+        List1->AddItem(entries.path(i));
+    }
+    // entries -> both lists
+    connect(&entries, &playListEntries::inserted, this, [this](int index) {
+        playList_Item->AddItem(playListEntries::instance().title(index), index);
+        List1->AddItem(playListEntries::instance().path(index), index);
+    });
+    connect(&entries, &playListEntries::removed, this, [this](int index) {
+        playList_Item->RemoveItem(index);
+        List1->RemoveItem(index);
+    });
+    connect(&entries, &playListEntries::changed, this, [this](int index) {
+        playList_Item->setList(index, playListEntries::instance().title(index));
+        List1->setList(index, playListEntries::instance().path(index));
+    });
+    connect(&entries, &playListEntries::cleared, this, [this] {
+        playList_Item->Clear();
+        List1->Clear();
+    });
+}
 
 void playList_Form::add_Entry(const QString &path, int index)
 {
@@ -144,25 +173,25 @@ void playList_Form::add_Entry(const QString &path, int index)
 
 void playList_Form::add_Entry(const QString &title, const QString &path, int index)
 {
-    const int n = List1->ListCount();
-    if (index < 0 || index > n)
-        index = n;
-    playList_Item->AddItem(title, index);
-    List1->AddItem(path, index);
+    playListEntries::instance().insert(index, title, path);
 }
 
 void playList_Form::remove_Entry(int index)
 {
-    if (index < 0 || index >= List1->ListCount())
-        return;
-    playList_Item->RemoveItem(index);
-    List1->RemoveItem(index);
+    playListEntries::instance().remove(index);
 }
 
 void playList_Form::clear_Entries()
 {
-    playList_Item->Clear();
-    List1->Clear();
+    playListEntries::instance().clear();
+}
+
+void playList_Form::show_Playing_Item(const QString &path, int row)
+{
+    for (int i = 0; i < List1->ListCount(); ++i)
+        playList_Item->setSelected(i, List1->List(i) == path);
+    if (row >= 0)
+        playList_Item->setListIndex(row);
 }
 
 void playList_Form::select_Title(const QString &title)
@@ -180,12 +209,23 @@ void playList_Form::select_Title(const QString &title)
 
 void playList_Form::controlEnabled(bool style)
 {
-    if (!style)
+    if (!style) {
+        if (m_busy == 0)
+            m_listHadFocus = playList_Item->hasFocus();
         ++m_busy;
-    else if (m_busy > 0)
+    } else if (m_busy > 0) {
         --m_busy;
+    }
     const bool on = m_busy == 0;
+    const bool wasOn = playList_Item->isEnabled();
     playList_Item->setEnabled(on);
+    // A disabled list loses the focus and nothing gives it back: the keys
+    // after Ctrl+A, a drop or an add would reach no one.
+    if (on && !wasOn) {
+        const QWidget *focus = focusWidget();
+        if (m_listHadFocus || !focus || !focus->isEnabled() || !focus->isVisible())
+            playList_Item->setFocus(Qt::OtherFocusReason);
+    }
     for (dqButton *b : {addDir, addFile, delIndx, delAll, Search, Alter}) {
         b->setVisible(on);
         b->setCaption(b->Caption());
@@ -267,7 +307,7 @@ void playList_Form::afresh_Load_Click()
 
 bool search_In_List(const QString &path)
 {
-    const int index = forms::get<playList_Form>()->List1->indexOf(path);
+    const int index = playListEntries::instance().indexOfPath(path);
     if (index < 0)
         return false;
     list_Find_Index = index;

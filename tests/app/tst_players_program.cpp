@@ -19,7 +19,7 @@
 #include "playback/mediaMaker.h"
 #include "playback/pictureWatch.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 
 #include <QApplication>

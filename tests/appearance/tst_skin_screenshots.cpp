@@ -5,13 +5,14 @@
 // the window where it is, and never the key grey. The same test runs again
 // with QT_SCALE_FACTOR=2 (suffix "2x"). The video window has no see-through
 // part; it is grabbed playing the fixture clip.
+#include "app/engineLinks.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
 #include "core/publciParameter.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "playback/VideoScreen_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "lyrics/doLrcForm.h"
 #include "playback/Main.h"
 #include "playback/another_PlayInfo_Form.h"
@@ -94,6 +95,7 @@ class tst_skin_screenshots : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         // As at start-up: the skin, then the windows' texts.

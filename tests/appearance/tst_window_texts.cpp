@@ -339,6 +339,47 @@ private slots:
         }
     }
 
+    // A window that did not exist when the language changed shows that
+    // language when it is first opened, and the pass itself opens nothing.
+    void windowOpenedAfterAChange_showsThatLanguage_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("code");
+        QTest::newRow("lyrics editor fr") << "doLrcForm" << 2;
+        QTest::newRow("list dialog ja") << "listControl_Form" << 3;
+        QTest::newRow("lyrics search en") << "search_Lrc_Internet_Form" << 1;
+        QTest::newRow("lyrics editor zh") << "doLrcForm" << 0;
+    }
+    void windowOpenedAfterAChange_showsThatLanguage()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, code);
+        pass(code == 0 ? 1 : 0);
+        if (QWidget *open = textTable::form(window))
+            QVERIFY(forms::unload(static_cast<Form *>(open)));
+        const auto isLoaded = [&] {
+            for (Form *f : forms::all())
+                if (QLatin1String(f->metaObject()->className()) == window)
+                    return true;
+            return false;
+        };
+        QVERIFY(!isLoaded());
+        pass(code);
+        QVERIFY(!isLoaded());
+
+        QWidget *form = textTable::form(window);
+        QVERIFY(form);
+        for (const textTable::Row &row : textTable::rowsOf(window)) {
+            QString expected = asShown(row.text[code]);
+            if (row.control == QLatin1String("vesion"))
+                expected += program_Vesion;
+            QCOMPARE(shown(form, textTable::control(form, row.control), row.property), expected);
+        }
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        form->hide();
+    }
+
     void pass_runsTheWindowsInTheirOrder()
     {
         const QStringList order = {"Main", "miniForm", "playList_Form", "listControl_Form", "aboutForm",
@@ -358,8 +399,8 @@ private slots:
     // Tried as a user would: with every window and both menus open, a
     // language applied from the settings dialog reaches all of them at once,
     // the dialog's own help and shortcut pages too. A video window unloaded
-    // since is created again, hidden, by the next pass; one created afresh
-    // later takes the language in its Load.
+    // since stays unloaded through the next pass and takes its language when
+    // it is created again.
     void switch_reachesEveryOpenWindowAtOnce()
     {
         const QString dir = QStringLiteral(DQ_TEST_OUTPUT_DIR "/window_texts");
@@ -414,7 +455,7 @@ private slots:
         dialog->language_Load(3);
         dialog->qd_Click();
         QCOMPARE(now_Language, 3);
-        QVERIFY(forms::isLoaded<VideoScreen_Form>());
+        QVERIFY(!forms::isLoaded<VideoScreen_Form>());
         VideoScreen_Form *video = forms::get<VideoScreen_Form>();
         QVERIFY(!video->isVisible());
         QCOMPARE(video->windowTitle(), QStringLiteral("ビデオウィンドウ(F11)"));

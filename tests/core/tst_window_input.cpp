@@ -1,6 +1,7 @@
 // Keyboard shortcuts as real key releases on the main window and the
 // playlist, and window dragging with real mouse events on every handle of
 // every window, under Xvfb with no window manager (positions are exact).
+#include "app/engineLinks.h"
 #include "appearance/playSetForm.h"
 #include "app/windowList.h"
 #include "appearance/skinSet.h"
@@ -14,7 +15,6 @@
 #include "platform/app.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
-#include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -23,7 +23,7 @@
 #include "playback/formSetWindows.h"
 #include "playback/mediaMaker.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 
@@ -108,6 +108,7 @@ class tst_window_input : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         QVERIFY(dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
         for (int i = 0; i < 3; ++i)
@@ -201,6 +202,7 @@ private slots:
         }
 
         QWidget *target = window == QLatin1String("main") ? static_cast<QWidget *>(m) : list->playList_Item;
+        const QPoint mainWasAt = m->pos();
         release(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
         if (effect == QLatin1String("disk") || effect == QLatin1String("list")) {
@@ -228,7 +230,8 @@ private slots:
         } else if (effect == QLatin1String("playlist hidden")) {
             QVERIFY(!list->isVisible());
             QVERIFY(!m->playList_Is_Show);
-            QCOMPARE(m->x(), units::twipsToPixels((work_Area.right() * 15.0 - m->Width()) / 2));
+            // The main window is not moved: it stays where the docked pair had it.
+            QCOMPARE(m->pos(), mainWasAt);
             // Already hidden: F8 only brings the main window up.
             const QPoint at = m->pos();
             release(m, Qt::Key_F8, {});
@@ -236,9 +239,8 @@ private slots:
             QCOMPARE(m->pos(), at);
             QVERIFY(m->isVisible());
         } else if (effect.startsWith(QLatin1String("about "))) {
+            // The about box itself holds the two windows (tst_keys_program).
             QCOMPARE(aboutHand, effect.mid(6));
-            QVERIFY(!m->isEnabled());
-            QVERIFY(!list->isEnabled());
         } else if (effect == QLatin1String("settings")) {
             playSetForm *dialog = forms::get<playSetForm>();
             QVERIFY(dialog->isVisible());

@@ -1,12 +1,13 @@
 // The desktop lyrics strip on a real X11 screen: loading files, the show
 // rule, the line shown for a key, scrolling of long lines, placement, and
 // that the strip never takes the focus.
+#include "app/engineLinks.h"
 #include "core/publciParameter.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
-#include "playback/player.h"
+#include "engine/player.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,6 +55,7 @@ QString tst_lrcform::write(const QString &name, const QByteArray &bytes)
 
 void tst_lrcform::initTestCase()
 {
+    engineLinks::install();
     msgbox::setAnswerer([this](const msgbox::Request &r) {
         m_boxes.append(r);
         return int(msgbox::Ok);
@@ -302,6 +304,22 @@ void tst_lrcform::placement()
     QVERIFY(m_form->mask().boundingRect().width() < screen.width());
     m_form->lrc_Text->setVisible(false);
     QVERIFY((m_form->mask() & m_form->rect()).isEmpty());
+    m_form->lrc_Text->setVisible(true);
+
+    // A stored size far past the screen (1000 points) as the settings put it
+    // on the strip: the strip stays a quarter of the work area at most, at
+    // the work area's bottom, and takes its font back when a sane size comes.
+    const QFont before = m_form->lrc_Text->font();
+    QFont huge = before;
+    huge.setPointSize(1000);
+    m_form->lrc_Text->setFont(huge);
+    m_form->lrc_Text->resize(m_form->lrc_Text->width(), QFontMetrics(m_form->lrc_Text->font()).height());
+    m_form->position();
+    QVERIFY(m_form->height() <= area.height() / 4);
+    QVERIFY(m_form->lrc_Text->font().pointSizeF() > 12);
+    QVERIFY(area.contains(m_form->geometry()));
+    m_form->lrc_Text->setFont(before);
+    QCOMPARE(m_form->lrc_Text->font().pointSizeF(), before.pointSizeF());
 }
 
 void tst_lrcform::stripNeverTakesFocus()

@@ -1,6 +1,7 @@
 // The main window driven with real clicks on its controls, real playback
 // through the media layer (null audio output) on WAV files the test writes,
 // and the main loop's ticks.
+#include "app/engineLinks.h"
 #include "app/windowList.h"
 #include "appearance/skinSet.h"
 #include "core/myCommondialog.h"
@@ -10,7 +11,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "playback/mediaMaker.h"
@@ -86,6 +87,7 @@ class tst_main_window : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         QVERIFY(dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
         for (int i = 0; i < 3; ++i) {
@@ -153,6 +155,9 @@ private slots:
         click(m->load_Played_BG, atTwips(barWidth * 3 / 4, 60));
         QTRY_VERIFY(position() >= 210000 && position() < 240000);
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        // A press on the bar let go left of it seeks nowhere, as past its end.
+        QTest::mouseRelease(m->load_Played_BG, Qt::LeftButton, {}, QPoint(-10, 4));
+        QVERIFY(position() >= 210000);
 
         click(m->stopButton);
         QTRY_COMPARE(get_Length(), 0);
@@ -198,6 +203,9 @@ private slots:
         QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(1020, 60));
         QCOMPARE(twips::width(m->Volume_Set), 1020.0);
         QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(525, 60));
+        QCOMPARE(twips::width(m->Volume_Set), 525.0);
+        // Let go left of the bar: nothing changes, as past its end (not silence).
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, QPoint(-10, 4));
         QCOMPARE(twips::width(m->Volume_Set), 525.0);
         click(m->Volume_ICO);
         QCOMPARE(twips::width(m->Volume_Set), 0.0);

@@ -15,13 +15,13 @@
 #include "playback/MenuForm.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -181,11 +181,9 @@ private slots:
         playSetForm *settings = forms::get<playSetForm>();
         settings->setVisible(settingsShown);
         trigger("about");
+        // The about box holds the windows its hand names (tst_playSetForm).
         QCOMPARE(m_about, QStringList{settingsShown ? QStringLiteral("playset") : QStringLiteral("main")});
-        QCOMPARE(m->isEnabled(), settingsShown);
-        QCOMPARE(list->isEnabled(), settingsShown);
-        QCOMPARE(settings->isEnabled(), !settingsShown);
-        settings->setEnabled(true);
+        settings->setVisible(false);
     }
 
     // Help refills the dialog from the stored settings first: an OK there

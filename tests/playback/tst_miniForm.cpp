@@ -11,14 +11,15 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -222,11 +223,41 @@ private slots:
         }
     }
 
-    // The strip's clock shows the playing track; the stop button shows the stopped state.
+    // Hidden during playback the strip shows nobody anything; shown again
+    // it opens with the present position, title and line, before the next
+    // tick could have set them.
+    void shownAgainShowsThePresentPosition()
+    {
+        mini->auto_Hide_Lock_False_Click();
+        const QString wav = m_dir.filePath(QStringLiteral("shown.wav"));
+        QVERIFY(media::writeWav(wav, 8000));
+        QVERIFY(open_Music(wav));
+        QVERIFY(play_Music());
+        QVERIFY(!mini->isVisible());
+        QTRY_COMPARE(get_Position_Text(), QStringLiteral("00:00:02"));
+
+        const QString before = get_Position_Text();
+        QTest::mouseClick(m->mini_Button, Qt::LeftButton);
+        const QString after = get_Position_Text();
+        QVERIFY(mini->isVisible());
+        const QString shown = mini->play_Time->caption().left(8);
+        QVERIFY2(shown == before || shown == after, qPrintable(shown + " / " + before + " / " + after));
+        QCOMPARE(mini->play_Time->caption().right(8), QStringLiteral("00:00:08"));
+        QCOMPARE(mini->playInfo_Show->caption(), nowPlay_Title);
+        QVERIFY(mini->pauseButton->isVisibleTo(mini) && !mini->playButton->isVisibleTo(mini));
+        QTest::mouseClick(mini->mini_Button, Qt::LeftButton);
+        QVERIFY(!mini->isVisible());
+        mini->auto_Hide_Lock_True_Click();
+    }
+
+    // The shown strip's clock shows the playing track; the stop button shows the stopped state.
     void clockAndStop()
     {
         const QString wav = m_dir.filePath(QStringLiteral("clock.wav"));
         QVERIFY(media::writeWav(wav, 6000));
+        mini->auto_Hide_Lock_False_Click();
+        m->mini_Button_Click();
+        QVERIFY(mini->isVisible());
         QVERIFY(open_Music(wav));
         QVERIFY(play_Music());
         QTRY_VERIFY(mini->pauseButton->isVisibleTo(mini) && !mini->playButton->isVisibleTo(mini));
@@ -244,6 +275,8 @@ private slots:
         mini->playButton_Click();
         QTRY_COMPARE(get_Length() > 0, true);
         QCOMPARE(nowPlay_File, wav);
+        mini->mini_Button_Click();
+        QVERIFY(!mini->isVisible());
     }
 
     void cleanupTestCase()

@@ -1,14 +1,12 @@
 // The ID3v1 reader on files the test writes: fields, padding, charsets,
 // genres, and what the tag store keeps when a file has no tag.
-#include "playback/another_PlayInfo_Form.h"
-#include "playback/playerInfo.h"
+#include "engine/playerInfo.h"
+#include "support/unreadable.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -46,9 +44,8 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 
 QStringList store()
 {
-    const auto *f = forms::get<another_PlayInfo_Form>();
-    return {f->playInfo_TitleText->text(), f->playInfo_ArtistText->text(), f->playInfo_AlbumText->text(),
-            f->playInfo_YearText->text(),  f->playInfo_CommentText->text(), f->playInfo_GenreText->text()};
+    const id3v1::Fields &f = player::tag();
+    return {f.title, f.artist, f.album, f.year, f.comment, f.genre};
 }
 
 } // namespace
@@ -200,12 +197,13 @@ void tst_mp3tag::storeKeptWithoutTag()
 
 void tst_mp3tag::unreadableFileStoresNothing()
 {
-    if (geteuid() == 0)
-        QSKIP("root reads files whatever their mode");
     QTemporaryDir dir;
     QVERIFY(read_Mp3_Tag(writeFile(dir, u"a.mp3"_s, record("Before", "", "", "", "", 3))));
     const QString locked = writeFile(dir, u"locked.mp3"_s, record("After", "", "", "", "", 4));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const unreadable::OwnerModesOnly asAnyUser;
+    QFile probe(locked);
+    QVERIFY2(!probe.open(QIODevice::ReadOnly), "the locked file can still be read");
     QVERIFY(!read_Mp3_Tag(locked));
     QCOMPARE(store().first(), u"Before"_s);
     QCOMPARE(store().last(), u"Dance"_s);
