@@ -7,6 +7,11 @@
 //  - idle: started where nothing plays, measured from 5 s after its window is
 //    visible, over N seconds: CPU seconds (summed over the threads'
 //    schedstat) and voluntary context switches (wake-ups) per second;
+//  - steady playing: from 5 s after start to the end of the play run, CPU
+//    seconds per second and wake-ups (voluntary context switches summed over
+//    the threads) per second;
+//  - the time from exec to the main window shown with the resumed track
+//    (dqplayer's own log line; Audacious' first visible window);
 //  - for reference, the engine alone (the mpv command-line player with the
 //    options the MCI layer gives a sound file) playing the same 20 s.
 // Each player has one home for playing and one for idling, started once
@@ -35,6 +40,7 @@ namespace {
 constexpr int settleSeconds = 5;       // after the window shows, before an idle measurement
 constexpr int warmUpSeconds = 8;       // unmeasured first start in each home
 constexpr int windowTimeoutSeconds = 30;
+constexpr int steadyFromSecond = 5;    // playing is steady from here on
 
 double cpuSecondsOf(qint64 pid)
 {
@@ -199,6 +205,8 @@ struct Player {
 struct PlayFigures {
     double cpu = -1;
     long peakKb = -1;
+    double steadyCpuPerSecond = -1;
+    double wakeUpsPerSecond = -1;
 };
 
 struct IdleFigures {
@@ -252,6 +260,10 @@ std::optional<PlayFigures> play(const Player &p, const SoundServer &server, int 
         *why = QStringLiteral("did not start");
         return {};
     }
+    const int steadyFrom = std::min(steadyFromSecond, seconds - 1);
+    r.sleepUntil(steadyFrom);
+    const double steadyCpu0 = threadCpuSecondsOf(r.pid());
+    const double wake0 = wakeUpsOf(r.pid());
     // The stream is looked for a second before the end, so the look itself
     // falls inside the measured time of neither player.
     r.sleepUntil(std::max(1, seconds - 1));
@@ -260,6 +272,12 @@ std::optional<PlayFigures> play(const Player &p, const SoundServer &server, int 
     PlayFigures f;
     f.cpu = cpuSecondsOf(r.pid());
     f.peakKb = peakKbOf(r.pid());
+    const double steadyCpu1 = threadCpuSecondsOf(r.pid());
+    const double wake1 = wakeUpsOf(r.pid());
+    if (steadyCpu0 >= 0 && steadyCpu1 >= 0 && wake0 >= 0 && wake1 >= 0) {
+        f.steadyCpuPerSecond = (steadyCpu1 - steadyCpu0) / (seconds - steadyFrom);
+        f.wakeUpsPerSecond = (wake1 - wake0) / (seconds - steadyFrom);
+    }
     if (!r.alive() || f.cpu < 0) {
         *why = QStringLiteral("ended before the measurement");
         return {};
@@ -300,6 +318,45 @@ std::optional<IdleFigures> idle(const Player &p, const SoundServer &server, int 
     if (server.streaming())
         std::printf("  note: %s streams while idle\n", qPrintable(p.name));
     return IdleFigures{cpu1 - cpu0, (wake1 - wake0) / elapsed};
+}
+
+// Milliseconds from exec to the main window on screen with the resumed
+// track: dqplayer logs the moment its main window is first exposed (its
+// splash comes before it); Audacious shows its main window first, found by
+// asking the X server every 10 ms. -1 when it never showed.
+double windowShownMs(const Player &p, bool logsIt)
+{
+    QProcessEnvironment env = p.playEnv;
+    if (logsIt)
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=false;dq.core.startup.info=true"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    process.start(p.program, p.playArgs);
+    double shown = -1;
+    QByteArray log;
+    while (clock.elapsed() < windowTimeoutSeconds * 1000 && process.state() != QProcess::NotRunning) {
+        if (logsIt) {
+            process.waitForReadyRead(5);
+            log += process.readAll();
+            if (log.contains("main window exposed")) {
+                shown = double(clock.nsecsElapsed()) / 1e6;
+                break;
+            }
+            continue;
+        }
+        if (process.processId() > 0
+            && sh(QStringLiteral("xdotool search --onlyvisible --pid %1 --name . >/dev/null 2>&1").arg(process.processId()))) {
+            shown = double(clock.nsecsElapsed()) / 1e6;
+            break;
+        }
+        process.readAll();
+        QThread::msleep(10);
+    }
+    endPolitely(process);
+    return shown;
 }
 
 double median(QList<double> v)
@@ -437,9 +494,9 @@ int main(int argc, char **argv)
     aud.idleEnv = homeEnvironment(base, dir.filePath(QStringLiteral("aud-idle")));
     aud.logPath = dir.filePath(QStringLiteral("audacious.log"));
 
-    // The engine under dqplayer on its own, as the command-line player with
-    // the options the MCI layer gives it for a sound file: the floor under
-    // dqplayer's playing figures.
+    // libmpv on its own, as the command-line player with the options the
+    // MCI layer's module gives it: what a sound file would cost on the
+    // module instead of the light path.
     const bool withEngine = !QStandardPaths::findExecutable(QStringLiteral("mpv")).isEmpty();
     Player engine;
     engine.name = QStringLiteral("mpv");
@@ -447,6 +504,7 @@ int main(int argc, char **argv)
     engine.playArgs = {QStringLiteral("--no-config"), QStringLiteral("--no-video"), QStringLiteral("--load-scripts=no"),
                        QStringLiteral("--osc=no"), QStringLiteral("--ytdl=no"), QStringLiteral("--load-stats-overlay=no"),
                        QStringLiteral("--load-osd-console=no"), QStringLiteral("--load-auto-profiles=no"),
+                       QStringLiteral("--ao=pulse"), QStringLiteral("--pulse-buffer=1000"),
                        QStringLiteral("--really-quiet"), mp3};
     engine.playEnv = homeEnvironment(base, dir.filePath(QStringLiteral("mpv-play")));
     engine.logPath = dir.filePath(QStringLiteral("mpv.log"));
@@ -462,7 +520,7 @@ int main(int argc, char **argv)
     }
 
     struct Series {
-        QList<double> playCpu, peakMb, idleCpu, wakeUps;
+        QList<double> playCpu, peakMb, steadyCpu, playWakeUps, windowMs, idleCpu, wakeUps;
     };
     Series series[2];
     Series engineSeries;
@@ -482,8 +540,11 @@ int main(int argc, char **argv)
             if (const auto f = play(*players[i], server, seconds, &why)) {
                 series[i].playCpu << f->cpu;
                 series[i].peakMb << f->peakKb / 1024.0;
-                std::printf("run %d play  %-9s CPU %.2f s over %d s, peak RSS %.1f MB\n", run,
-                            qPrintable(players[i]->name), f->cpu, seconds, f->peakKb / 1024.0);
+                series[i].steadyCpu << f->steadyCpuPerSecond;
+                series[i].playWakeUps << f->wakeUpsPerSecond;
+                std::printf("run %d play  %-9s CPU %.2f s over %d s, peak RSS %.1f MB, steady %.4f s/s, "
+                            "%.1f wake-ups/s\n", run, qPrintable(players[i]->name), f->cpu, seconds,
+                            f->peakKb / 1024.0, f->steadyCpuPerSecond, f->wakeUpsPerSecond);
                 std::fflush(stdout);
             } else {
                 failed(run, "play", *players[i], why);
@@ -499,6 +560,16 @@ int main(int argc, char **argv)
                 std::fflush(stdout);
             } else {
                 failed(run, "play", engine, why);
+            }
+        }
+        for (const int i : order) {
+            const double ms = windowShownMs(*players[i], players[i] == &dq);
+            if (ms >= 0) {
+                series[i].windowMs << ms;
+                std::printf("run %d start %-9s main window shown after %.0f ms\n", run, qPrintable(players[i]->name), ms);
+                std::fflush(stdout);
+            } else {
+                failed(run, "start", *players[i], QStringLiteral("no window within %1 s").arg(windowTimeoutSeconds));
             }
         }
         for (const int i : order) {
@@ -531,8 +602,16 @@ int main(int argc, char **argv)
         };
     };
     const Row rows[] = {
-        {"play CPU (s)", &Series::playCpu, 2, "ratio <= 1.0", ratioAtMost(1.0)},
-        {"peak RSS (MB)", &Series::peakMb, 1, "ratio <= 0.9", ratioAtMost(0.9)},
+        {"play CPU (s)", &Series::playCpu, 2, "ratio <= 0.5", ratioAtMost(0.5)},
+        {"steady CPU (s/s)", &Series::steadyCpu, 4, "ratio <= 0.5", ratioAtMost(0.5)},
+        {"play wake-ups (/s)", &Series::playWakeUps, 1, "ratio <= 0.5", ratioAtMost(0.5)},
+        {"peak RSS (MB)", &Series::peakMb, 1, "ratio <= 0.6, < 60",
+         [](double ours, double theirs) -> std::optional<bool> {
+             if (ours < 0 || theirs <= 0)
+                 return {};
+             return ours / theirs <= 0.6 && ours < 60;
+         }},
+        {"main window (ms)", &Series::windowMs, 0, "ratio <= 1.2", ratioAtMost(1.2)},
         {"idle CPU (s)", &Series::idleCpu, 4, "ratio <= 1.0", ratioAtMost(1.0)},
         {"idle wake-ups (/s)", &Series::wakeUps, 1, "dqplayer <= 5/s",
          [](double ours, double) -> std::optional<bool> {
@@ -557,7 +636,7 @@ int main(int argc, char **argv)
                     met ? (*met ? "yes" : "NO") : "-");
     }
     if (withEngine && !engineSeries.playCpu.isEmpty())
-        std::printf("\nthe engine alone (mpv, sound-file options, no window): play CPU median %.2f s, peak RSS "
+        std::printf("\nlibmpv alone (mpv with the module's options, no window): play CPU median %.2f s, peak RSS "
                     "median %.1f MB\n",
                     median(engineSeries.playCpu), median(engineSeries.peakMb));
     const QString boxes = lastLines(dir.filePath(QStringLiteral("boxes.log")), 10);

@@ -4,6 +4,7 @@
 // and stops; mini mode slides away and back under the real pointer; the main
 // window's menu opens on a right click and closes on Esc; its exit item ends
 // the program. Real X windows with openbox, real playback on null audio.
+// An MP3 plays without libmpv in the process; the first video brings it in.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
 #include "core/formLinks.h"
@@ -16,6 +17,7 @@
 #include "playback/MenuForm.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
+#include "playback/pictureWatch.h"
 #include "playback/miniForm.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
@@ -34,6 +36,13 @@ QString mode()
     QString reply;
     mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
     return reply;
+}
+
+// Whether libmpv is mapped into this process.
+bool libmpvMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
 }
 
 // Chooses the first item of the menu that is about to open, with the keys.
@@ -72,8 +81,8 @@ private slots:
         app::setExitOverride([this](int code) { m_exitCode = code; });
         m_clip = m_media.filePath(QStringLiteral("clip.mp4"));
         QVERIFY(QFile::copy(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4"), m_clip));
-        m_song = m_media.filePath(QStringLiteral("song.wav"));
-        QVERIFY(media::writeWav(m_song, 8000));
+        m_song = m_media.filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(QStringLiteral(DQ_FIXTURES_DIR "/lyrics_song.mp3"), m_song));
         const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                    + QStringLiteral("/DQ SoftWare/青禾乐匣/List");
         QVERIFY(QDir().mkpath(listFolder));
@@ -91,6 +100,7 @@ private slots:
         QCOMPARE(nowPlay_File, m_song);
         // The sound plays with the video window loaded and hidden.
         QVERIFY(forms::existing<VideoScreen_Form>() && !forms::existing<VideoScreen_Form>()->isVisible());
+        QVERIFY2(!libmpvMapped(), "playing an MP3 loaded libmpv");
     }
 
     void videoFromThePlaylistMenu()
@@ -109,6 +119,14 @@ private slots:
         QTRY_VERIFY(video->isVisible());
         QVERIFY(m->videoScreen_Button->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(video));
+        QVERIFY(libmpvMapped());
+        const picture::Watch seen = picture::watch(
+            [&video] { return video ? QRect(video->videoScreen->mapToGlobal(QPoint(0, 0)), video->videoScreen->size()) : QRect(); },
+            60000, [] {
+                if (mode() == QLatin1String("stopped"))
+                    mci::sendString(QStringLiteral("play NOWMUSIC"));
+            });
+        QVERIFY2(seen.lit && seen.moved, "the video's picture did not show or did not move");
 
         seek_Music(0);
         QTest::keyClick(video->videoScreen, Qt::Key_Return);

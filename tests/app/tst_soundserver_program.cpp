@@ -4,6 +4,7 @@
 // reaches the server while a track plays.
 #include "app/programDriver.h"
 #include "platform/wave_out.h"
+#include "privateSoundServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,50 +63,21 @@ class tst_soundserver_program : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QProcess m_server;
+    PrivateSoundServer m_server;
     QString m_serverAddress;
 
-    QString pactl(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("PULSE_SERVER", m_serverAddress);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("pactl"), args);
-        if (!p.waitForFinished(10000) || p.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
+    QString pactl(const QStringList &args) { return m_server.pactl(args); }
 
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
-            QSKIP("pulseaudio and pactl are not installed");
+        if (!PrivateSoundServer::available())
+            QSKIP("pulseaudio and pulseaudio-utils are not installed");
         if (xdotool({"version"}).isEmpty())
             QSKIP("xdotool is not installed");
         QVERIFY(m_dir.isValid());
-        // A private server with one null sink, reached by its own socket; a
-        // server run as root needs anonymous access and no shared memory.
-        const QString socket = m_dir.filePath(QStringLiteral("native"));
-        m_serverAddress = QStringLiteral("unix:") + socket;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", m_dir.path());
-        env.remove("DBUS_SESSION_BUS_ADDRESS");
-        m_server.setProcessEnvironment(env);
-        m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("pulseaudio"),
-                       {"-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--disallow-exit",
-                        "--disable-shm", "-L", "module-null-sink sink_name=dqtest",
-                        "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
-        QVERIFY(m_server.waitForStarted());
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000 && !pactl({"list", "short", "sinks"}).contains(QLatin1String("dqtest")))
-            QTest::qWait(100);
-        QVERIFY2(pactl({"list", "short", "sinks"}).contains(QLatin1String("dqtest")),
-                 qPrintable(QString::fromUtf8(m_server.readAll())));
+        QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.log()));
+        m_serverAddress = m_server.address();
     }
 
     void countSeesTheServerSink()
@@ -161,16 +133,7 @@ private slots:
 
     }
 
-    void cleanupTestCase()
-    {
-        if (m_server.state() != QProcess::NotRunning) {
-            m_server.terminate();
-            if (!m_server.waitForFinished(10000)) {
-                m_server.kill();
-                m_server.waitForFinished(5000);
-            }
-        }
-    }
+    void cleanupTestCase() { m_server.stop(); }
 };
 
 QTEST_MAIN(tst_soundserver_program)

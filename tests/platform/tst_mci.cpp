@@ -1,13 +1,18 @@
-// The MCI string layer against real files played through libmpv and
-// FluidSynth, with mpv's null (or PCM file) audio output.
+// The MCI string layer against real files, played over both back-ends
+// where the file type allows (the light path: libsndfile, libmpg123 and
+// FluidSynth; the libmpv module), with the null audio output, and on a
+// private sound server whose sink is recorded to check what is heard.
 #include "platform/mci/mci.h"
 #include "platform/mci/mciCommand.h"
+#include "platform/mci/mpvModule.h"
 #include "platform/soundServer.h"
 #include "platform/wave_out.h"
 #include "playback/mediaMaker.h"
+#include "privateSoundServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +96,42 @@ QByteArray denseSong(int seconds, int voices)
     return smf(e);
 }
 
+// Makes `to` from a WAV file with ffmpeg (codec chosen by the name).
+bool convert(const QString &wav, const QString &to)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", wav, to});
+    return p.waitForFinished(60000) && p.exitCode() == 0 && QFile::exists(to);
+}
+
+// Root mean square of each channel of raw 16-bit stereo, over the middle
+// half of the stretch where anything is heard (0 when nothing is).
+struct Levels { double left = 0, right = 0; };
+Levels rmsOfMiddle(const QByteArray &pcm)
+{
+    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+    const qsizetype frames = pcm.size() / 4;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < frames; ++i)
+        if (qAbs(s[2 * i]) > 300 || qAbs(s[2 * i + 1]) > 300) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    Levels l;
+    if (first < 0 || last - first < 100)
+        return l;
+    const qsizetype from = first + (last - first) / 4, to = last - (last - first) / 4;
+    double sl = 0, sr = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        sl += double(s[2 * i]) * s[2 * i];
+        sr += double(s[2 * i + 1]) * s[2 * i + 1];
+    }
+    l.left = std::sqrt(sl / double(to - from)) / 32768.0;
+    l.right = std::sqrt(sr / double(to - from)) / 32768.0;
+    return l;
+}
+
 qint64 residentKiB()
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -104,11 +145,15 @@ qint64 residentKiB()
 
 } // namespace
 
+Q_DECLARE_METATYPE(mci::BackEnd)
+
 class tst_mci : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_wav, m_midi, m_leftOnly;
+    bool m_converted = false;       // the FLAC, Ogg, Opus and M4A copies of m_wav exist
+    std::unique_ptr<PrivateSoundServer> m_server;   // started by the first test that records
 
     QString file(const QString &name) const { return m_dir.filePath(name); }
 
@@ -122,13 +167,33 @@ private slots:
         m_midi = file(QStringLiteral("four notes.mid"));
         QVERIFY(media::writeMidi(m_midi, 4));
         m_leftOnly = file(QStringLiteral("left.wav"));
-        QVERIFY(media::writeWav(m_leftOnly, 3000, 440, 0, 0.5));
+        QVERIFY(media::writeWav(m_leftOnly, 2000, 440, 0, 0.5));
+        m_converted = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
+        for (const char *suffix : {"flac", "ogg", "opus", "m4a"})
+            m_converted = m_converted && convert(m_wav, file(QStringLiteral("tone 1500.") + QLatin1String(suffix)));
     }
 
     void cleanup()
     {
         send(QStringLiteral("close NOWMUSIC"));
         setAudioOutput(QStringLiteral("null"));
+        setBackEnd(BackEnd::Either);
+    }
+
+    // Runs first, before anything has loaded the video module: without the
+    // module a video is refused with a clear code, and sound files still play.
+    void missingVideoModule()
+    {
+        mpv_module::setPath(file(QStringLiteral("no such folder/libdqmpv.so")));
+        QCOMPARE(send(openCommand(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4"), QStringLiteral("MPEGVideo"))),
+                 int(ErrCannotLoadDriver));
+        QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
+        QCOMPARE(send(openCommand(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3"), QStringLiteral("MPEGVideo"))), 0);
+        QVERIFY(!mpv_module::loaded());
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+        mpv_module::setPath(QString());
+        QCOMPARE(send(openCommand(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4"), QStringLiteral("MPEGVideo"))), 0);
+        QVERIFY(mpv_module::loaded());
     }
 
     // Commands refused before any device is involved, or with no device open.
@@ -211,10 +276,26 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("extra");
         QTest::addColumn<int>("truth");
-        QTest::newRow("wav") << QString() << "Waveaudio" << "" << 1500;
-        QTest::newRow("mp3") << QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3") << "MPEGVideo" << " style child " << 3000;
-        QTest::newRow("mp4") << QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4") << "MPEGVideo" << " style child " << 2000;
-        QTest::newRow("midi") << QStringLiteral("midi") << "Sequencer" << "" << 2000;
+        QTest::addColumn<BackEnd>("backEnd");
+        const QString mp3 = QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3");
+        const struct { const char *name; QString path; const char *type; const char *extra; int truth; bool light, mpv; } files[] = {
+            {"wav", QStringLiteral("wav"), "Waveaudio", "", 1500, true, true},
+            {"mp3", mp3, "MPEGVideo", " style child ", 3000, true, true},
+            {"flac", QStringLiteral("flac"), "MPEGVideo", "", 1500, true, true},
+            // libmpv estimates an Ogg stream's length and lands its seeks
+            // late: these play on the light path only.
+            {"ogg", QStringLiteral("ogg"), "MPEGVideo", "", 1500, true, false},
+            {"opus", QStringLiteral("opus"), "MPEGVideo", "", 1500, true, false},
+            {"midi", QStringLiteral("midi"), "Sequencer", "", 2000, true, false},
+            {"m4a", QStringLiteral("m4a"), "MPEGVideo", "", 1500, false, true},
+            {"mp4", QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4"), "MPEGVideo", " style child ", 2000, false, true},
+        };
+        for (const auto &f : files) {
+            if (f.light)
+                QTest::addRow("%s, light path", f.name) << f.path << f.type << f.extra << f.truth << BackEnd::LightOnly;
+            if (f.mpv)
+                QTest::addRow("%s, libmpv", f.name) << f.path << f.type << f.extra << f.truth << BackEnd::MpvOnly;
+        }
     }
     void realFiles()
     {
@@ -222,10 +303,17 @@ private slots:
         QFETCH(QString, type);
         QFETCH(QString, extra);
         QFETCH(int, truth);
-        if (path.isEmpty())
+        QFETCH(BackEnd, backEnd);
+        if (path == QLatin1String("wav"))
             path = m_wav;
         else if (path == QLatin1String("midi"))
             path = m_midi;
+        else if (!path.contains(QLatin1Char('/'))) {
+            if (!m_converted)
+                QSKIP("ffmpeg could not make the FLAC, Ogg, Opus and M4A files");
+            path = file(QStringLiteral("tone 1500.") + path);
+        }
+        setBackEnd(backEnd);
 
         QCOMPARE(send(openCommand(path, type, extra)), 0);
         QCOMPARE(send(QStringLiteral("set NOWMUSIC time format milliseconds")), 0);
@@ -324,10 +412,40 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        QVERIFY(send(openCommand(path, type)) != 0);
-        QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
+        for (BackEnd backEnd : {BackEnd::Either, BackEnd::LightOnly, BackEnd::MpvOnly}) {
+            setBackEnd(backEnd);
+            QVERIFY(send(openCommand(path, type)) != 0);
+            QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
+        }
         // The alias is free again.
+        setBackEnd(BackEnd::Either);
         QCOMPARE(send(openCommand(m_wav, QStringLiteral("Waveaudio"))), 0);
+    }
+
+    // A back-end refuses what it does not play: the light path takes no
+    // video and no AAC, libmpv no MIDI.
+    void backEndRefusals_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<BackEnd>("backEnd");
+        QTest::newRow("m4a, light path") << "m4a" << BackEnd::LightOnly;
+        QTest::newRow("mp4, light path") << DQ_FIXTURES_DIR "/clip.mp4" << BackEnd::LightOnly;
+        QTest::newRow("midi, libmpv") << "midi" << BackEnd::MpvOnly;
+    }
+    void backEndRefusals()
+    {
+        QFETCH(QString, path);
+        QFETCH(BackEnd, backEnd);
+        if (path == QLatin1String("midi"))
+            path = m_midi;
+        else if (path == QLatin1String("m4a")) {
+            if (!m_converted)
+                QSKIP("ffmpeg could not make the M4A file");
+            path = file(QStringLiteral("tone 1500.m4a"));
+        }
+        setBackEnd(backEnd);
+        QVERIFY(send(openCommand(path, QStringLiteral("MPEGVideo"))) != 0);
+        QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
     }
 
     // MIDI is synthesised as it plays: a song of any length opens at once
@@ -390,39 +508,53 @@ private slots:
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), int(ErrInvalidDeviceName));
     }
 
-    // What reaches the output: volume scales the amplitude, left and right
-    // put one input channel on both outputs.
-    void soundReachesTheOutput_data()
+    // What reaches the sound server, recorded from its sink: the volume
+    // scales the amplitude (half the level, half the RMS), left and right
+    // put one input channel on both outputs. The file has a tone on the left only.
+    void soundReachesTheServer_data()
     {
+        QTest::addColumn<BackEnd>("backEnd");
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("volume");
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("right");
-        QTest::newRow("stereo, full") << "stereo" << 1000 << 0.5 << 0.0;
-        QTest::newRow("stereo, half") << "stereo" << 500 << 0.25 << 0.0;
-        QTest::newRow("left on both") << "left" << 1000 << 0.5 << 0.5;
-        QTest::newRow("right on both") << "right" << 1000 << 0.0 << 0.0;
-        QTest::newRow("silent") << "stereo" << 0 << 0.0 << 0.0;
+        const double full = 0.5 / std::sqrt(2.0);    // a sine at half of full scale
+        for (BackEnd backEnd : {BackEnd::LightOnly, BackEnd::MpvOnly}) {
+            const char *path = backEnd == BackEnd::LightOnly ? "light path" : "libmpv";
+            QTest::addRow("%s, stereo, full", path) << backEnd << "stereo" << 1000 << full << 0.0;
+            QTest::addRow("%s, stereo, half", path) << backEnd << "stereo" << 500 << full / 2 << 0.0;
+            QTest::addRow("%s, left on both", path) << backEnd << "left" << 1000 << full << full;
+            QTest::addRow("%s, right on both", path) << backEnd << "right" << 1000 << 0.0 << 0.0;
+            QTest::addRow("%s, silent", path) << backEnd << "stereo" << 0 << 0.0 << 0.0;
+        }
     }
-    void soundReachesTheOutput()
+    void soundReachesTheServer()
     {
+        QFETCH(BackEnd, backEnd);
         QFETCH(QString, source);
         QFETCH(int, volume);
         QFETCH(double, left);
         QFETCH(double, right);
-        const QString out = file(QStringLiteral("out-%1-%2.wav").arg(source).arg(volume));
-        setAudioOutput(QStringLiteral("pcm"), out);
+        if (!m_server) {
+            if (!PrivateSoundServer::available())
+                QSKIP("pulseaudio and pulseaudio-utils are not installed");
+            m_server = std::make_unique<PrivateSoundServer>();
+            QVERIFY2(m_server->start(m_dir.path()), qPrintable(m_server->log()));
+            qputenv("PULSE_SERVER", m_server->address().toUtf8());
+        }
+        setBackEnd(backEnd);
+        setAudioOutput(QStringLiteral("pulse"));
         QCOMPARE(send(openCommand(m_leftOnly, QStringLiteral("Waveaudio"))), 0);
         QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to %1").arg(volume)), 0);
         QCOMPARE(send(QStringLiteral("setaudio  NOWMUSIC source to %1").arg(source)), 0);
+        QProcess recording;
+        QVERIFY(m_server->startRecording(recording));
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QVERIFY(waitForMode(QStringLiteral("stopped"), 30000));
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
-        // The output's first buffer may still hold sound from before the change.
-        const media::Peaks p = media::wavPeaks(out, 1500);
-        QVERIFY(p.ok);
-        QVERIFY2(qAbs(p.left - left) < 0.03, qPrintable(QString::number(p.left)));
-        QVERIFY2(qAbs(p.right - right) < 0.03, qPrintable(QString::number(p.right)));
+        const Levels heard = rmsOfMiddle(PrivateSoundServer::stopRecording(recording));
+        QVERIFY2(qAbs(heard.left - left) < 0.02, qPrintable(QString::number(heard.left)));
+        QVERIFY2(qAbs(heard.right - right) < 0.02, qPrintable(QString::number(heard.right)));
     }
 
     // The device count agrees with the sound server's sinks and the playback

@@ -61,30 +61,4 @@ inline bool writeMidi(const QString &path, int notes = 4)
     return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
 }
 
-// Peak absolute sample of each channel of a 16-bit stereo WAV file, from
-// `fromMs` on (skipping the output's start-up).
-struct Peaks { double left = 0, right = 0; bool ok = false; };
-inline Peaks wavPeaks(const QString &path, int fromMs = 0)
-{
-    Peaks p;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return p;
-    const QByteArray b = f.readAll();
-    const int data = b.indexOf("data");
-    if (data < 0 || b.size() < data + 8)
-        return p;
-    const quint32 rate = qFromLittleEndian<quint32>(b.constData() + 24);
-    const quint16 channels = qFromLittleEndian<quint16>(b.constData() + 22);
-    if (channels != 2 || rate == 0)
-        return p;
-    const qsizetype start = data + 8 + qsizetype(rate) * fromMs / 1000 * 4;
-    for (qsizetype i = start; i + 4 <= b.size(); i += 4) {
-        p.left = qMax(p.left, std::abs(qFromLittleEndian<qint16>(b.constData() + i)) / 32768.0);
-        p.right = qMax(p.right, std::abs(qFromLittleEndian<qint16>(b.constData() + i + 2)) / 32768.0);
-    }
-    p.ok = true;
-    return p;
-}
-
 } // namespace media

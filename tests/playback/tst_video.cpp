@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
+#include "playback/pictureWatch.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -28,25 +29,6 @@ QString mciMode()
     QString r;
     mci::sendString(QStringLiteral("status NOWMUSIC mode"), &r, 255);
     return r;
-}
-
-// What the screen shows inside `area` (global pixels), sampled on a grid.
-QList<QRgb> sample(const QRect &area)
-{
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    QList<QRgb> points;
-    for (int gy = 1; gy < 8; ++gy)
-        for (int gx = 1; gx < 8; ++gx)
-            points << shot.pixel(shot.width() * gx / 8, shot.height() * gy / 8);
-    return points;
-}
-
-bool anyLit(const QList<QRgb> &points)
-{
-    for (QRgb p : points)
-        if (qRed(p) + qGreen(p) + qBlue(p) > 60)
-            return true;
-    return false;
 }
 
 // The device's own video windows that are shown (titled with the file name).
@@ -108,29 +90,13 @@ private slots:
         QVERIFY(open_Music(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4")));
         QVERIFY(play_Music());
 
-        // Lit pixels, and a later sample unlike an earlier one: the picture moves.
-        QList<QRgb> first;
-        bool lit = false, moved = false;
-        QRect area;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000 && !(lit && moved)) {
-            QTest::qWait(100);
+        const picture::Watch seen = picture::watch([this] { return videoArea(); }, 60000, [] {
             if (mciMode() == QLatin1String("stopped"))
                 mci::sendString(QStringLiteral("play NOWMUSIC"));
-            area = videoArea();
-            if (area.isEmpty())
-                continue;
-            const QList<QRgb> now = sample(area);
-            lit = lit || anyLit(now);
-            if (first.isEmpty() && anyLit(now))
-                first = now;
-            else if (!first.isEmpty() && now != first)
-                moved = true;
-        }
-        QVERIFY2(!area.isEmpty(), "the picture's window never showed");
-        QVERIFY2(lit, "the picture stayed black");
-        QVERIFY2(moved, "the picture did not change");
+        });
+        QVERIFY2(!seen.area.isEmpty(), "the picture's window never showed");
+        QVERIFY2(seen.lit, "the picture stayed black");
+        QVERIFY2(seen.moved, "the picture did not change");
         if (setting == 0) {
             QWindow *own = deviceWindows().value(0);
             QVERIFY(own);

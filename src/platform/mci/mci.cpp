@@ -1,10 +1,17 @@
 #include "platform/mci/mci.h"
 
 #include "platform/app.h"
+#include "platform/mci/decoder.h"
+#include "platform/mci/hostWindow.h"
+#include "platform/mci/lightDevice.h"
 #include "platform/mci/mciCommand.h"
 #include "platform/mci/mediaDevice.h"
+#include "platform/mci/midiRender.h"
+#include "platform/mci/mpvModule.h"
 #include "platform/wave_out.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <map>
@@ -19,7 +26,7 @@ struct Layer {
     // Aliases compare without regard to letter case, as MCI's do.
     std::map<QString, std::unique_ptr<MediaDevice>> devices;
     QString audioOutput;
-    QString pcmFile;
+    BackEnd backEnd = BackEnd::Either;
     int openTimeoutMs = 10000;
     std::function<void(const QString &, int)> observer;
     bool endRegistered = false;
@@ -41,17 +48,84 @@ QString canonicalType(const QString &word)
     return {};
 }
 
-// The system's own output (libmpv's choice: the sound server, else ALSA)
-// whenever there is a device to play on. Without one the start-up has told
-// the user so, and a null output keeps the clock running.
+// The output named by setAudioOutput, else the one test runs ask for
+// (DQ_AUDIO_OUTPUT=null: no other output can be forced from outside), else
+// "": the system's own, the sound server or ALSA.
 QString chosenAudioOutput()
 {
     if (!layer().audioOutput.isEmpty())
         return layer().audioOutput;
-    // Test runs ask for silence; no other output can be forced from outside.
     if (qEnvironmentVariable("DQ_AUDIO_OUTPUT") == QLatin1String("null"))
         return QStringLiteral("null");
-    return wave_out::deviceCount() > 0 ? QString() : QStringLiteral("null");
+    return {};
+}
+
+// Without a playback device the start-up has told the user so, and a null
+// output keeps the clock running.
+QString outputWhenNoneAnswers(const QString &output)
+{
+    return output.isEmpty() && wave_out::deviceCount() == 0 ? QStringLiteral("null") : QString();
+}
+
+bool isWaveFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(12);
+    return head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
+}
+
+// What every device type asks of the file and the window, whichever back-end
+// then plays it.
+int checkRequest(const OpenRequest &request)
+{
+    const QFileInfo info(request.path);
+    if (!info.exists())
+        return ErrFileNotFound;
+    if (!info.isFile() || info.size() == 0)
+        return ErrInvalidFile;
+    if (!info.isReadable())
+        return ErrFileRead;
+    if (request.deviceType == type::WaveAudio && !isWaveFile(request.path))
+        return ErrInvalidFile;
+    if (request.deviceType == type::Sequencer && !midi::looksLikeMidi(request.path))
+        return ErrInvalidFile;
+    if (request.hasParent) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return ErrNoWindow;
+        if (!hostWindow(request.parent))
+            return ErrCreateWindow;
+    }
+    return NoError;
+}
+
+// Sound files the light path decodes play there; videos and every other
+// format go to the libmpv module.
+int openMedia(OpenRequest request, std::unique_ptr<MediaDevice> &device)
+{
+    std::unique_ptr<Decoder> decoder;
+    const DecoderVerdict verdict =
+        layer().backEnd == BackEnd::MpvOnly ? DecoderVerdict::NotOurs : openDecoder(request.path, decoder);
+    switch (verdict) {
+    case DecoderVerdict::Broken:
+        return ErrInvalidFile;
+    case DecoderVerdict::Taken: {
+        const int code = LightDevice::open(request, std::move(decoder), device);
+        if (code != ErrHardware || outputWhenNoneAnswers(request.audioOutput).isEmpty())
+            return code;
+        request.audioOutput = QStringLiteral("null");
+        openDecoder(request.path, decoder);
+        return decoder ? LightDevice::open(request, std::move(decoder), device) : ErrInvalidFile;
+    }
+    case DecoderVerdict::NotOurs:
+        if (layer().backEnd == BackEnd::LightOnly)
+            return ErrInvalidFile;
+        break;
+    }
+    if (request.audioOutput.isEmpty())
+        request.audioOutput = outputWhenNoneAnswers(request.audioOutput);
+    return mpv_module::open(request, layer().openTimeoutMs, device);
 }
 
 int openDevice(const Command &c)
@@ -67,10 +141,11 @@ int openDevice(const Command &c)
     request.hasParent = c.hasParent;
     request.parent = c.parent;
     request.audioOutput = chosenAudioOutput();
-    request.pcmFile = l.pcmFile;
+    if (const int code = checkRequest(request))
+        return code;
 
     std::unique_ptr<MediaDevice> device;
-    const int code = MediaDevice::open(request, QDeadlineTimer(l.openTimeoutMs), device);
+    const int code = openMedia(request, device);
     if (code != NoError)
         return code;
     l.devices[key(c.alias)] = std::move(device);
@@ -117,7 +192,10 @@ int run(const Command &c, QString &replyText)
     case Command::Pause: return d.pause();
     case Command::Stop: return d.stop();
     case Command::Close: l.devices.erase(it); return NoError;
-    case Command::Seek: return d.seek(c.seekTo, c.seekToEnd);
+    case Command::Seek: {
+        const qint64 to = c.seekToEnd ? d.length() : c.seekTo;
+        return to < 0 || to > d.length() ? ErrOutOfRange : d.seek(to);
+    }
     case Command::Status: return statusReply(d, c.statusItem, replyText);
     case Command::SetAudio:
         return c.audioItem == Command::Volume ? d.setVolume(c.volume) : d.setSource(c.source);
@@ -154,12 +232,17 @@ int sendString(const QString &command, QString *reply, int replyChars)
 void closeAll()
 {
     layer().devices.clear();
+    mpv_module::shutdown();
 }
 
-void setAudioOutput(const QString &ao, const QString &pcmFile)
+void setAudioOutput(const QString &output)
 {
-    layer().audioOutput = ao;
-    layer().pcmFile = pcmFile;
+    layer().audioOutput = output;
+}
+
+void setBackEnd(BackEnd backEnd)
+{
+    layer().backEnd = backEnd;
 }
 
 void setCommandObserver(std::function<void(const QString &, int)> observer)

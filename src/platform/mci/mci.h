@@ -5,10 +5,12 @@
 
 #include <functional>
 
-// The MCI string interface (mciSendStringA) on libmpv and FluidSynth.
-// Every call runs on the GUI thread and returns MCI's error number, 0 on
-// success. Status replies come from state kept current by mpv's property
-// notifications, so they cost no round trip to the player.
+// The MCI string interface (mciSendStringA). Sound files play on a light
+// path (libsndfile, libmpg123 and FluidSynth feeding the sound server or
+// ALSA); videos and other formats on libmpv, in a module loaded the first
+// time one is opened. Every call runs on the GUI thread and returns MCI's
+// error number, 0 on success. Status replies come from state each device
+// keeps current, so they cost no round trip to a player thread.
 namespace mci {
 
 // Runs one command string. With `reply` given, a status reply is written
@@ -20,12 +22,20 @@ int sendString(const QString &command, QString *reply = nullptr, int replyChars 
 // Closes every open device (program end).
 void closeAll();
 
-// mpv's audio output: empty (the default) picks the system's output when a
-// playback device (a sound-server sink or a card) exists and a null output,
-// running in real time, when none does. Tests and benchmarks pass "null"
-// (or set DQ_AUDIO_OUTPUT=null for a whole program); tests that check the
-// sound itself pass "pcm" with a file, which receives the output as a WAV file.
-void setAudioOutput(const QString &ao, const QString &pcmFile = QString());
+// The audio output: empty (the default) picks the system's output (the
+// sound server, else ALSA) when a playback device exists and a null output,
+// running in real time, when none does. "pulse", "alsa" or "null" name one.
+// Tests and benchmarks pass "null" (or set DQ_AUDIO_OUTPUT=null for a whole
+// program); tests that check the sound itself pass "pulse" and record the
+// server's sink.
+void setAudioOutput(const QString &output);
+
+// Which back-end may take a file: both (the default: the light path for
+// the sound files it decodes, libmpv for the rest), or only one, so tests
+// can run the same file over either; a file the one back-end cannot take
+// is refused with ErrInvalidFile.
+enum class BackEnd { Either, LightOnly, MpvOnly };
+void setBackEnd(BackEnd backEnd);
 
 // Sees every command and its result after it ran (tests follow the commands
 // the engine sends; the device still does the work). Empty: none.

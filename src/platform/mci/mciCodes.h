@@ -17,6 +17,7 @@ enum Error : int {
     ErrInvalidDeviceName = ErrBase + 7,     // 263: alias not open, unknown device type
     ErrOutOfMemory = ErrBase + 8,           // 264
     ErrDeviceOpen = ErrBase + 9,            // 265
+    ErrCannotLoadDriver = ErrBase + 10,     // 266: the video module is missing or broken
     ErrMissingCommandString = ErrBase + 11, // 267
     ErrParamOverflow = ErrBase + 12,        // 268: reply longer than the caller's buffer
     ErrMissingStringArgument = ErrBase + 13,// 269

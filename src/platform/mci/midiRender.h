@@ -6,10 +6,10 @@
 #include <vector>
 
 // MIDI playback: a song is synthesised with FluidSynth and the General MIDI
-// bank into 16-bit stereo PCM, served as a WAV image that the media device
-// plays like any other file. The image is made on demand, block by block, on
-// the thread that reads it (mpv's), so opening costs the first block only and
-// memory stays the same whatever the song's length.
+// bank into 16-bit stereo PCM, served as a WAV image that the light audio
+// path plays like any other file. The image is made on demand, block by
+// block, on the thread that reads it (the device's worker), so opening costs
+// the first block only and memory stays the same whatever the song's length.
 namespace mci::midi {
 
 constexpr int sampleRate = 44100;
@@ -42,7 +42,7 @@ struct Song {
 bool readSong(const QString &path, Song &song, QString &reason, int maxSeconds = 6 * 3600);
 
 // The WAV image of a song, synthesised as it is read. Not thread-safe: one
-// reader at a time (mpv's stream callbacks).
+// reader at a time (the device's worker).
 class Stream
 {
 public:

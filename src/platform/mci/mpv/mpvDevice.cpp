@@ -1,7 +1,7 @@
-#include "platform/mci/mediaDevice.h"
+#include "platform/mci/mpv/mpvDevice.h"
 
+#include "platform/mci/hostWindow.h"
 #include "platform/mci/mciCodes.h"
-#include "platform/mci/midiRender.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,50 +13,17 @@
 #include <QWindow>
 
 #include <mpv/client.h>
-#include <mpv/stream_cb.h>
 #include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcDevice, "dq.platform.mci")
+Q_LOGGING_CATEGORY(lcDevice, "dq.platform.mci.mpv")
 
 namespace mci {
 namespace {
 
 constexpr quint64 kTagSeekBase = 1000;
-
-// ---- a MIDI song's WAV image, synthesised as mpv's demuxer thread reads it
-
-int64_t midiRead(void *cookie, char *buf, uint64_t nbytes)
-{
-    return static_cast<midi::Stream *>(cookie)->read(buf, qint64(qMin<uint64_t>(nbytes, 1u << 30)));
-}
-
-int64_t midiSeek(void *cookie, int64_t offset)
-{
-    return static_cast<midi::Stream *>(cookie)->seek(offset) ? offset : int64_t(MPV_ERROR_GENERIC);
-}
-
-int64_t midiSize(void *cookie) { return static_cast<midi::Stream *>(cookie)->size(); }
-void midiClose(void *cookie) { delete static_cast<midi::Stream *>(cookie); }
-
-int midiOpen(void *userData, char *, mpv_stream_cb_info *info)
-{
-    const auto *song = static_cast<const std::shared_ptr<const midi::Song> *>(userData);
-    QString reason;
-    std::unique_ptr<midi::Stream> stream = midi::Stream::open(*song, reason);
-    if (!stream) {
-        qCWarning(lcDevice) << "MIDI refused:" << reason;
-        return MPV_ERROR_LOADING_FAILED;
-    }
-    info->cookie = stream.release();
-    info->read_fn = midiRead;
-    info->seek_fn = midiSeek;
-    info->size_fn = midiSize;
-    info->close_fn = midiClose;
-    return 0;
-}
 
 // The window a video draws into when nobody gave the device one: a plain
 // top-level window of the device's own. Closing it from the title bar only
@@ -77,15 +44,6 @@ protected:
         return QWindow::event(e);
     }
 };
-
-bool isWaveFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(12);
-    return head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
-}
 
 const mpv_node *mapValue(const mpv_node &map, const char *key)
 {
@@ -117,22 +75,78 @@ QString stringValue(const mpv_node &map, const char *key)
 
 } // namespace
 
-const MediaDevice::Observed MediaDevice::kObserved[4] = {
-    {"time-pos", MPV_FORMAT_DOUBLE, &MediaDevice::onTimePos},
-    {"duration", MPV_FORMAT_DOUBLE, &MediaDevice::onDuration},
-    {"eof-reached", MPV_FORMAT_FLAG, &MediaDevice::onEofReached},
-    {"pause", MPV_FORMAT_FLAG, &MediaDevice::onPause},
+const MpvDevice::Observed MpvDevice::kObserved[4] = {
+    {"time-pos", MPV_FORMAT_DOUBLE, &MpvDevice::onTimePos},
+    {"duration", MPV_FORMAT_DOUBLE, &MpvDevice::onDuration},
+    {"eof-reached", MPV_FORMAT_FLAG, &MpvDevice::onEofReached},
+    {"pause", MPV_FORMAT_FLAG, &MpvDevice::onPause},
 };
 
-MediaDevice::MediaDevice() = default;
+MpvDevice::MpvDevice() = default;
 
-MediaDevice::~MediaDevice()
+namespace {
+
+// The player kept between files, with the audio output it was made
+// with; only ever touched on the GUI thread.
+struct KeptPlayer {
+    mpv_handle *mpv = nullptr;
+    QByteArray ao;
+    // At program end, when nobody called shutdown().
+    ~KeptPlayer()
+    {
+        if (mpv)
+            mpv_terminate_destroy(mpv);
+    }
+};
+KeptPlayer &keptPlayer()
+{
+    static KeptPlayer kept;
+    return kept;
+}
+
+} // namespace
+
+void MpvDevice::shutdown()
+{
+    KeptPlayer &kept = keptPlayer();
+    if (kept.mpv)
+        mpv_terminate_destroy(kept.mpv);
+    kept.mpv = nullptr;
+}
+
+// After "stop" mpv takes its video output down on its own thread; the
+// picture window must not go before it has. A player that keeps hold of it
+// is ended instead of kept.
+bool MpvDevice::releasedPicture()
+{
+    if (!m_pictureWindow)
+        return true;
+    for (int i = 0; i < 40; ++i) {
+        int configured = 1;
+        if (mpv_get_property(m_mpv, "vo-configured", MPV_FORMAT_FLAG, &configured) >= 0 && !configured)
+            return true;
+        mpv_wait_event(m_mpv, 0.05);
+    }
+    return false;
+}
+
+MpvDevice::~MpvDevice()
 {
     if (m_mpv) {
         // After this returns no wake-up is in flight; queued drains die with
         // this object.
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        mpv_terminate_destroy(m_mpv);
+        // Unloads the file and keeps the player for the next one; what mpv
+        // still says about this file is skipped by the next load.
+        const char *stopCommand[] = {"stop", nullptr};
+        // Past the application's end (statics going away) nothing is kept.
+        if (QCoreApplication::instance() && mpv_command(m_mpv, stopCommand) >= 0 && releasedPicture()) {
+            shutdown();
+            keptPlayer().mpv = m_mpv;
+            keptPlayer().ao = m_ao;
+        } else {
+            mpv_terminate_destroy(m_mpv);
+        }
         m_mpv = nullptr;
     }
     if (m_pictureWindow && m_videoWindow) {
@@ -144,58 +158,28 @@ MediaDevice::~MediaDevice()
     delete m_videoWindow.data();
 }
 
-int MediaDevice::open(const OpenRequest &request, QDeadlineTimer deadline, std::unique_ptr<MediaDevice> &out)
+int MpvDevice::open(const OpenRequest &request, QDeadlineTimer deadline, std::unique_ptr<MpvDevice> &out)
 {
-    std::unique_ptr<MediaDevice> device(new MediaDevice());
+    std::unique_ptr<MpvDevice> device(new MpvDevice());
     const int code = device->load(request, deadline);
     if (code == NoError)
         out = std::move(device);
     return code;
 }
 
-int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
+int MpvDevice::createPlayer(const QByteArray &ao)
 {
-    const QFileInfo info(request.path);
-    if (!info.exists())
-        return ErrFileNotFound;
-    if (!info.isFile() || info.size() == 0)
-        return ErrInvalidFile;
-    if (!info.isReadable())
-        return ErrFileRead;
-
-    const bool midi = midi::looksLikeMidi(request.path);
-    if (request.deviceType == type::WaveAudio && !isWaveFile(request.path))
-        return ErrInvalidFile;
-    if (request.deviceType == type::Sequencer && !midi)
-        return ErrInvalidFile;
-    if (midi) {
-        // Only the song's timeline is read here; the sound is made later, on
-        // mpv's thread, as it plays.
-        auto song = std::make_shared<midi::Song>();
-        QString reason;
-        if (!midi::readSong(request.path, *song, reason)) {
-            qCWarning(lcDevice) << "MIDI refused:" << reason;
-            return ErrInvalidFile;
-        }
-        m_song = std::move(song);
+    KeptPlayer &kept = keptPlayer();
+    if (kept.mpv && kept.ao == ao) {
+        m_mpv = kept.mpv;
+        kept.mpv = nullptr;
+        m_ao = ao;
+        return NoError;
     }
-
     m_mpv = mpv_create();
     if (!m_mpv)
         return ErrOutOfMemory;
-
-    const bool videoType = request.deviceType == type::MpegVideo || request.deviceType == type::MpegVideo2;
-    const bool video = (request.hasParent || videoType) && !midi;
-    if (video) {
-        const int code = request.hasParent ? createVideoWindow(request.parent) : createOwnWindow(info.fileName());
-        if (code != NoError)
-            return code;
-    }
-
-    const QByteArray ao = request.audioOutput.toUtf8();
-    if (m_videoWindow)
-        createPictureWindow();
-    const QByteArray wid = m_pictureWindow ? QByteArray::number(m_pictureWindow) : QByteArray();
+    m_ao = ao;
     const std::pair<const char *, const char *> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"ytdl", "no"},
         // The built-in scripts each run in a thread of their own with a
@@ -207,47 +191,70 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
         // A media file may name other files (playlists, EDL, ordered chapters):
         // we play the one file we were given and nothing it points to.
         {"access-references", "no"}, {"ordered-chapters", "no"}, {"load-unsafe-playlists", "no"},
-        {"osd-level", "0"}, {"hwdec", "no"}, {"stop-screensaver", video ? "yes" : "no"},
-        {"vid", video ? "auto" : "no"}, {"vo", video ? "gpu,x11,null" : "null"},
+        {"osd-level", "0"}, {"hwdec", "no"}, {"vo", "gpu,x11,null"},
         // The picture goes into an X window of ours: only X contexts are
         // tried (the console ones grab the terminal and its descriptors), and a
         // software renderer is good enough rather than a reason to move on.
         {"gpu-context", "x11egl,x11"}, {"gpu-sw", "yes"},
         {"audio-client-name", "dqplayer"},
+        // The sound server first, with about a second queued: the audio
+        // thread then wakes a few times a second instead of ten.
+        {"ao", ao.isEmpty() ? "pulse,alsa," : ao.constData()}, {"pulse-buffer", "1000"},
     };
     for (const auto &[name, value] : options)
         mpv_set_option_string(m_mpv, name, value);
-    if (!ao.isEmpty())
-        mpv_set_option_string(m_mpv, "ao", ao.constData());
-    if (request.audioOutput == QLatin1String("pcm") && !request.pcmFile.isEmpty()) {
-        mpv_set_option_string(m_mpv, "ao-pcm-file", QFile::encodeName(request.pcmFile).constData());
-        mpv_set_option_string(m_mpv, "ao-pcm-waveheader", "yes");
-    }
-    if (!wid.isEmpty())
-        mpv_set_option_string(m_mpv, "wid", wid.constData());
-
     if (mpv_initialize(m_mpv) < 0)
         return ErrHardware;
     for (size_t i = 0; i < std::size(kObserved); ++i)
         mpv_observe_property(m_mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format));
+    return NoError;
+}
 
-    QByteArray target;
-    if (midi) {
-        mpv_stream_cb_add_ro(m_mpv, "dqmidi", &m_song, midiOpen);
-        target = "dqmidi://song";
-    } else {
-        // An absolute path never reads as a URL or an mpv protocol.
-        target = info.absoluteFilePath().toUtf8();
+int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
+{
+    const QFileInfo info(request.path);
+    const bool videoType = request.deviceType == type::MpegVideo || request.deviceType == type::MpegVideo2;
+    const bool video = request.hasParent || videoType;
+    if (video) {
+        const int code = request.hasParent ? createVideoWindow(request.parent) : createOwnWindow(info.fileName());
+        if (code != NoError)
+            return code;
     }
+    if (m_videoWindow)
+        createPictureWindow();
+
+    const int created = createPlayer(request.audioOutput.toUtf8());
+    if (created != NoError)
+        return created;
+    // What this file needs of the player, which may have played another.
+    const QByteArray wid = QByteArray::number(m_pictureWindow ? qint64(m_pictureWindow) : qint64(-1));
+    const std::pair<const char *, const char *> perFile[] = {
+        {"pause", "yes"}, {"volume", "100"}, {"af", ""}, {"wid", wid.constData()},
+        {"vid", m_pictureWindow ? "auto" : "no"}, {"stop-screensaver", m_pictureWindow ? "yes" : "no"},
+    };
+    for (const auto &[name, value] : perFile)
+        mpv_set_property_string(m_mpv, name, value);
+
+    // An absolute path never reads as a URL or an mpv protocol.
+    const QByteArray target = info.absoluteFilePath().toUtf8();
     const char *load[] = {"loadfile", target.constData(), nullptr};
     if (mpv_command(m_mpv, load) < 0)
         return ErrInvalidFile;
 
+    // A kept player may still report on the file it played before: its
+    // news counts from this file's start on.
+    bool started = false;
     while (true) {
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             return ErrDeviceNotReady;
         const mpv_event *event = mpv_wait_event(m_mpv, left < 0 ? 1.0 : qMin(left, qint64(1000)) / 1000.0);
+        if (event->event_id == MPV_EVENT_START_FILE) {
+            started = true;
+            continue;
+        }
+        if (!started)
+            continue;
         if (event->event_id == MPV_EVENT_FILE_LOADED)
             break;
         if (event->event_id == MPV_EVENT_END_FILE) {
@@ -281,20 +288,17 @@ int MediaDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
             delete m_videoWindow.data();
         }
     }
-    mpv_set_wakeup_callback(m_mpv, &MediaDevice::wakeup, this);
+    mpv_set_wakeup_callback(m_mpv, &MpvDevice::wakeup, this);
     drainEvents();
     return NoError;
 }
 
-int MediaDevice::createVideoWindow(quint64 parent)
+int MpvDevice::createVideoWindow(quint64 parent)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return ErrNoWindow;
     // Only our own windows may host the picture: a handle from elsewhere is refused.
-    QWindow *host = nullptr;
-    for (QWindow *w : QGuiApplication::allWindows())
-        if (w->handle() && quint64(w->winId()) == parent)
-            host = w;
+    QWindow *host = hostWindow(parent);
     if (!host)
         return ErrCreateWindow;
     auto *child = new QWindow(host);
@@ -310,7 +314,7 @@ int MediaDevice::createVideoWindow(quint64 parent)
 // creates inside one of them is never mapped or sized: the picture stays
 // black. mpv draws inside a plain X window of ours instead, which Qt does not
 // manage and which passes its children's requests through.
-void MediaDevice::createPictureWindow()
+void MpvDevice::createPictureWindow()
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
@@ -329,7 +333,7 @@ void MediaDevice::createPictureWindow()
     m_pictureWindow = w;
 }
 
-void MediaDevice::fitPictureWindow()
+void MpvDevice::fitPictureWindow()
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!m_pictureWindow || !m_videoWindow || !x11)
@@ -340,7 +344,7 @@ void MediaDevice::fitPictureWindow()
     xcb_flush(x11->connection());
 }
 
-int MediaDevice::createOwnWindow(const QString &title)
+int MpvDevice::createOwnWindow(const QString &title)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return NoError;     // no native window to draw into: the sound plays alone
@@ -355,7 +359,7 @@ int MediaDevice::createOwnWindow(const QString &title)
     return NoError;
 }
 
-void MediaDevice::readTracks()
+void MpvDevice::readTracks()
 {
     mpv_node list;
     if (mpv_get_property(m_mpv, "track-list", MPV_FORMAT_NODE, &list) < 0)
@@ -385,7 +389,7 @@ void MediaDevice::readTracks()
         m_duration = 0;
 }
 
-bool MediaDevice::eventFilter(QObject *watched, QEvent *event)
+bool MpvDevice::eventFilter(QObject *watched, QEvent *event)
 {
     // The host window is going away with the picture still in it: mpv must
     // let go of its window first, or it draws into a destroyed one.
@@ -401,9 +405,9 @@ bool MediaDevice::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void MediaDevice::wakeup(void *self)
+void MpvDevice::wakeup(void *self)
 {
-    auto *device = static_cast<MediaDevice *>(self);
+    auto *device = static_cast<MpvDevice *>(self);
     if (device->m_drainQueued.exchange(true))
         return;
     QMetaObject::invokeMethod(device, [device] {
@@ -412,7 +416,7 @@ void MediaDevice::wakeup(void *self)
     }, Qt::QueuedConnection);
 }
 
-void MediaDevice::drainEvents()
+void MpvDevice::drainEvents()
 {
     while (m_mpv) {
         const mpv_event *event = mpv_wait_event(m_mpv, 0);
@@ -422,7 +426,7 @@ void MediaDevice::drainEvents()
     }
 }
 
-void MediaDevice::handleEvent(const mpv_event &event)
+void MpvDevice::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE:
@@ -451,7 +455,7 @@ void MediaDevice::handleEvent(const mpv_event &event)
     }
 }
 
-void MediaDevice::onProperty(const mpv_event_property &property)
+void MpvDevice::onProperty(const mpv_event_property &property)
 {
     for (const Observed &o : kObserved)
         if (strcmp(o.name, property.name) == 0) {
@@ -460,7 +464,7 @@ void MediaDevice::onProperty(const mpv_event_property &property)
         }
 }
 
-void MediaDevice::onTimePos(const mpv_event_property &p)
+void MpvDevice::onTimePos(const mpv_event_property &p)
 {
     // While paused or stopped the position stands where it was left; mpv may
     // still settle its own value meanwhile.
@@ -468,32 +472,32 @@ void MediaDevice::onTimePos(const mpv_event_property &p)
         anchorAt(*static_cast<const double *>(p.data) * 1000.0);
 }
 
-void MediaDevice::anchorAt(double ms)
+void MpvDevice::anchorAt(double ms)
 {
     m_anchorMs = ms;
     m_anchorClock.start();
 }
 
-void MediaDevice::onDuration(const mpv_event_property &p)
+void MpvDevice::onDuration(const mpv_event_property &p)
 {
     // The length stays what it was when mpv forgets it (end of file, unload).
     if (p.format == MPV_FORMAT_DOUBLE && *static_cast<const double *>(p.data) > 0)
         m_duration = *static_cast<const double *>(p.data);
 }
 
-void MediaDevice::onEofReached(const mpv_event_property &p)
+void MpvDevice::onEofReached(const mpv_event_property &p)
 {
     m_eof = p.format == MPV_FORMAT_FLAG && *static_cast<const int *>(p.data);
     checkEnd();
 }
 
-void MediaDevice::onPause(const mpv_event_property &p)
+void MpvDevice::onPause(const mpv_event_property &p)
 {
     m_mpvPaused = p.format == MPV_FORMAT_FLAG && *static_cast<const int *>(p.data);
     checkEnd();
 }
 
-void MediaDevice::checkEnd()
+void MpvDevice::checkEnd()
 {
     // eof-reached comes while the output still plays its buffer; the track
     // has ended when mpv then pauses by itself. A seek in flight may still
@@ -502,31 +506,31 @@ void MediaDevice::checkEnd()
         finishTrack();
 }
 
-void MediaDevice::finishTrack()
+void MpvDevice::finishTrack()
 {
     m_run = Run::Stopped;
     m_ended = true;
     setFlag("pause", true);
 }
 
-void MediaDevice::command(std::initializer_list<const char *> args, quint64 tag)
+void MpvDevice::command(std::initializer_list<const char *> args, quint64 tag)
 {
     std::vector<const char *> argv(args);
     argv.push_back(nullptr);
     mpv_command_async(m_mpv, tag, argv.data());
 }
 
-void MediaDevice::setFlag(const char *name, bool on)
+void MpvDevice::setFlag(const char *name, bool on)
 {
     int flag = on ? 1 : 0;
     mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_FLAG, &flag);
 }
 
-int MediaDevice::play()
+int MpvDevice::play()
 {
     if (m_ended) {
         m_ended = false;
-        seek(0, false);
+        seek(0);
     }
     if (m_run != Run::Playing) {
         anchorAt(m_anchorMs);
@@ -537,7 +541,7 @@ int MediaDevice::play()
     return NoError;
 }
 
-int MediaDevice::pause()
+int MpvDevice::pause()
 {
     if (m_run == Run::Playing) {
         anchorAt(double(position()));
@@ -547,7 +551,7 @@ int MediaDevice::pause()
     return NoError;
 }
 
-int MediaDevice::stop()
+int MpvDevice::stop()
 {
     if (m_run != Run::Stopped) {
         anchorAt(double(position()));
@@ -557,13 +561,8 @@ int MediaDevice::stop()
     return NoError;
 }
 
-int MediaDevice::seek(qint64 ms, bool toEnd)
+int MpvDevice::seek(qint64 ms)
 {
-    const qint64 len = length();
-    if (toEnd)
-        ms = len;
-    if (ms < 0 || ms > len)
-        return ErrOutOfRange;
     m_ended = false;
     m_seekPending = true;
     m_seekIssued = false;
@@ -575,7 +574,7 @@ int MediaDevice::seek(qint64 ms, bool toEnd)
     return NoError;
 }
 
-int MediaDevice::setVolume(int level)
+int MpvDevice::setVolume(int level)
 {
     // mpv's volume scale is cubic; MCI's level is proportional to the amplitude.
     double volume = 100.0 * std::cbrt(qBound(0, level, 1000) / 1000.0);
@@ -583,7 +582,7 @@ int MediaDevice::setVolume(int level)
     return NoError;
 }
 
-int MediaDevice::setSource(int source)
+int MpvDevice::setSource(int source)
 {
     static const char *const filters[] = {
         "",
@@ -594,10 +593,16 @@ int MediaDevice::setSource(int source)
         return ErrBadConstant;
     const char *value = filters[source];
     // Synchronous: a "play" sent right after must already hear the new channel.
-    return mpv_set_property(m_mpv, "af", MPV_FORMAT_STRING, &value) < 0 ? ErrHardware : NoError;
+    if (mpv_set_property(m_mpv, "af", MPV_FORMAT_STRING, &value) < 0)
+        return ErrHardware;
+    // The output's queue (about a second) still holds the old channel: a
+    // seek to where we are empties it.
+    if (!m_ended)
+        seek(position());
+    return NoError;
 }
 
-int MediaDevice::putWindow(int x, int y, int w, int h)
+int MpvDevice::putWindow(int x, int y, int w, int h)
 {
     if (!m_videoWindow)
         return ErrNoWindow;
@@ -609,22 +614,17 @@ int MediaDevice::putWindow(int x, int y, int w, int h)
     return NoError;
 }
 
-QString MediaDevice::mode() const
+QString MpvDevice::mode() const
 {
-    switch (m_run) {
-    case Run::Playing: return mode::Playing;
-    case Run::Paused: return mode::Paused;
-    case Run::Stopped: break;
-    }
-    return mode::Stopped;
+    return modeWord(m_run);
 }
 
-qint64 MediaDevice::length() const
+qint64 MpvDevice::length() const
 {
     return qMax<qint64>(0, std::llround(m_duration * 1000.0));
 }
 
-qint64 MediaDevice::position() const
+qint64 MpvDevice::position() const
 {
     // How far the position may run on past mpv's last report; mpv reports
     // many times a second while it plays.
@@ -640,7 +640,7 @@ qint64 MediaDevice::position() const
     return qBound<qint64>(0, std::llround(ms), len);
 }
 
-quint64 MediaDevice::windowHandle() const
+quint64 MpvDevice::windowHandle() const
 {
     return m_videoWindow && m_hasVideo ? quint64(m_videoWindow->winId()) : 0;
 }

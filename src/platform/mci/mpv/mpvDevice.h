@@ -1,0 +1,116 @@
+#pragma once
+#include "platform/mci/mediaDevice.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_event;
+struct mpv_event_property;
+class QWindow;
+
+namespace mci {
+
+// One open media file on libmpv: videos and the sound formats the light
+// path does not take. Lives in the module that alone links libmpv. Status
+// questions are answered from the state below, which mpv's property
+// notifications keep current: nothing asks mpv per call. The player is kept
+// when its device closes and serves the next file.
+class MpvDevice : public QObject, public MediaDevice
+{
+    Q_OBJECT
+public:
+    ~MpvDevice() override;
+
+    // Loads the file, paused, and returns once it is loaded or refused (never
+    // later than the deadline). Runs no event loop meanwhile.
+    static int open(const OpenRequest &request, QDeadlineTimer deadline, std::unique_ptr<MpvDevice> &out);
+    // Ends the player kept between files (program end).
+    static void shutdown();
+
+    int play() override;
+    int pause() override;
+    int stop() override;
+    int seek(qint64 ms) override;
+    int setVolume(int level) override;
+    int setSource(int source) override;
+    int putWindow(int x, int y, int w, int h) override;
+
+    QString mode() const override;
+    qint64 position() const override;
+    qint64 length() const override;
+    quint64 windowHandle() const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    MpvDevice();
+    int load(const OpenRequest &request, QDeadlineTimer deadline);
+    int createPlayer(const QByteArray &ao);
+    bool releasedPicture();
+    int createVideoWindow(quint64 parent);
+    int createOwnWindow(const QString &title);
+    void createPictureWindow();
+    void fitPictureWindow();
+    void readTracks();
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void onProperty(const mpv_event_property &property);
+    void onTimePos(const mpv_event_property &property);
+    void onDuration(const mpv_event_property &property);
+    void onEofReached(const mpv_event_property &property);
+    void onPause(const mpv_event_property &property);
+    void checkEnd();
+    void finishTrack();
+    void anchorAt(double ms);
+    void command(std::initializer_list<const char *> args, quint64 tag = 0);
+    void setFlag(const char *name, bool on);
+
+    static void wakeup(void *self);
+
+    // The observed mpv properties and what each updates: one table, one dispatch.
+    struct Observed {
+        const char *name;
+        int format;     // mpv_format
+        void (MpvDevice::*apply)(const mpv_event_property &);
+    };
+    static const Observed kObserved[4];
+
+    mpv_handle *m_mpv = nullptr;
+    QByteArray m_ao;                    // the audio output the player was made with
+    QPointer<QWindow> m_videoWindow;
+    bool m_ownWindow = false;           // a top-level window of the device's own
+    quint32 m_pictureWindow = 0;        // the X window mpv draws in, inside m_videoWindow
+    std::atomic_bool m_drainQueued{false};
+
+    // Device state (milliseconds).
+    Run m_run = Run::Stopped;
+    bool m_ended = false;
+    double m_duration = 0;
+    // The position runs on from the last time-pos mpv reported (the anchor)
+    // while playing, and stands still otherwise.
+    double m_anchorMs = 0;
+    QElapsedTimer m_anchorClock;
+    // mpv has decoded everything (eof-reached) and, with the output drained,
+    // paused itself (keep-open): together they are the end of the track.
+    bool m_eof = false;
+    bool m_mpvPaused = true;
+    bool m_hasVideo = false;
+    int m_videoWidth = 0, m_videoHeight = 0;
+    // A seek counts until mpv has restarted playback after the newest one;
+    // until then the target is the position.
+    bool m_seekPending = false;
+    bool m_seekIssued = false;
+    quint64 m_seekTag = 0;
+    qint64 m_seekTarget = 0;
+};
+
+} // namespace mci

@@ -1,0 +1,103 @@
+#pragma once
+// A PulseAudio server of the test's own: one null sink ("dqtest"), reached
+// through a socket in a temporary folder, with anonymous access and no
+// shared memory (so it also runs as root). What reaches the sink can be
+// recorded from its monitor.
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTest>
+
+class PrivateSoundServer
+{
+public:
+    ~PrivateSoundServer() { stop(); }
+
+    static bool available()
+    {
+        for (const char *tool : {"pulseaudio", "pactl", "parec"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                return false;
+        return true;
+    }
+
+    // Starts the server with its socket and home in `folder`; true once it lists its sink.
+    bool start(const QString &folder)
+    {
+        const QString socket = folder + QStringLiteral("/native");
+        m_address = QStringLiteral("unix:") + socket;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder);
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        m_server.setProcessEnvironment(env);
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(QStringLiteral("pulseaudio"),
+                       {"-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--disallow-exit",
+                        "--disable-shm", "-L", "module-null-sink sink_name=dqtest",
+                        "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        if (!m_server.waitForStarted())
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            if (pactl({"list", "short", "sinks"}).contains(QLatin1String("dqtest")))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    QString address() const { return m_address; }
+    QString log() { return QString::fromUtf8(m_server.readAll()); }
+
+    QString pactl(const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(clientEnvironment());
+        p.start(QStringLiteral("pactl"), args);
+        if (!p.waitForFinished(10000) || p.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+
+    // Records the sink's monitor (16-bit stereo at 44.1 kHz, raw) into `to`
+    // until stopRecording().
+    bool startRecording(QProcess &to) const
+    {
+        to.setProcessEnvironment(clientEnvironment());
+        to.start(QStringLiteral("parec"), {"--device=dqtest.monitor", "--format=s16le", "--rate=44100",
+                                          "--channels=2", "--latency-msec=50"});
+        return to.waitForStarted();
+    }
+
+    static QByteArray stopRecording(QProcess &recording)
+    {
+        QByteArray pcm = recording.readAllStandardOutput();
+        recording.terminate();
+        recording.waitForFinished(10000);
+        return pcm + recording.readAllStandardOutput();
+    }
+
+    QProcessEnvironment clientEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PULSE_SERVER", m_address);
+        return env;
+    }
+
+    void stop()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(10000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess m_server;
+    QString m_address;
+};
