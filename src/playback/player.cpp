@@ -77,7 +77,8 @@ void build_Title(const QString &path, bool opened)
                         || !tags->playInfo_YearText->text().isEmpty() || !tags->playInfo_CommentText->text().isEmpty()
                         || !tags->playInfo_GenreText->text().isEmpty();
     const bool usable = tagged && anyTag;
-    playInfo_Form *info = forms::existing<playInfo_Form>();
+    // The tag button's state lives only in the window: it must exist to keep it.
+    playInfo_Form *info = forms::get<playInfo_Form>();
     if (info)
         info->anotherInfo_Button->setVisible(usable);
     if (!usable) {
