@@ -17,6 +17,8 @@ endfunction()
 
 # Test helper: dq_add_test(<name> SOURCES a.cpp ... LIBS lib ... [GUI] [WHOLE_PROGRAM])
 # GUI tests run under Xvfb (real X11 windows); whole-program tests share one lock.
+# DQ_PLAYER_EXE is the program with its test seams (tests/CMakeLists.txt),
+# DQ_PRODUCT_EXE the program users run.
 function(dq_add_test name)
   cmake_parse_arguments(T "GUI;WHOLE_PROGRAM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -24,7 +26,8 @@ function(dq_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     DQ_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    DQ_PLAYER_EXE="$<TARGET_FILE:dqplayer>"
+    DQ_PLAYER_EXE="$<TARGET_FILE:dqplayer_testing>"
+    DQ_PRODUCT_EXE="$<TARGET_FILE:dqplayer>"
     DQ_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
   # Every test gets a private HOME (settings, registry file, folders); window
   # tests also get their own Xvfb screen.
@@ -34,7 +37,7 @@ function(dq_add_test name)
     add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test $<TARGET_FILE:${name}>)
   endif()
   if(T_WHOLE_PROGRAM)
-    add_dependencies(${name} dqplayer)
+    add_dependencies(${name} dqplayer dqplayer_testing)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK whole_program)
   endif()
   if(NOT T_TIMEOUT)

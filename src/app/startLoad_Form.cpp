@@ -37,6 +37,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 Q_LOGGING_CATEGORY(lcStartup, "dq.core.startup")
@@ -138,6 +139,8 @@ startLoad_Form::startLoad_Form()
     f.setBold(true);
     showText->setFont(f);
     showText->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    // A download's status with the version in it is longer than the box.
+    showText->setFitToBox(true);
 }
 
 void startLoad_Form::set_Status(const QString &text)
@@ -198,15 +201,23 @@ void startLoad_Form::player_Start_Load()
         set_Status(QStringLiteral("检测程序启动数..."));
         const QFileInfo marker(get_Special_Folder(51) + restartMarkerName);
         if (marker.isFile()) {
-            // A copy that restarts itself leaves this behind; it may still run.
+            // A copy that restarts itself leaves this behind; it may still run,
+            // holding the lock until it ends. This copy takes the lock over
+            // then, so that later copies meet it.
             set_Restart_Flag(false);
+            take_Over_Instance_Lock();
             return;
         }
         if (marker.exists())
             qCWarning(lcStartup) << "ignoring a non-file named like the restart marker:" << marker.filePath();
-        const bool earlier = process::earlierInstanceRunning(
+        // The lock decides between copies of this program file, however close
+        // together they start: exactly one gets it. The process list only
+        // finds copies of other files (or stands in when no lock can be had),
+        // and counts only those that started before us, so that two copies
+        // never both give way to each other.
+        const process::InstanceLock lock = process::instanceLock(
             shell::privateTempFolder(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
-        if (check_Instance_Running() || earlier) {
+        if (lock == process::InstanceLock::Elsewhere || check_Instance_Running(lock == process::InstanceLock::Ours)) {
             ending = true;
             msgbox::show(already_Running, msgbox::Exclamation, programTitle());
         }
@@ -219,7 +230,10 @@ void startLoad_Form::player_Start_Load()
 
     // Only the copy that goes on may clean up after interrupted saves: another
     // copy may be writing its files this very moment.
-    step("3.1", [] { remove_Stale_Saves(); });
+    step("3.1", [] {
+        remove_Stale_Saves();
+        update::remove_Stale_Parts();
+    });
     step("3.2", [&] {
         const QString kept = registry::takeSetAsideFile();
         if (!kept.isEmpty())
@@ -245,7 +259,10 @@ void startLoad_Form::player_Start_Load()
     step("6", [this] {
         if (get_AutoUpdate() != 0) {
             set_Status(QStringLiteral("检测更新软件版本..."));
-            check_Update(false);
+            // The check waits on the update server, which may be slow or
+            // silent: it runs once the main window is up and usable, where
+            // the user can also cancel it (a second check from the menu).
+            QTimer::singleShot(0, this, [] { check_Update(false); });
         }
     });
 
@@ -325,29 +342,47 @@ void startLoad_Form::player_Start_Load()
     hold_Web_Lookups(false);
 }
 
-bool startLoad_Form::check_Instance_Running()
+bool startLoad_Form::check_Instance_Running(bool lockHeld)
 {
     try {
-        int count = 0;
         // Copies meet through the private temp folder (restart marker, lock):
         // only copies sharing our runtime folder are copies of this session.
         const QString ownRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const process::Entry me = process::self();
+        const QString ownFile = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
         for (const process::Entry &p : process::running()) {
-            if (count >= 2)
-                break;
+            if (p.pid == me.pid || !process::startedBefore(p, me))
+                continue;
             if (p.exePath.isEmpty() || !QFileInfo(p.exePath).isFile())
+                continue;
+            // Copies of our own file waited for the lock we hold and give way.
+            if (lockHeld && QFileInfo(p.exePath).canonicalFilePath() == ownFile)
                 continue;
             if (process::environmentValue(QFileInfo(p.exeLink).path(), "XDG_RUNTIME_DIR") != ownRuntime)
                 continue;
             // Read through /proc: the running file, even if the path was replaced since.
             const QString name = version_info::read(p.exeLink).internalName();
             if (name.toUpper() == QStringLiteral("DQPLAYER"))
-                ++count;
+                return true;
         }
-        return count > 1;
+        return false;
     } catch (...) {
         return false;
     }
+}
+
+void startLoad_Form::take_Over_Instance_Lock()
+{
+    const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    if (process::instanceLock(shell::privateTempFolder(), exe) != process::InstanceLock::Elsewhere)
+        return;
+    auto *retry = new QTimer(this);
+    retry->setInterval(250);
+    connect(retry, &QTimer::timeout, retry, [retry, exe] {
+        if (process::instanceLock(shell::privateTempFolder(), exe) != process::InstanceLock::Elsewhere)
+            retry->deleteLater();
+    });
+    retry->start();
 }
 
 void startLoad_Form::Form_QueryUnload(bool &cancel, int unloadMode)

@@ -32,7 +32,10 @@ public:
 
 private:
     void player_Start_Load();
-    bool check_Instance_Running();
+    // An earlier copy started before this one, found in the process list;
+    // with the lock held, copies of our own file are left to the lock.
+    bool check_Instance_Running(bool lockHeld);
+    void take_Over_Instance_Lock();
     // Runs one step; a failure inside it is logged and the sequence goes on.
     bool step(const char *number, const std::function<void()> &body);
 };

@@ -1,8 +1,6 @@
 #include "app/startup.h"
 
-#include "core/myCommondialog.h"
 #include "app/startLoad_Form.h"
-#include "platform/message_box.h"
 #include "platform/version_info.h"
 
 #include <QApplication>
@@ -55,9 +53,6 @@ int run(int argc, char **argv)
     // The skin's design font; Linux desktops have the WenQuanYi font instead.
     for (const char *name : {"微软雅黑", "Microsoft YaHei"})
         QFont::insertSubstitution(QString::fromUtf8(name), QStringLiteral("WenQuanYi Micro Hei"));
-
-    msgbox::answerFromEnvironment();
-    myCommondialog::answerFromEnvironment();
 
     qCInfo(lcBoot) << "starting";
     forms::get<startLoad_Form>();

@@ -1,6 +1,7 @@
 #include "appearance/Language_Set.h"
 
 #include "appearance/language_Set_Table.h"
+#include "appearance/qtTexts.h"
 #include "core/publciParameter.h"
 
 #include <QFile>
@@ -61,6 +62,7 @@ void language_Set_Public()
     const int code = now_Language;
     if (code < 0 || code >= languageCount)
         return;
+    qtTexts_Apply(code);
     int n = 0;
     const publciParameter::SharedText *texts = publciParameter::sharedTexts(&n);
     for (int i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include "core/formDrag.h"
 #include "core/onlineSettings.h"
 #include "core/playSetRules.h"
+#include "core/windowHold.h"
 #include "platform/profile.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -64,6 +65,7 @@ aboutForm::aboutForm()
     setObjectName(QStringLiteral("aboutForm"));
     setWindowTitle(QStringLiteral("关于"));
     window::makeSkinWindow(this);
+    TakesFocusOnShow = true;
     KeyPreview = true;
     setFixedSize(units::twipsToPixels(kFormWidth), units::twipsToPixels(kFormHeight));
     setPicture(skin::windowBackground(QStringLiteral("aboutForm_BG")), true);
@@ -114,6 +116,10 @@ void aboutForm::Form_Load()
 {
     if (!picture().isNull())
         window::applyColourKey(this, picture());
+    // Centred on the screen, as the settings dialog is; it has no owner to
+    // centre on.
+    if (const QRect area = window::workArea(); !area.isEmpty())
+        move(area.center() - rect().center());
     load_Mail_Links();
     // The main window's about icon opens the dialog.
     if (Main *m = forms::existing<Main>())
@@ -146,6 +152,13 @@ void aboutForm::mail_Click(const Label *link)
 
 void aboutForm::open(const QString &opener)
 {
+    // The dialog holds its opener's windows until it closes; a hold left by
+    // an earlier opening whose hand named no windows goes now.
+    windowHold::releaseAll(this);
+    if (opener.compare(QLatin1String("playset"), Qt::CaseInsensitive) == 0)
+        windowHold::hold(this, {forms::get<playSetForm>()});
+    else
+        windowHold::hold(this, {forms::get<playList_Form>(), forms::get<Main>()});
     hand = opener;
     load_Mail_Links();
     show();
@@ -156,12 +169,10 @@ void aboutForm::open(const QString &opener)
 void aboutForm::close_Click()
 {
     const QString who = hand.toUpper();
-    if (who == QLatin1String("MAIN") || who == QLatin1String("PLAYLIST_FORM")) {
-        forms::get<playList_Form>()->setEnabled(true);
-        forms::get<Main>()->setEnabled(true);
-    } else if (who == QLatin1String("PLAYSET")) {
-        forms::get<playSetForm>()->setEnabled(true);
-    }
+    if (who == QLatin1String("MAIN") || who == QLatin1String("PLAYLIST_FORM"))
+        windowHold::release(this, {forms::get<playList_Form>(), forms::get<Main>()});
+    else if (who == QLatin1String("PLAYSET"))
+        windowHold::release(this, {forms::get<playSetForm>()});
     setVisible(false);
 }
 
@@ -179,12 +190,6 @@ void aboutForm::Form_KeyUp(int &keyCode, int)
 
 void open_About_Form(const QString &hand)
 {
-    if (hand.compare(QLatin1String("playset"), Qt::CaseInsensitive) == 0) {
-        forms::get<playSetForm>()->setEnabled(false);
-    } else {
-        forms::get<playList_Form>()->setEnabled(false);
-        forms::get<Main>()->setEnabled(false);
-    }
     forms::get<aboutForm>()->open(hand);
 }
 

@@ -9,6 +9,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
+#include "core/wrapButtons.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
@@ -110,6 +111,7 @@ playSetForm::playSetForm()
     setObjectName(QStringLiteral("playSetForm"));
     setWindowTitle(QStringLiteral("青禾乐匣播放器设置"));
     window::makeSkinWindow(this);
+    TakesFocusOnShow = true;
     KeyPreview = true;
     setFixedSize(units::twipsToPixels(kFormWidth), units::twipsToPixels(kFormHeight));
     setPicture(skin::windowBackground(QStringLiteral("playSetForm_BG")), true);
@@ -146,19 +148,19 @@ playSetForm::playSetForm()
     help_Frame = placed<QGroupBox>(this, "help_Frame", QStringLiteral("帮助"), 1800, 480, 4815, 4335);
 
     // playback
-    isAutoPlay = placed<QCheckBox>(playFrame, "isAutoPlay", QStringLiteral("自动播放（单曲播放完后执行下一步）"),
+    isAutoPlay = placed<WrapCheckBox>(playFrame, "isAutoPlay", QStringLiteral("自动播放（单曲播放完后执行下一步）"),
                                    240, 360, 4335, 375);
-    Play_Order = placed<QRadioButton>(playFrame, "Play_Order", QStringLiteral("顺序播放（按列表顺序播放停止播放）"),
+    Play_Order = placed<WrapRadioButton>(playFrame, "Play_Order", QStringLiteral("顺序播放（按列表顺序播放停止播放）"),
                                       600, 840, 3855, 375);
-    Play_Random = placed<QRadioButton>(playFrame, "Play_Random",
+    Play_Random = placed<WrapRadioButton>(playFrame, "Play_Random",
                                        QStringLiteral("随机播放（由系统自动从列表中选曲目播放）"), 600, 1320, 3975, 255);
-    Play_RepeatPlay = placed<QRadioButton>(playFrame, "Play_RepeatPlay", QStringLiteral("重复播放（单曲重复播放）"),
+    Play_RepeatPlay = placed<WrapRadioButton>(playFrame, "Play_RepeatPlay", QStringLiteral("重复播放（单曲重复播放）"),
                                            600, 1800, 3975, 255);
-    openVideo_Interface = placed<QCheckBox>(
+    openVideo_Interface = placed<WrapCheckBox>(
         playFrame, "openVideo_Interface",
         QStringLiteral("开启视频播放界面（开启后，播放视频文件时自动为您开启一个视频媒体窗口，默认关闭）【需要重新播放生效】"),
         240, 2160, 4335, 1335);
-    autoUpdate = placed<QCheckBox>(playFrame, "autoUpdate", QStringLiteral("启动时自动检查软件更新"), 240, 3600,
+    autoUpdate = placed<WrapCheckBox>(playFrame, "autoUpdate", QStringLiteral("启动时自动检查软件更新"), 240, 3600,
                                    4335, 615);
     auto *modes = new QButtonGroup(this);
     for (QRadioButton *b : {Play_Order, Play_Random, Play_RepeatPlay})
@@ -166,7 +168,7 @@ playSetForm::playSetForm()
 
     // lyrics
     desktop_Lrc_Frame = placed<QGroupBox>(lrc_Frame, "desktop_Lrc_Frame", QStringLiteral("桌面歌词"), 120, 240, 4575, 2175);
-    desktopLrc_AutoOpen = placed<QCheckBox>(desktop_Lrc_Frame, "desktopLrc_AutoOpen",
+    desktopLrc_AutoOpen = placed<WrapCheckBox>(desktop_Lrc_Frame, "desktopLrc_AutoOpen",
                                             QStringLiteral("歌词自动显示（当播放的曲目有歌词时自动显示，否则自动隐藏）"),
                                             240, 240, 3135, 855);
     desktop_Lrc_Font_Button = twips::placeButton(desktop_Lrc_Frame, "desktop_Lrc_Font_Button", QStringLiteral("字体"), 3480, 240, 975, 375);
@@ -211,12 +213,12 @@ playSetForm::playSetForm()
         i->setToolTipText(QStringLiteral("选择目录"));
 
     // language
-    Language_China = placed<QRadioButton>(Language_Frame, "Language_China", QStringLiteral("中文（Chinese）"), 240, 600, 1815, 375);
-    Language_English = placed<QRadioButton>(Language_Frame, "Language_English", QStringLiteral("英语（English）"), 240,
+    Language_China = placed<WrapRadioButton>(Language_Frame, "Language_China", QStringLiteral("中文（Chinese）"), 240, 600, 1815, 375);
+    Language_English = placed<WrapRadioButton>(Language_Frame, "Language_English", QStringLiteral("英语（English）"), 240,
                                             1200, 1695, 255);
-    Language_French = placed<QRadioButton>(Language_Frame, "Language_French", QStringLiteral("法语（French）"), 2040,
+    Language_French = placed<WrapRadioButton>(Language_Frame, "Language_French", QStringLiteral("法语（French）"), 2040,
                                            1200, 1695, 255);
-    Language_Japanese = placed<QRadioButton>(Language_Frame, "Language_Japanese", QStringLiteral("日语（Japanese）"),
+    Language_Japanese = placed<WrapRadioButton>(Language_Frame, "Language_Japanese", QStringLiteral("日语（Japanese）"),
                                              2040, 680, 1935, 255);
     auto *languages = new QButtonGroup(this);
     for (QRadioButton *b : {Language_China, Language_English, Language_French, Language_Japanese})
@@ -404,14 +406,13 @@ void playSetForm::other_Lrc_FroeColor_Button_Click() { choose_Color(this, other_
 void playSetForm::save_Path_Image_Click(int box)
 {
     // "/" is a folder like any other here; only a cancel gives "".
-    const QString folder = browse_Folder(this, selectFolder_Title);
+    const QString folder = browse_Folder(this, selectFolder_Title, pathBox(box)->text().trimmed());
     if (!folder.isEmpty())
         pathBox(box)->setText(folder);
 }
 
 void playSetForm::abount_Click()
 {
-    setEnabled(false);
     forms::get<aboutForm>()->open(QStringLiteral("playset"));
 }
 

@@ -7,12 +7,15 @@
 #include "core/Form.h"
 #include "core/folderSet.h"
 #include "core/playSetRules.h"
+#include "core/saveFailure.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/trayIcon.h"
+#include "core/windowHold.h"
 #include "lyrics/lrcForm.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/units.h"
 #include "playback/Main.h"
@@ -31,26 +34,10 @@ namespace {
 
 QString programTitle() { return forms::get<Main>()->title->caption(); }
 
-QString saveFailedText()
-{
-    switch (now_Language) {
-    case 1: return QStringLiteral("The settings could not be saved: the settings file cannot be written.");
-    case 2: return QStringLiteral("Les paramètres n'ont pas pu être enregistrés : le fichier des paramètres est protégé en écriture.");
-    case 3: return QStringLiteral("設定を保存できませんでした。設定ファイルに書き込めません。");
-    default: return QStringLiteral("设置未能保存：无法写入设置文件。");
-    }
-}
-
-void enablePair()
-{
-    forms::get<playList_Form>()->setEnabled(true);
-    forms::get<Main>()->setEnabled(true);
-}
-
+// The dialog holds the main window and the playlist while it is open.
 void disablePair()
 {
-    forms::get<playList_Form>()->setEnabled(false);
-    forms::get<Main>()->setEnabled(false);
+    windowHold::hold(forms::get<playSetForm>(), {forms::get<playList_Form>(), forms::get<Main>()});
 }
 
 } // namespace
@@ -73,6 +60,9 @@ void open_PlaySet_Help()
 void playSetForm::save_Dialog_Settings()
 {
     bool stored = true;
+    // Every value below goes into the one settings file: written once, at the
+    // end, so Apply costs one rewrite and a kill meanwhile leaves the old file.
+    registry::Batch oneWrite;
 
     autoUpdate_Value = autoUpdate->isChecked() ? 1 : 0;
     isAutoPlay_Value = isAutoPlay->isChecked() ? 0 : 1;
@@ -126,20 +116,21 @@ void playSetForm::save_Dialog_Settings()
     fill_Lrc_Font_Record(other_Lrc_Preview, other_Lrc_Charset);
     stored = save_Lrc_Font_Set(QStringLiteral("Other")) && stored;
     otherLrc_Font_Set(false);
+    stored = oneWrite.commit() == registry::Success && stored;
 
     load_Language_Set();
     set_Tray_Tip(programTitle() + QStringLiteral(" 【") + nowPlay_Title + QStringLiteral("】"));
 
     if (!stored) {
         qCWarning(lcPlaySet) << "settings not stored; the values in force changed all the same";
-        msgbox::show(saveFailedText(), msgbox::Critical, error_Title, this);
+        msgbox::show(saveFailure::settingsText(), msgbox::Critical, error_Title, this);
     }
 }
 
 void playSetForm::close_Dialog()
 {
     setVisible(false);
-    enablePair();
+    windowHold::releaseAll(this);
     // In mini mode the main window stays hidden.
     if (mainIsCurrentMode()())
         forms::get<Main>()->get_Focus();
@@ -150,14 +141,9 @@ void playSetForm::close_Dialog()
 
 void playSetForm::hideEvent(QHideEvent *event)
 {
-    // The openers disabled both windows; however the dialog goes, they must
-    // not stay disabled.
-    if (!isVisible()) {
-        if (playList_Form *list = forms::existing<playList_Form>())
-            list->setEnabled(true);
-        if (Main *m = forms::existing<Main>())
-            m->setEnabled(true);
-    }
+    // However the dialog goes, it lets the windows it held go.
+    if (!isVisible())
+        windowHold::releaseAll(this);
     Form::hideEvent(event);
 }
 

@@ -240,12 +240,11 @@ void dqButton::handleMove(int button, int shift, double x, double y)
     m_lastY = y;
     if (isInside(x, y)) {
         m_holding = true;
-        TimerPaint->start();
         emit MouseMove(button, shift, x, y);
-        if (button == 0) {
-            m_alpha = 0;
-            m_state = 1;
-        }
+        if (button == 0)
+            fadeTo(1);
+        else
+            TimerPaint->start();
     } else {
         leaveFace();
     }
@@ -255,7 +254,17 @@ void dqButton::leaveFace()
 {
     m_holding = false;
     emit MouseOut();
+    // Back to the normal face from wherever the fade had come; the clock
+    // stops itself when a fade ends, so a new state always starts it.
     m_state = 0;
+    TimerPaint->start();
+}
+
+void dqButton::fadeTo(int state)
+{
+    m_state = state;
+    m_alpha = 0;
+    TimerPaint->start();
 }
 
 void dqButton::mouseMoveEvent(QMouseEvent *e)
@@ -274,10 +283,8 @@ void dqButton::mousePressEvent(QMouseEvent *e)
     m_holding = true;
     const int button = toolkitButtons(e->button());
     emit MouseDown(button, toolkitShift(e->modifiers()), m_lastX, m_lastY);
-    if (button == 1) {
-        m_state = 2;
-        m_alpha = 0;
-    }
+    if (button == 1)
+        fadeTo(2);
 }
 
 void dqButton::mouseReleaseEvent(QMouseEvent *e)
@@ -288,8 +295,7 @@ void dqButton::mouseReleaseEvent(QMouseEvent *e)
     const double x = e->position().x();
     const double y = e->position().y();
     emit MouseUp(button, toolkitShift(e->modifiers()), x, y);
-    m_alpha = 0;
-    m_state = 1;
+    fadeTo(1);
     m_lastX += 1;
     if (button == 1 && isInside(x, y))
         emit Click();

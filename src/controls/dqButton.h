@@ -68,6 +68,7 @@ private:
     void Paint();
     void handleMove(int button, int shift, double x, double y);
     void leaveFace();
+    void fadeTo(int state);
     bool isInside(double x, double y) const;
     void setCaptionColour(quint32 colour);
 

@@ -144,16 +144,19 @@ listScrollbar::~listScrollbar()
 
 int listScrollbar::rows() const
 {
-    return m_rows ? m_rows() : 0;
+    return m_shownRows;
 }
 
 void listScrollbar::fitList()
 {
     if (!m_list)
         return;
-    const int r = std::max(1, rows());
     const int h = list_Row_Height(m_list) / units::twipsPerPixel;
-    m_fittedRows = rows();
+    // A height we did not set is the list's designed box (its window placed
+    // it, or placed it anew).
+    if (m_list->height() != m_setHeight)
+        m_designHeight = m_list->height();
+    m_fittedRows = m_rows ? m_rows() : 0;
     m_fittedHeight = h;
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -165,9 +168,16 @@ void listScrollbar::fitList()
         m_list->setItemDelegate(delegate);
     }
     delegate->setHeight(h);
-    // The toolkit's list boxes show whole rows only: exactly `rows` of them.
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->resize(m_list->width(), r * h + 2 * m_list->frameWidth());
+    // The toolkit's list boxes show whole rows only: the designed count when
+    // the font is the one the box was drawn for, fewer when the font that
+    // stands in for it here is taller, so the list never runs past its box
+    // into the buttons below it.
+    const int frame = 2 * m_list->frameWidth();
+    const int fit = std::max(1, (m_designHeight - frame) / h);
+    m_shownRows = std::clamp(m_fittedRows, 1, fit);
+    m_setHeight = m_shownRows * h + frame;
+    m_list->resize(m_list->width(), m_setHeight);
 }
 
 void listScrollbar::setThumbTop(double top)
@@ -238,7 +248,8 @@ void listScrollbar::redraw()
 {
     if (!m_list || !m_P1 || !m_P2 || !m_P3 || !m_P4 || !m_list->window()->isVisible())
         return;
-    if (rows() != m_fittedRows || list_Row_Height(m_list) / units::twipsPerPixel != m_fittedHeight)
+    if ((m_rows ? m_rows() : 0) != m_fittedRows || m_list->height() != m_setHeight ||
+        list_Row_Height(m_list) / units::twipsPerPixel != m_fittedHeight)
         fitList();
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_list->window())
         dropHeldThumb();

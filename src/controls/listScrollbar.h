@@ -41,11 +41,11 @@ public:
     struct Design {
         QRectF P1, P4, P2, P3;
     };
-    // `rows` is the number of rows the list shows (its window's list_TmpCout);
-    // `thumbTag` is the thumb's Tag ("1" while dragged, "2" after a release)
-    // and `dragStartY` the shared press point of drags. Makes P2 a child of P4,
-    // fits the list (whole rows, exactly `rows` of them, its own bar hidden)
-    // and watches the pictures' mouse events.
+    // `rows` is the number of rows the list was designed to show (its
+    // window's list_TmpCout); `thumbTag` is the thumb's Tag ("1" while
+    // dragged, "2" after a release) and `dragStartY` the shared press point
+    // of drags. Makes P2 a child of P4, fits the list (whole rows within its
+    // present box, its own bar hidden) and watches the pictures' mouse events.
     listScrollbar(QAbstractItemView *list, QWidget *P1, QWidget *P2, QWidget *P3, QWidget *P4, const Design &design,
                   std::function<int()> rows, QString *thumbTag, int *dragStartY);
     ~listScrollbar() override;
@@ -66,6 +66,8 @@ public:
     // redraw for every scrollbar of the program, in the order they were made.
     static void redrawAll();
 
+    // The whole rows the list shows: the designed count, or as many as fit
+    // in the list's designed box when the font's rows are taller.
     int rows() const;
     double thumbTop() const { return m_thumbTop; }
     double trackHeight() const { return m_design.P4.height(); }
@@ -73,8 +75,9 @@ public:
     QString Tag() const { return *m_tag; }
     QAbstractItemView *list() const { return m_list; }
 
-    // Sets the list's row height and its height to show exactly rows() rows;
-    // redraw does it again whenever the font or the rows value changed.
+    // Sets the list's row height and its height to show exactly rows() rows
+    // within its designed box; redraw does it again whenever the font, the
+    // designed count or the list's box changed.
     void fitList();
 
 protected:
@@ -98,4 +101,7 @@ private:
     bool m_arrowPressed = false;
     int m_fittedRows = -1;
     int m_fittedHeight = -1;
+    int m_designHeight = 0;
+    int m_setHeight = -1;
+    int m_shownRows = 1;
 };

@@ -5,10 +5,14 @@
 
 #include "platform/units.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QRectF>
 #include <QVariant>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace twips {
 namespace {
@@ -155,6 +159,55 @@ void Label::setCaption(const QString &text)
     setText(text);
     if (m_autoSize)
         adjustSize();
+    fitToBox();
+}
+
+void Label::setFitToBox(bool on)
+{
+    m_fitToBox = on;
+    if (!on)
+        return;
+    m_fullFont = font();
+    setWordWrap(true);
+    fitToBox();
+}
+
+void Label::fitToBox()
+{
+    if (!m_fitToBox || m_fitting || text().isEmpty() || width() <= 0 || height() <= 0)
+        return;
+    m_fitting = true;
+    QFont f = m_fullFont;
+    const int flags = Qt::TextWordWrap | int(alignment());
+    const QRect box = contentsRect();
+    const auto fits = [&](const QFont &font) {
+        const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 1 << 20), flags, text());
+        return needed.height() <= box.height() && needed.width() <= box.width();
+    };
+    if (f.pointSizeF() > 0)
+        for (double points = f.pointSizeF(); points > 6 && !fits(f);) {
+            points = std::max(6.0, points - 0.5);
+            f.setPointSizeF(points);
+        }
+    if (font() != f)
+        setFont(f);
+    m_fitting = false;
+}
+
+void Label::changeEvent(QEvent *e)
+{
+    // A font set from outside (a skin, a language) is the new largest one.
+    if (e->type() == QEvent::FontChange && m_fitToBox && !m_fitting) {
+        m_fullFont = font();
+        fitToBox();
+    }
+    MouseLabel::changeEvent(e);
+}
+
+void Label::resizeEvent(QResizeEvent *e)
+{
+    MouseLabel::resizeEvent(e);
+    fitToBox();
 }
 
 void Label::setAutoSize(bool on)

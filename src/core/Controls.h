@@ -91,11 +91,25 @@ public:
     QString caption() const { return text(); }
     // AutoSize: the label's width follows its text.
     void setAutoSize(bool on);
+    // Fit to box: the caption wraps inside the label's box, and where its
+    // lines need more height than the box has (a long status, a font taller
+    // than the one the box was drawn for) the label's font shrinks a step at
+    // a time, down to 6 points, until they fit. The font given to the label
+    // stays its largest.
+    void setFitToBox(bool on);
     // "Tag" of the toolkit, used by the marquees for their direction.
     QString Tag;
 
+protected:
+    void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void fitToBox();
     bool m_autoSize = false;
+    bool m_fitToBox = false;
+    bool m_fitting = false;
+    QFont m_fullFont;
 };
 
 // A filled rectangle (the toolkit's shape control); transparent to the mouse.

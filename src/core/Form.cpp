@@ -3,6 +3,7 @@
 #include "core/eventTap.h"
 
 #include "platform/units.h"
+#include "platform/virtualKey.h"
 #include "platform/window.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -112,6 +115,27 @@ void Form::paintEvent(QPaintEvent *event)
     p.drawImage(0, 0, m_picture);
 }
 
+void Form::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (TakesFocusOnShow && !event->spontaneous()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Minimised, a dialog would leave the windows it holds disabled with no
+    // visible way back to it.
+    if (TakesFocusOnShow && event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                showNormal();
+        });
+}
+
 void Form::closeEvent(QCloseEvent *event)
 {
     // Never destroyed from outside: unloading is the program's own decision.
@@ -127,12 +151,43 @@ void Form::closeEvent(QCloseEvent *event)
     }
 }
 
+namespace {
+
+// Input that starts something: a disabled window lets none of it through to
+// its controls' own filters (drag handles, key taps). Moves and button
+// releases still pass, so a drag begun before the window was disabled ends.
+bool startsAction(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!KeyPreview || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+    if (!startsAction(event->type()))
         return false;
     auto *w = qobject_cast<QWidget *>(watched);
-    if (!w || w->window() != this || !w->isWindow() && !isActiveWindow())
+    if (!w || w->window() != this)
+        return false;
+    // A window held disabled by an open dialog acts on nothing the user gives
+    // it, even when the window manager leaves it the focus.
+    if (!isEnabled())
+        return true;
+    if (!KeyPreview || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return false;
+    if (!w->isWindow() && !isActiveWindow())
         return false;
     auto *ke = static_cast<QKeyEvent *>(event);
     if (ke->isAutoRepeat() && event->type() == QEvent::KeyRelease)
@@ -140,12 +195,16 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     // Only the receiving widget's first delivery counts (Qt propagates to parents).
     if (w != QApplication::focusWidget() && w != this)
         return false;
-    int key = ke->key();
+    // Every window's handlers take the same codes, the virtual-key codes they
+    // were written for; a key without one is not theirs.
+    int key = virtualKey::of(ke->key());
+    if (key == 0)
+        return false;
     if (event->type() == QEvent::KeyPress) {
-        m_keysDown.insert(key);
+        m_keysDown.insert(ke->key());
         Form_KeyDown(key, forms::shiftOf(ke->modifiers()));
     } else {
-        if (!m_keysDown.remove(key))
+        if (!m_keysDown.remove(ke->key()))
             return false;
         Form_KeyUp(key, forms::shiftOf(ke->modifiers()));
     }

@@ -31,9 +31,11 @@ public:
     virtual void Form_QueryUnload(bool &cancel, int unloadMode) { Q_UNUSED(cancel) Q_UNUSED(unloadMode) }
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel) }
     // With KeyPreview on, key events of every control of the window reach
-    // these first. shift: 1 Shift, 2 Ctrl, 4 Alt. Auto-repeat releases are
+    // these first, as virtual-key codes (Esc 27, F12 123: platform/virtualKey.h);
+    // keys without such a code do not come. shift: 1 Shift, 2 Ctrl, 4 Alt. Auto-repeat releases are
     // dropped, and so is a release whose press this window did not see (a key
-    // pressed to close a menu or a dialog and let go over this window).
+    // pressed to close a menu or a dialog and let go over this window). A
+    // disabled window gets no key at all.
     virtual void Form_KeyDown(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
     virtual void Form_KeyUp(int &keyCode, int shift) { Q_UNUSED(keyCode) Q_UNUSED(shift) }
     // The window manager's close (title-bar close, Alt+F4) does what the
@@ -43,6 +45,9 @@ public:
     virtual void windowManager_Close() { hide(); }
 
     bool KeyPreview = false;
+    // A dialog takes the focus as it shows: its keys must reach it, not the
+    // windows it holds disabled behind it. Nor can it be minimised away.
+    bool TakesFocusOnShow = false;
 
     // Twips geometry of the window.
     double Left() const;
@@ -75,6 +80,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -81,14 +81,15 @@ QString settingsSetAside_Text(int language, const QString &keptFile)
 
 void remove_Stale_Saves()
 {
+    // Temporaries of a write that a crash or a kill cut off, wherever they lie.
+    safe_file::removePendingTemporaries();
+    // Our own folders may also hold those of earlier versions. The lyrics,
+    // list and cache folders the user chose are the user's: nothing in them
+    // is touched but what the records name.
     const QString settingsFolder = QFileInfo(registry::filePath()).absolutePath();
-    safe_file::removeStaleTemporaries(settingsFolder, {QStringLiteral("dqPlayer.reg"), QStringLiteral("dqPlayer.ini")});
-    safe_file::removeStaleTemporaries(playListSave_Folder, {QStringLiteral("dqPlayList.m3u")});
-    // The lyrics folder also gets the writable-folder probe.
-    safe_file::removeStaleTemporaries(lrcSave_Folder, {QStringLiteral("dqPlay.tmp")});
-    safe_file::removeStaleTemporaries(playCacheSave_Folder);
-    safe_file::removeStaleTemporaries(delFilesLog_Folder, {QStringLiteral("delFile.log")});
-    safe_file::removeStaleTemporaries(shell::privateTempFolder());
+    for (const QString &folder : {settingsFolder, folderSet::defaultFolder(0), folderSet::defaultFolder(1),
+                                  folderSet::defaultFolder(2), delFilesLog_Folder, shell::privateTempFolder()})
+        safe_file::removeStaleTemporaries(folder);
 }
 
 void init_Play_Set()
@@ -97,6 +98,7 @@ void init_Play_Set()
     if (data.isEmpty())
         data = QDir::homePath() + QStringLiteral("/.local/share");
     default_Folder = data + programFolder;
+    safe_file::setPendingRecordFolder(default_Folder + QStringLiteral("/.unfinishedWrites"));
     lrcSave_Folder = folderSet::defaultFolder(0);
     playListSave_Folder = folderSet::defaultFolder(1);
     playCacheSave_Folder = folderSet::defaultFolder(2);

@@ -23,8 +23,9 @@ void load_Folder_Set();
 // Creates the six working folders; a folder that cannot be created is skipped.
 void create_Set_Folder();
 
-// Removes what interrupted saves left beside the files we write (settings,
-// INI, playlist, lyrics, deletion log): only temporary files of our own naming.
+// Removes what interrupted saves left: the temporaries recorded as unfinished
+// wherever they lie, and temporary files of our own naming in the player's own
+// folders (settings, the default lyrics, list and cache folders, deletion log).
 void remove_Stale_Saves();
 
 namespace folderSet {

@@ -5,8 +5,11 @@
 #include "platform/units.h"
 
 #include <QColorDialog>
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFontDialog>
 #include <QLoggingCategory>
 #include <QPalette>
@@ -24,6 +27,8 @@ Answerer &answerer()
     return a;
 }
 
+} // namespace
+
 QString kindName(Kind kind)
 {
     switch (kind) {
@@ -36,8 +41,6 @@ QString kindName(Kind kind)
     return {};
 }
 
-} // namespace
-
 void setAnswerer(Answerer a)
 {
     answerer() = std::move(a);
@@ -46,36 +49,6 @@ void setAnswerer(Answerer a)
 void clearAnswerer()
 {
     answerer() = nullptr;
-}
-
-void answerFromEnvironment()
-{
-    const QString answers = qEnvironmentVariable("DQ_DIALOG_ANSWER");
-    if (answers.isEmpty())
-        return;
-    const QString log = qEnvironmentVariable("DQ_DIALOG_LOG");
-    auto next = std::make_shared<int>(0);
-    setAnswerer([answers, log, next](const Request &r) {
-        if (!log.isEmpty()) {
-            QFile f(log);
-            if (f.open(QIODevice::Append))
-                f.write((kindName(r.kind) + u'\t' + r.title + u'\n').toUtf8());
-        }
-        QStringList lines;
-        QFile f(answers);
-        if (f.open(QIODevice::ReadOnly))
-            lines = QString::fromUtf8(f.readAll()).split(u'\n');
-        const int index = (*next)++;
-        Answer a;
-        const QString line = index < lines.size() ? lines.at(index).trimmed() : QString();
-        if (line.isEmpty())
-            return a;
-        a.accepted = true;
-        a.path = line;
-        a.colour = QColor(line);
-        a.font.fromString(line);
-        return a;
-    });
 }
 
 QString caseFreePattern(const QString &pattern)
@@ -130,14 +103,18 @@ Answer ask(const Request &request, const std::function<Answer()> &show)
 
 } // namespace
 
-QString browse_Folder(QWidget *owner, const QString &title)
+QString browse_Folder(QWidget *owner, const QString &title, const QString &startFolder)
 {
     Request r;
     r.kind = Kind::Folder;
     r.title = title;
+    // A folder that is gone opens the picker where the toolkit would, not in
+    // some parent the user never chose.
+    if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
+        r.initialFolder = startFolder;
     const Answer a = ask(r, [&] {
         Answer ans;
-        ans.path = QFileDialog::getExistingDirectory(owner, title, QString(),
+        ans.path = QFileDialog::getExistingDirectory(owner, title, r.initialFolder,
                                                      QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         ans.accepted = !ans.path.isEmpty();
         return ans;
@@ -189,12 +166,13 @@ bool choose_Color(QWidget *owner, quint32 &foreColor)
 {
     Request r;
     r.kind = Kind::Colour;
+    r.colour = units::fromVbColor(foreColor);
     const Answer a = ask(r, [&] {
         // Custom colours are not kept from one call to the next.
         for (int i = 0; i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, Qt::black);
         Answer ans;
-        ans.colour = QColorDialog::getColor(Qt::black, owner);
+        ans.colour = QColorDialog::getColor(r.colour, owner);
         ans.accepted = ans.colour.isValid();
         return ans;
     });
@@ -208,7 +186,11 @@ bool choose_Color(QWidget *owner, QWidget *target)
 {
     if (!target)
         return false;
-    quint32 colour = 0;
+    // A line box keeps its text colour as Text, a label as WindowText.
+    const QPalette::ColorRole role = qobject_cast<QLineEdit *>(target) || qobject_cast<QAbstractScrollArea *>(target)
+        ? QPalette::Text
+        : QPalette::WindowText;
+    quint32 colour = units::toVbColor(target->palette().color(role));
     if (!choose_Color(owner, colour))
         return false;
     QPalette p = target->palette();

@@ -15,7 +15,8 @@ struct lrcFont_Type;
 // to the user besides the dialog; cancel is "" or False.
 
 // The chosen folder ending with one "/" ("/" itself stays "/"), or "" on cancel.
-QString browse_Folder(QWidget *owner, const QString &title);
+// The picker opens on `startFolder` when that is an existing folder.
+QString browse_Folder(QWidget *owner, const QString &title, const QString &startFolder = QString());
 
 // Mode 1 shows the open dialog (the file must exist), any other mode the save
 // dialog (asks before replacing a file). `filter` is description/pattern pairs
@@ -24,10 +25,11 @@ QString browse_Folder(QWidget *owner, const QString &title);
 QString file_Dialog(QWidget *owner, int mode, const QString &title, const QString &defaultName,
                     const QString &filter, const QString &initialFolder, const QString &defaultExt);
 
-// The colour picker, starting from black with sixteen black custom colours.
-// On OK the target's text colour becomes the choice and True is returned.
+// The colour picker, starting from the target's text colour with sixteen
+// black custom colours. On OK the target's text colour becomes the choice and
+// True is returned.
 bool choose_Color(QWidget *owner, QWidget *target);
-// The same for a 0x00BBGGRR colour value.
+// The same for a 0x00BBGGRR colour value, starting from the value given.
 bool choose_Color(QWidget *owner, quint32 &foreColor);
 
 // The font picker, opened on the target's face name, size, bold, italic and
@@ -50,6 +52,7 @@ struct Request {
     QString initialFolder;
     QString defaultExt;
     QFont font;              // the font dialog's starting font
+    QColor colour;           // the colour picker's starting colour
 };
 
 // The user's answer. `accepted` false is a cancel.
@@ -65,13 +68,8 @@ using Answerer = std::function<Answer(const Request &)>;
 void setAnswerer(Answerer answerer);
 void clearAnswerer();
 
-// Programs started with DQ_DIALOG_ANSWER=<file> (whole-program tests) take
-// each dialog's answer from the next line of that file instead of showing
-// the dialog: a path for the folder and file dialogs, a colour name
-// ("#rrggbb") or a font description (QFont::toString) for the others. An
-// empty or missing line is a cancel. Each request is appended to
-// DQ_DIALOG_LOG when that is set.
-void answerFromEnvironment();
+// The kind's name as the test seam logs it: folder, open, save, colour, font.
+QString kindName(Kind kind);
 
 // "description|pattern|..." or NUL-separated pairs to the file dialog's name
 // filters: "description (*.[mM][pP]3 *.[wW][aA][vV])"; "*.*" becomes "*".

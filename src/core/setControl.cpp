@@ -4,6 +4,7 @@
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "core/onlineSettings.h"
+#include "core/saveFailure.h"
 #include "platform/charset.h"
 #include "platform/numbers.h"
 #include "platform/profile.h"
@@ -246,7 +247,8 @@ QString get_PlayCacheSaveFolder() { return folderSetting(QStringLiteral("PlayCac
 
 void save_LastPlayFileName(const QString &path)
 {
-    writeText(parametersKey, QStringLiteral("lastPlayFileName"), path);
+    const bool saved = writeText(parametersKey, QStringLiteral("lastPlayFileName"), path);
+    saveFailure::report(registry::filePath(), saved, saveFailure::settingsText());
 }
 
 QString get_LastPlayFileName()

@@ -4,6 +4,7 @@
 #include "core/formSet.h"
 #include "core/Form.h"
 #include "platform/tray.h"
+#include "platform/window.h"
 
 #include <QCursor>
 #include <QIcon>
@@ -24,9 +25,15 @@ void leftClick(QWidget *main)
         return;
     }
     if (main->isVisible()) {
-        // Pinned and released at once: comes to the front without staying on top.
+        // Pinned and released at once: comes to the front without staying on
+        // top, with the playlist docked beside it; the window manager then
+        // makes it the active window, as a click on a taskbar button would.
         set_Window_Top(main, true);
         set_Window_Top(main, false);
+        for (Form *f : forms::all())
+            if (f != main && f->isVisible() && qstrcmp(f->metaObject()->className(), "playList_Form") == 0)
+                f->raise();
+        window::bringToFront(main);
         return;
     }
     // Back from mini mode; the playlist stays as the user left it.

@@ -10,6 +10,7 @@
 #include "playback/player.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QScopedValueRollback>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -92,6 +93,8 @@ bool lrcForm::lrc_Text_Event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::FontChange:
+        if (capFont())
+            break; // the capped font's own change did the rest
         m_measuredWidth = -1;
         m_maskValid = false;
         lrc_Text->resize(lrc_Text->width(), QFontMetrics(lrc_Text->font()).height());
@@ -172,6 +175,27 @@ void lrcForm::failLoad()
     lrc_AR.clear();
     lrc_Al.clear();
     lrc_By.clear();
+}
+
+bool lrcForm::capFont()
+{
+    // A stored size far past any screen (1000 points) would make the
+    // always-on-top strip cover the whole screen. The strip shows the font
+    // at most a quarter of the work area tall; the stored size stays as the
+    // user chose it, for a larger screen.
+    const QRect area = window::workArea();
+    const int room = area.height() / 4;
+    QFont f = lrc_Text->font();
+    if (room <= 0 || f.pointSizeF() <= 0 || QFontMetrics(f).height() <= room)
+        return false;
+    double points = f.pointSizeF() * room / QFontMetrics(f).height();
+    f.setPointSizeF(std::max(1.0, points));
+    while (points > 1 && QFontMetrics(f).height() > room) {
+        points -= 1;
+        f.setPointSizeF(points);
+    }
+    lrc_Text->setFont(f);
+    return true;
 }
 
 void lrcForm::position()

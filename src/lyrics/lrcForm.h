@@ -73,6 +73,8 @@ signals:
 
 private:
     bool lrc_Text_Event(QEvent *event);
+    // Shrinks the strip's font to fit the work area; true when it did.
+    bool capFont();
     void failLoad();
     void layoutLine();
     void refreshMask();

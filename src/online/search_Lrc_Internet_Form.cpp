@@ -192,22 +192,9 @@ QString search_Lrc_Internet_Form::matchedTarget() const
 
 bool search_Lrc_Internet_Form::downloadLyrics(const QString &address, const QString &target)
 {
-    const QString scratch = get_Special_Folder(51) + QStringLiteral("dqLrcDown-%1.tmp").arg(QCoreApplication::applicationPid());
-    QFile::remove(scratch);
-    bool ok = down_File(address, scratch);
-    if (ok) {
-        QFile f(scratch);
-        QByteArray bytes;
-        if (f.open(QIODevice::ReadOnly))
-            bytes = f.readAll();
-        // A page that is not lyrics (an error or search page sent with 200)
-        // must not replace a file the user already has.
-        const lrc::FileLines got = lrc::readBytes(bytes);
-        ok = !bytes.isEmpty() && got.ok && trackSideEffects::hasTimeStamp(got.lines)
-             && saveOrOpenFile::writeFileAtomically(target, bytes);
-    }
-    QFile::remove(scratch);
-    return ok;
+    // A page that is not lyrics (an error or search page sent with 200)
+    // must not replace a file the user already has.
+    return down_Lrc_File(address, target, trackSideEffects::isLyrics);
 }
 
 bool search_Lrc_Internet_Form::readyToSaveMatched()

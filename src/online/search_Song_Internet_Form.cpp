@@ -46,6 +46,9 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     songName_Text = textBox(this, "songName_Text", 2880, 480, 2535, 270);
     search_Button = twips::placeButton(this, "search_Button", QStringLiteral("搜索"), 5640, 480, 975, 375);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 960, 6330, 780);
+    // The hover's four lines of a row's facts are taller than the box in the
+    // fonts that stand in for the design's; the list below leaves no room.
+    show_Label->setFitToBox(true);
     search_Song_List = resultList(this, "search_Song_List", 240, 1800, 6495, 2340);
     scrollbar(this, search_Song_List, P1, P2, P3, P4, &list_TmpCout);
 

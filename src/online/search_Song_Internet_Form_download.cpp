@@ -123,6 +123,8 @@ void search_Song_Internet_Form::download(Action action)
         if (!self)
             return;
         setTitle(kTitleDash + QStringLiteral("下载成功！"));
+    } else if (wd->LastError() == 11) {
+        setTitle(kTitleDash + QStringLiteral("磁盘空间不足，曲目未能保存！"));
     } else {
         setTitle(kTitleDash + QStringLiteral("无法下载改曲目，请选择其他链接！"));
     }

@@ -11,7 +11,9 @@
 #include "onlinecore/updateSignature.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
+#include "platform/net/netScope.h"
 #include "platform/net/session.h"
+#include "platform/safe_file.h"
 #include "platform/profile.h"
 #include "platform/shell.h"
 #include "platform/version_info.h"
@@ -19,9 +21,12 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QRegularExpression>
 
 #include <cstdio> // rename
 #include <unistd.h>
@@ -33,9 +38,30 @@ namespace {
 
 QString g_programFolder;
 qint64 g_programCap = 0;
+int g_programDeadlineMs = 0;
 bool g_checking = false;
+bool g_cancelled = false;
+// The network work of the running check, stopped by a cancel.
+QPointer<net::Scope> g_scope;
 
 constexpr qint64 defaultProgramCap = 256LL * 1024 * 1024;
+// However slowly the server sends, the program download ends by this.
+constexpr int defaultProgramDeadlineMs = 30 * 60 * 1000;
+
+int programDeadline()
+{
+    return g_programDeadlineMs > 0 ? g_programDeadlineMs : defaultProgramDeadlineMs;
+}
+
+QString checkRunningText()
+{
+    switch (now_Language) {
+    case 1: return QStringLiteral("An update check is already running. Cancel it?");
+    case 2: return QStringLiteral("Une recherche de mise à jour est déjà en cours. L'annuler ?");
+    case 3: return QStringLiteral("更新の確認は既に実行中です。中止しますか？");
+    default: return QStringLiteral("正在检测更新，是否取消？");
+    }
+}
 
 // The splash window's status line, repainted at once: the check runs inside
 // the start-up sequence before the event loop is idle.
@@ -96,11 +122,12 @@ bool verifyFile(const QString &path, const QByteArray &signature, const QByteArr
     return true;
 }
 
-// The program's bytes into `part` (created afresh, owner only), capped.
+// The program's bytes into `part`, capped. The file is unnamed until the
+// whole body is in, so an ended or killed download leaves nothing.
 bool downloadProgram(const QString &url, const QString &part)
 {
-    QFile out(part);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    safe_file::Writer out(part, safe_file::Links::Replace);
+    if (!out.open())
         return false;
     net::Session session;
     net::Session::Request request;
@@ -119,12 +146,10 @@ bool downloadProgram(const QString &url, const QString &part)
             ok = false;
             break;
         }
-        ok = out.write(piece) == piece.size();
+        ok = out.write(piece);
     }
     ok = ok && session.complete() && total > 0;
-    ok = ok && out.flush() && ::fsync(out.handle()) == 0;
-    out.close();
-    return ok && out.error() == QFile::NoError;
+    return ok && out.commit();
 }
 
 } // namespace
@@ -173,7 +198,18 @@ bool verify_New_Program(const QString &path)
     return false;
 }
 
+void remove_Stale_Parts()
+{
+    static const QRegularExpression partName(QStringLiteral("^dqPlayer \\[[^\\]/]*\\]\\.part$"));
+    const QFileInfoList entries = QDir(programFolder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : entries) {
+        if (!fi.isSymLink() && fi.isFile() && partName.match(fi.fileName()).hasMatch() && QFile::remove(fi.filePath()))
+            qCInfo(lcUpdate) << "removed the part of an ended download:" << fi.filePath();
+    }
+}
+
 void setProgramFolder(const QString &folder) { g_programFolder = folder; }
+void setProgramDeadline(int ms) { g_programDeadlineMs = ms; }
 void setProgramCap(qint64 bytes) { g_programCap = bytes; }
 bool isChecking() { return g_checking; }
 
@@ -199,7 +235,9 @@ bool down_Update_Ini()
     state().update_Ini_File = temp + QStringLiteral("dqPlayerUpdate.tmp");
     del_File_Cmd(state().update_Ini_File);
     QCoreApplication::processEvents();
-    const bool ok = net::downloadToFile(url, state().update_Ini_File, net::Use::Ini);
+    net::Scope scope(net::timeouts().pageMs);
+    update::g_scope = &scope;
+    const bool ok = !update::g_cancelled && net::downloadToFile(url, state().update_Ini_File, net::Use::Ini);
     state().update_Down_Result = ok ? 0 : 1;
     return ok;
 }
@@ -255,7 +293,11 @@ bool down_Update_Exe()
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
     QCoreApplication::processEvents();
-    bool ok = update::downloadProgram(s.new_Download, part);
+    // One deadline and one stop for the program and its signature: a server
+    // that sends a byte now and then cannot keep the download for ever.
+    net::Scope scope(update::programDeadline());
+    update::g_scope = &scope;
+    bool ok = !update::g_cancelled && update::downloadProgram(s.new_Download, part);
     if (ok) {
         const net::Result sig = net::get(s.new_Download + QStringLiteral(".sig"), net::Use::Page);
         ok = sig.complete && sig.status >= 200 && sig.status <= 299 && sig.body.size() == 64;
@@ -288,10 +330,19 @@ void check_Update(bool showMessages)
 {
     using update::set_Status;
     // A second check (the menu during the start-up one) would work on the
-    // same files and state.
-    if (update::g_checking)
+    // same files and state: the user is told, and may cancel the running one.
+    if (update::g_checking) {
+        if (msgbox::show(update::checkRunningText(), msgbox::YesNo | msgbox::Question, saveOrOpenFile::programTitle())
+            == msgbox::Yes) {
+            qCInfo(lcUpdate) << "the running check is cancelled";
+            update::g_cancelled = true;
+            if (update::g_scope)
+                update::g_scope->stop();
+        }
         return;
+    }
     update::g_checking = true;
+    update::g_cancelled = false;
     struct Done {
         ~Done() { update::g_checking = false; }
     } done;
@@ -308,7 +359,7 @@ void check_Update(bool showMessages)
             msgbox::show(noNetwork_Error, msgbox::Critical, title);
         return;
     }
-    if (!down_Update_Ini() || !read_Update_Ini(state().update_Ini_File))
+    if (!down_Update_Ini() || update::g_cancelled || !read_Update_Ini(state().update_Ini_File))
         return;
     update::State &s = state();
     if (!compare_Version(s.new_Vesion)) {
@@ -323,6 +374,8 @@ void check_Update(bool showMessages)
         return;
     set_Status(QStringLiteral("正在下载最新版本：【") + s.new_Vesion + QStringLiteral("】，请稍后..."));
     if (!down_Update_Exe()) {
+        if (update::g_cancelled)
+            return;
         set_Status(update_Failed);
         msgbox::show(update_Failed, msgbox::Critical, title);
         return;

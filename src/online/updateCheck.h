@@ -11,7 +11,8 @@
 
 // The whole check. With showMessages False (start-up) a missing network
 // connection and an up-to-date version stay silent; the questions and the
-// failure boxes appear either way. A check while one runs returns at once.
+// failure boxes appear either way. Asked while one runs, it says so and lets
+// the user cancel the running one, which then ends without a word.
 void check_Update(bool showMessages);
 
 // The description into the temp folder as dqPlayerUpdate.tmp.
@@ -54,9 +55,14 @@ bool verify_New_Program(const QString &path);
 // The largest program we download.
 qint64 programCap();
 
+// Removes "dqPlayer [<version>].part" files in the program's folder: parts
+// of a download that ended before it was checked. Run at start.
+void remove_Stale_Parts();
+
 // Test seams.
 void setProgramFolder(const QString &folder); // empty: the program's folder
 void setProgramCap(qint64 bytes);             // 0: the default
+void setProgramDeadline(int ms);              // 0: the default
 bool isChecking();
 
 } // namespace update

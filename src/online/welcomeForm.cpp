@@ -89,11 +89,12 @@ QImage closePicture()
 // Shows a link from the description when it is one we open at all.
 void openOutsideLink(const QString &link)
 {
-    if (!is_Outside_Link(link)) {
-        qCInfo(lcWelcome) << "not opening a link that is not http, https or mailto";
+    const QString target = outside_Link_Target(link);
+    if (target.isEmpty()) {
+        qCInfo(lcWelcome) << "not opening a link that is not http, https or a plain mailto address";
         return;
     }
-    open_Url(link);
+    open_Url(target);
 }
 
 void showNewsLink()
@@ -157,6 +158,7 @@ welcomeForm::welcomeForm()
         Label *first = new Label(FrameDate[i]);
         first->setObjectName(QStringLiteral("databases_%1(0)").arg(i));
         databases[i].push_back(first);
+        connect(first, &Label::clicked, this, [this, i] { databases_Click(i, 0); });
         connect(tabButton[i], &dqButton::Click, this, [this, i] { tabButton_Click(i); });
     }
 
@@ -397,7 +399,12 @@ bool welcomeForm::load_Welcome_Config()
     const QString providerLink = m_ini.value(cfg, QStringLiteral("providerLink"));
     if (titleText.isEmpty() || providerText.isEmpty() || providerLink.isEmpty())
         return false;
-    title->setCaption(titleText);
+    // The title grows with its text up to the close button; a longer one
+    // ends in an ellipsis and shows whole as the title's tooltip.
+    const int room = close->x() - title->x() - 4;
+    const QString shownTitle = title->fontMetrics().elidedText(titleText, Qt::ElideRight, room);
+    title->setCaption(shownTitle);
+    title->setToolTip(shownTitle == titleText ? QString() : plainToolTip(titleText));
     provider->setCaption(providerText);
     setLink(provider, providerLink);
 

@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QTime>
 
+#include <cerrno>
+
 Q_LOGGING_CATEGORY(lcDown, "dq.online.download")
 
 namespace {
@@ -76,6 +78,7 @@ QString dqWininetDown::error_Text(int code)
     case 8: return QStringLiteral("文件大小为0，无效...");
     case 9: return QStringLiteral("类型不匹配...");
     case 10: return QStringLiteral("文件正在使用，无法删除...");
+    case 11: return QStringLiteral("磁盘空间不足...");
     default: return QStringLiteral("未知出错...");
     }
 }
@@ -315,6 +318,7 @@ bool dqWininetDown::blockReceived(qint64 size, double remote, double &received, 
 
 void dqWininetDown::failTransfer(int errorCode)
 {
+    m_lastError = errorCode;
     QPointer<dqWininetDown> self(this);
     bStop();
     emit Error(errorCode);
@@ -369,10 +373,21 @@ QString dqWininetDown::DownLoadToText()
     return text;
 }
 
+namespace {
+
+// A full disk is the user's to clear, not a bad link: it gets its own code.
+int writeError(const safe_file::Writer &file)
+{
+    return file.errorNumber() == ENOSPC || file.errorNumber() == EDQUOT ? 11 : 7;
+}
+
+} // namespace
+
 bool dqWininetDown::DownloadToFile(const QString &kind)
 {
     if (m_busy)
         return false;
+    m_lastError = 0;
     m_busy = true;
     BusyGuard busy{this, &m_busy};
     QPointer<dqWininetDown> self(this);
@@ -403,9 +418,10 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
         failTransfer(6);
         return false;
     }
-    safe_file::Writer file(m_fileName);
+    // A link planted at the song's name is replaced, never written through.
+    safe_file::Writer file(m_fileName, safe_file::Links::Replace);
     if (QFileInfo(m_fileName).isDir() || !file.open()) {
-        failTransfer(7);
+        failTransfer(writeError(file));
         return false;
     }
 
@@ -438,7 +454,7 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
     if (writeFailed) {
         qCWarning(lcDown) << "download not written:" << m_fileName << file.errorString();
         file.cancel();
-        failTransfer(7);
+        failTransfer(writeError(file));
         return false;
     }
     // Stopped, cut short, over the size cap or stalled: the old file stays.
@@ -449,7 +465,7 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
     }
     if (!file.commit()) {
         qCWarning(lcDown) << "download not written:" << m_fileName << file.errorString();
-        failTransfer(7);
+        failTransfer(writeError(file));
         return false;
     }
     QFile::setPermissions(m_fileName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);

@@ -18,7 +18,8 @@ class Session;
 // Error codes: 1 session, 2 cannot connect (also: no response from the host),
 // 3 request refused, 4 stopped or the body did not arrive whole, 5 the file
 // exists already, 6 no absolute path, 7 the target cannot be written,
-// 8 size 0, 9 not the kind asked for (or not a 2xx response).
+// 8 size 0, 9 not the kind asked for (or not a 2xx response), 11 the disk is
+// full (or the user's disk quota used up).
 class dqWininetDown : public QObject
 {
     Q_OBJECT
@@ -82,6 +83,8 @@ public:
     // The texts the song window shows for a code.
     static QString status_Text(int code);
     static QString error_Text(int code);
+    // The code of the last Error raised; 0 after a transfer without one.
+    int LastError() const { return m_lastError; }
 
     // The split address parts (host without port, port, path from its "/").
     QString host() const { return m_host; }
@@ -116,6 +119,7 @@ private:
     QString m_postData;
     bool m_isUpload = false;
     QString m_splitCode;
+    int m_lastError = 0;
 
     bool m_https = false;
     QString m_host;

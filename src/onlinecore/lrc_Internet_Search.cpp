@@ -1,12 +1,15 @@
 #include "onlinecore/lrc_Internet_Search.h"
 
+#include "core/fileShell.h"
 #include "core/onlineSettings.h"
 #include "onlinecore/toUrlString.h"
 #include "platform/charset.h"
 #include "platform/net/net.h"
 #include "platform/net/netScope.h"
+#include "platform/safe_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSet>
 
@@ -277,6 +280,25 @@ bool lrc_Search_Start(const QString &searchWords)
     get_Lrc_Links(url);
     g_searchBusy = false;
     return true;
+}
+
+bool down_Lrc_File(const QString &address, const QString &target,
+                   const std::function<bool(const QByteArray &)> &isLyrics)
+{
+    const QString scratch = get_Special_Folder(51) + QStringLiteral("dqLrcDown-%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile::remove(scratch);
+    bool ok = down_File(address, scratch);
+    if (ok) {
+        QFile f(scratch);
+        QByteArray bytes;
+        if (f.open(QIODevice::ReadOnly))
+            bytes = f.readAll();
+        // A link planted at the target's name is replaced, as by any download.
+        safe_file::Writer out(target, safe_file::Links::Replace);
+        ok = !bytes.isEmpty() && isLyrics(bytes) && out.open() && out.write(bytes) && out.commit();
+    }
+    QFile::remove(scratch);
+    return ok;
 }
 
 bool down_File(const QString &address, const QString &filePath)

@@ -48,6 +48,12 @@ int inStr_All(const QString &text, const QString &find, QList<int> *positions = 
 // whole body arrived with a 2xx status; the old file stays otherwise.
 bool down_File(const QString &address, const QString &filePath);
 
+// Downloads lyrics for `target` into a scratch file of our own first; the
+// target is written (atomically) only with a body that `isLyrics` accepts,
+// so an error page or a cut download never touches the user's file.
+bool down_Lrc_File(const QString &address, const QString &target,
+                   const std::function<bool(const QByteArray &)> &isLyrics);
+
 // The lyrics search window's result list receives each lyric link the crawl
 // collects. The window installs its receiver when it is built; without one
 // the links go to lrc_Link_List only.

@@ -1,5 +1,7 @@
 #include "onlinecore/updateRules.h"
 
+#include "core/playSetRules.h"
+
 #include "platform/numbers.h"
 
 #include <QRegularExpression>
@@ -67,6 +69,17 @@ bool is_Outside_Link(const QString &link)
     if (scheme == u"mailto")
         return !url.path().isEmpty();
     return false;
+}
+
+QString outside_Link_Target(const QString &link)
+{
+    if (!is_Outside_Link(link))
+        return {};
+    const QUrl url(link, QUrl::StrictMode);
+    if (url.scheme().toLower() != u"mailto")
+        return link;
+    const QString address = url.path();
+    return playSetRules::isPlainMailAddress(address) ? QStringLiteral("mailto:") + address : QString();
 }
 
 bool read_Whole_Number(const QString &text, int &value)

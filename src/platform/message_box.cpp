@@ -2,8 +2,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace msgbox {
 
@@ -15,6 +20,8 @@ Answerer &answerer()
     return a;
 }
 
+} // namespace
+
 int firstButton(int style)
 {
     switch (style & 0x0F) {
@@ -24,6 +31,40 @@ int firstButton(int style)
     case RetryCancel: return Retry;
     default: return Ok;
     }
+}
+
+namespace {
+
+// A box grows with its text, and a long one (an update's change list) would
+// reach past the screen with its buttons. The text then scrolls in a part
+// of the box that leaves the buttons and the title on the screen.
+void keepOnScreen(QMessageBox &box, QWidget *parent)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen)
+        return;
+    const int room = screen->availableGeometry().height() * 3 / 5;
+    const int width = label->sizeHint().width();
+    const int needed = label->heightForWidth(width);
+    if (needed <= room)
+        return;
+    const int at = grid->indexOf(label);
+    if (at < 0)
+        return;
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(label);
+    auto *scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("dq_msgbox_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(label);
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFixedHeight(room);
+    grid->addWidget(scroll, row, column, rowSpan, columnSpan);
 }
 
 } // namespace
@@ -61,6 +102,7 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     const int defIndex = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
     if (defIndex < int(buttons.size()))
         box.setDefaultButton(buttons[size_t(defIndex)].b);
+    keepOnScreen(box, parent);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B &b : buttons)
@@ -81,23 +123,6 @@ void setAnswerer(Answerer a)
 void clearAnswerer()
 {
     answerer() = nullptr;
-}
-
-void answerFromEnvironment()
-{
-    const QString logPath = qEnvironmentVariable("DQ_MSGBOX_LOG");
-    if (logPath.isEmpty())
-        return;
-    const int fixed = qEnvironmentVariableIntValue("DQ_MSGBOX_ANSWER");
-    setAnswerer([logPath, fixed](const Request &r) {
-        QFile f(logPath);
-        if (f.open(QIODevice::Append)) {
-            QString line = r.title + QStringLiteral("\t") + r.text;
-            line.replace(u'\n', u' ').replace(u'\r', u' ');
-            f.write((line + QStringLiteral("\n")).toUtf8());
-        }
-        return fixed ? fixed : firstButton(r.style);
-    });
 }
 
 } // namespace msgbox

@@ -32,9 +32,7 @@ using Answerer = std::function<int(const Request &)>;
 void setAnswerer(Answerer answerer);
 void clearAnswerer();
 
-// Programs started with DQ_MSGBOX_LOG=<file> (whole-program tests) append each
-// box's title and text to that file as one line and answer DQ_MSGBOX_ANSWER
-// (a number, default the first button) instead of showing the box.
-void answerFromEnvironment();
+// The first button of a style (Ok, Abort, Yes or Retry).
+int firstButton(int style);
 
 } // namespace msgbox

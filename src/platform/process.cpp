@@ -19,6 +19,26 @@ Q_LOGGING_CATEGORY(lcProcess, "dq.platform.process")
 
 namespace process {
 
+namespace {
+
+// Field 22 of /proc/<pid>/stat. The name in field 2 may hold blanks and
+// parentheses, so the fields are counted from its closing parenthesis.
+quint64 startTicksOf(const QString &procDir)
+{
+    QFile f(procDir + QStringLiteral("/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.read(4096);
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // Fields from the third on: the start time is the 20th of them.
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
+} // namespace
+
 QList<Entry> running(const QString &procRoot)
 {
     QList<Entry> result;
@@ -43,7 +63,7 @@ QList<Entry> running(const QString &procRoot)
         // The kernel marks an executable that was deleted or replaced on disk.
         if (target.endsWith(QLatin1String(" (deleted)")) && !QFile::exists(target))
             target.clear();
-        result.append(Entry{pid, target, link});
+        result.append(Entry{pid, target, link, startTicksOf(dir)});
     }
     return result;
 }
@@ -64,9 +84,15 @@ QString environmentValue(const QString &procDir, const QByteArray &name)
 
 bool earlierInstanceRunning(const QString &lockFolder, const QString &exePath)
 {
-    // One answer per lock: a second ask must not open a second descriptor,
-    // which would conflict with the lock this process already holds.
-    static std::map<QString, bool> answers;
+    return instanceLock(lockFolder, exePath) == InstanceLock::Elsewhere;
+}
+
+InstanceLock instanceLock(const QString &lockFolder, const QString &exePath)
+{
+    // A lock once had is kept: a second ask must not open a second
+    // descriptor, which would conflict with the lock this process holds.
+    // Other answers are asked afresh: the holder may have ended meanwhile.
+    static std::map<QString, InstanceLock> answers;
     const QString key = QStringLiteral("dqplayer-%1.lock")
         .arg(QString::fromLatin1(QCryptographicHash::hash(exePath.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
     const QString path = lockFolder + u'/' + key;
@@ -75,13 +101,29 @@ bool earlierInstanceRunning(const QString &lockFolder, const QString &exePath)
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         qCWarning(lcProcess) << "instance lock cannot be opened:" << path;
-        return answers[path] = false;
+        return InstanceLock::Unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        return answers[path] = false; // held until the process ends; fd stays open on purpose
+        return answers[path] = InstanceLock::Ours; // held until the process ends; fd stays open on purpose
     const bool held = errno == EWOULDBLOCK;
     ::close(fd);
-    return answers[path] = held;
+    return held ? InstanceLock::Elsewhere : InstanceLock::Unavailable;
+}
+
+bool startedBefore(const Entry &a, const Entry &b)
+{
+    if (a.startTicks != b.startTicks)
+        return a.startTicks < b.startTicks;
+    return a.pid < b.pid;
+}
+
+Entry self()
+{
+    const qint64 pid = ::getpid();
+    for (const Entry &e : running())
+        if (e.pid == pid)
+            return e;
+    return Entry{pid, {}, {}, startTicksOf(QStringLiteral("/proc/%1").arg(pid))};
 }
 
 } // namespace process

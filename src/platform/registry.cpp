@@ -279,8 +279,27 @@ Load readHive(const QString &path, Hive &hive, QByteArray &bytesRead)
     return Load::Ok;
 }
 
+// Changes made while a Batch is open: readers see them, the file gets them
+// when the outermost batch ends.
+struct Pending {
+    int depth = 0;
+    bool dirty = false;
+    QString path;
+    Hive hive;
+};
+
+Pending &pending()
+{
+    static Pending p;
+    return p;
+}
+
 Load loadHive(Hive &hive)
 {
+    if (const Pending &p = pending(); p.depth > 0 && p.dirty && p.path == filePath()) {
+        hive = p.hive;
+        return Load::Ok;
+    }
     const QString path = filePath();
     Cache &c = cache();
     FileStamp stamp = stampOf(path);
@@ -317,7 +336,7 @@ QString asideName(const QString &path)
     return candidate;
 }
 
-long saveHive(const Hive &hive)
+long writeHive(const Hive &hive)
 {
     const QString path = filePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -334,6 +353,18 @@ long saveHive(const Hive &hive)
     }
     rememberSaved(path, hive, bytes);
     return Success;
+}
+
+long saveHive(const Hive &hive)
+{
+    Pending &p = pending();
+    if (p.depth > 0) {
+        p.dirty = true;
+        p.path = filePath();
+        p.hive = hive;
+        return Success;
+    }
+    return writeHive(hive);
 }
 
 // Loads the hive for a change. A corrupt file is moved aside first, so the
@@ -547,6 +578,36 @@ Key *Hive::findKey(const QString &path)
 const Key *Hive::findKey(const QString &path) const
 {
     return const_cast<Hive *>(this)->findKey(path);
+}
+
+Batch::Batch()
+{
+    ++pending().depth;
+}
+
+Batch::~Batch()
+{
+    commit();
+}
+
+long Batch::commit()
+{
+    if (m_done)
+        return m_result;
+    m_done = true;
+    Pending &p = pending();
+    if (--p.depth > 0 || !p.dirty)
+        return m_result = Success;
+    p.dirty = false;
+    const Hive hive = std::move(p.hive);
+    p.hive = {};
+    // The file may have been pointed elsewhere meanwhile (tests); the
+    // changes belong to the file they were read from.
+    const QString now = overridePath();
+    overridePath() = p.path;
+    m_result = writeHive(hive);
+    overridePath() = now;
+    return m_result;
 }
 
 QString filePath()

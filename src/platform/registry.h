@@ -50,6 +50,24 @@ struct Value;
 // Several values of one key in one rewrite of the file (used for the values
 // written together at every start).
 long setValues(const QString &key, const QList<Value> &values);
+// Several writes in one rewrite of the file: while a batch lives, changes are
+// kept in memory (readers see them) and the file is written once, when the
+// outermost batch ends, so a kill meanwhile leaves the old file whole.
+class Batch {
+public:
+    Batch();
+    ~Batch(); // commits when not committed yet
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+    // Writes what changed; the result of that one write (Success for an inner
+    // batch, whose changes the outer one writes).
+    long commit();
+
+private:
+    bool m_done = false;
+    long m_result = 0;
+};
+
 // Fail (nonzero) on a missing key or value, or a value of another type.
 long getString(const QString &key, const QString &name, QByteArray &bytes);
 long getDword(const QString &key, const QString &name, quint32 &value);

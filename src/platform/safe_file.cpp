@@ -1,12 +1,15 @@
 #include "platform/safe_file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,6 +34,18 @@ Injection &injection()
     return i;
 }
 
+bool &unnamedAllowed()
+{
+    static bool on = true;
+    return on;
+}
+
+QByteArray &recordFolder()
+{
+    static QByteArray folder;
+    return folder;
+}
+
 mode_t newFileMode()
 {
     const mode_t mask = ::umask(0);
@@ -38,11 +53,11 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-QString resolvedTarget(const QString &path)
+QString resolvedTarget(const QString &path, Links links)
 {
     // A link is written through, as an editor would: the file it names is replaced.
     const QFileInfo fi(path);
-    if (fi.isSymLink()) {
+    if (links == Links::Follow && fi.isSymLink()) {
         const QString target = fi.symLinkTarget();
         if (!target.isEmpty())
             return target;
@@ -59,10 +74,45 @@ void syncFolder(const QByteArray &folder)
     ::close(dfd);
 }
 
+// ".dqtmp-" and six letters or digits in `folder`: short, so that any name
+// the folder accepts for the target leaves room for it.
+QByteArray temporaryName(const QByteArray &folder)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = folder + '/' + tempTag;
+    for (int i = 0; i < 6; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+    return name;
+}
+
+// A record of a named temporary: a link named after it in the record
+// folder, pointing at it. Links are made and removed in one step each, so a
+// kill at any moment leaves either no record or a whole one.
+QByteArray makeRecord(const QByteArray &temp)
+{
+    const QByteArray folder = recordFolder();
+    if (folder.isEmpty())
+        return {};
+    QDir().mkpath(QFile::decodeName(folder));
+    const QByteArray record = folder + '/' + QCryptographicHash::hash(temp, QCryptographicHash::Sha1).toHex();
+    if (::symlink(temp.constData(), record.constData()) != 0) {
+        qCWarning(lcSafeFile) << "no pending record for" << temp << std::strerror(errno);
+        return {};
+    }
+    return record;
+}
+
+void dropRecord(QByteArray &record)
+{
+    if (!record.isEmpty())
+        ::unlink(record.constData());
+    record.clear();
+}
+
 } // namespace
 
-Writer::Writer(const QString &path)
-    : m_target(path.isEmpty() ? QString() : resolvedTarget(path))
+Writer::Writer(const QString &path, Links links)
+    : m_target(path.isEmpty() ? QString() : resolvedTarget(path, links))
 {
 }
 
@@ -74,35 +124,53 @@ Writer::~Writer()
 void Writer::fail(int err, const char *what)
 {
     m_failed = true;
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
+        m_errno = err;
         m_error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(err)));
+    }
 }
 
 bool Writer::open()
 {
     cancel();
     m_failed = false;
+    m_errno = 0;
     m_error.clear();
     if (m_target.isEmpty()) {
         fail(ENOENT, "no file name");
         return false;
     }
-    if (QFileInfo(m_target).isDir()) {
+    const QByteArray target = QFile::encodeName(m_target);
+    struct stat st;
+    if (::lstat(target.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
         fail(EISDIR, "open");
         return false;
     }
-    QByteArray tmpl = QFile::encodeName(m_target) + tempTag + "XXXXXX";
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        fail(errno, "open");
-        return false;
+    const bool regular = ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const mode_t mode = regular ? (st.st_mode & 07777) : newFileMode();
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+
+    int fd = -1;
+    if (unnamedAllowed()) {
+        fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        // Not every file system has unnamed files; those take the named path.
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            fail(errno, "open");
+            return false;
+        }
     }
-    struct stat st;
-    const QByteArray target = QFile::encodeName(m_target);
-    const mode_t mode = ::stat(target.constData(), &st) == 0 ? (st.st_mode & 07777) : newFileMode();
+    if (fd < 0) {
+        QByteArray tmpl = folder + '/' + tempTag + "XXXXXX";
+        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0) {
+            fail(errno, "open");
+            return false;
+        }
+        m_temp = tmpl;
+        m_record = makeRecord(tmpl);
+    }
     ::fchmod(fd, mode);
     m_fd = fd;
-    m_temp = tmpl;
     return true;
 }
 
@@ -146,6 +214,28 @@ bool Writer::write(const char *data, qint64 size)
     return true;
 }
 
+// An unnamed temporary gets its name only now, just before the rename.
+bool Writer::giveName()
+{
+    if (!m_temp.isEmpty())
+        return true;
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name = temporaryName(folder);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temp = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            fail(errno, "link");
+            return false;
+        }
+    }
+    fail(EEXIST, "link");
+    return false;
+}
+
 bool Writer::commit()
 {
     if (m_fd < 0 || m_failed) {
@@ -159,22 +249,25 @@ bool Writer::commit()
         cancel();
         return false;
     }
+    if (!giveName()) {
+        cancel();
+        return false;
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {
         fail(errno, "close");
-        ::unlink(m_temp.constData());
-        m_temp.clear();
+        cancel();
         return false;
     }
     const QByteArray target = QFile::encodeName(m_target);
     if (::rename(m_temp.constData(), target.constData()) != 0) {
         fail(errno, "rename");
-        ::unlink(m_temp.constData());
-        m_temp.clear();
+        cancel();
         return false;
     }
     m_temp.clear();
+    dropRecord(m_record);
     syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
     return true;
 }
@@ -189,44 +282,39 @@ void Writer::cancel()
         ::unlink(m_temp.constData());
         m_temp.clear();
     }
+    dropRecord(m_record);
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error, int *errorNumber)
 {
     Writer w(path);
     const bool ok = w.open() && w.write(bytes) && w.commit();
-    if (!ok) {
+    if (!ok)
         qCWarning(lcSafeFile) << "not written:" << path << w.errorString();
-        if (error)
-            *error = w.errorString();
-    }
+    if (error)
+        *error = w.errorString();
+    if (errorNumber)
+        *errorNumber = w.errorNumber();
     return ok;
 }
 
 bool isOwnTemporary(const QString &fileName)
 {
-    static const QRegularExpression re(QStringLiteral("^.+\\.dqtmp-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression re(QStringLiteral("^.*\\.dqtmp-[A-Za-z0-9]{6}$"));
     return re.match(fileName).hasMatch();
 }
 
-int removeStaleTemporaries(const QString &folder, const QStringList &ownNames)
+int removeStaleTemporaries(const QString &folder)
 {
     if (folder.isEmpty())
         return 0;
-    static const QRegularExpression older(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
     const QDir dir(folder);
     int removed = 0;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : entries) {
-        if (fi.isSymLink() || !fi.isFile())
+        if (fi.isSymLink() || !fi.isFile() || !isOwnTemporary(fi.fileName()))
             continue;
-        const QString name = fi.fileName();
-        bool ours = isOwnTemporary(name);
-        if (!ours) {
-            const auto m = older.match(name);
-            ours = m.hasMatch() && ownNames.contains(m.captured(1));
-        }
-        if (ours && QFile::remove(fi.absoluteFilePath())) {
+        if (QFile::remove(fi.absoluteFilePath())) {
             qCInfo(lcSafeFile) << "removed the leftover of an interrupted save:" << fi.absoluteFilePath();
             ++removed;
         }
@@ -234,9 +322,45 @@ int removeStaleTemporaries(const QString &folder, const QStringList &ownNames)
     return removed;
 }
 
+void setPendingRecordFolder(const QString &folder)
+{
+    recordFolder() = QFile::encodeName(folder);
+}
+
+int removePendingTemporaries()
+{
+    const QByteArray folder = recordFolder();
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList records = QDir(QFile::decodeName(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : records) {
+        const QByteArray record = folder + '/' + QFile::encodeName(name);
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(record.constData(), buffer, sizeof buffer - 1);
+        if (n > 0) {
+            const QByteArray temp(buffer, int(n));
+            struct stat st;
+            // Only a regular file of our naming goes, never what a link names.
+            if (temp.startsWith('/') && isOwnTemporary(QFileInfo(QFile::decodeName(temp)).fileName())
+                && ::lstat(temp.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(temp.constData()) == 0) {
+                qCInfo(lcSafeFile) << "removed the leftover of an interrupted write:" << QFile::decodeName(temp);
+                ++removed;
+            }
+        }
+        ::unlink(record.constData());
+    }
+    return removed;
+}
+
 void injectWriteFailure(int err, qint64 byteBudget)
 {
     injection() = byteBudget < 0 ? Injection{} : Injection{err, byteBudget};
+}
+
+void setUnnamedTemporaries(bool on)
+{
+    unnamedAllowed() = on;
 }
 
 } // namespace safe_file

@@ -4,17 +4,30 @@
 #include <QStringList>
 
 // Every file the user owns (settings, playlist, lyrics, INI files, downloads)
-// is written through here. The bytes go to a temporary file beside the target;
-// every write, the flush and an fsync are checked before the temporary file is
-// renamed over the old one. On any failure the temporary file is removed, the
-// old file stays as it was, and the caller gets False with the reason.
+// is written through here. The bytes go to a temporary file in the target's
+// folder; every write, the flush and an fsync are checked before the
+// temporary file is renamed over the old one. On any failure the temporary
+// file is removed, the old file stays as it was, and the caller gets False
+// with the reason.
 // (QSaveFile is not used: on a full disk it has reported success after the
 // buffered bytes never reached the disk, and renamed the short file into place.)
+//
+// The temporary file has no name while it is written (O_TMPFILE), so a crash
+// or a kill leaves nothing behind: it is given its short name ".dqtmp-XXXXXX"
+// only for the moment of the rename. On file systems without unnamed files the
+// named temporary is recorded in a folder of ours (setPendingRecordFolder) and
+// the next start removes what a crash left (removePendingTemporaries).
 namespace safe_file {
+
+// What a symbolic link at the target's name means. A file the user keeps
+// (playlist, settings) may be a link to where they keep it, and is written
+// through. A download replaces the link itself: a name planted in a folder
+// must never send the bytes somewhere else.
+enum class Links { Follow, Replace };
 
 class Writer {
 public:
-    explicit Writer(const QString &path);
+    explicit Writer(const QString &path, Links links = Links::Follow);
     ~Writer(); // an uncommitted file is cancelled
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
@@ -28,31 +41,46 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     QString errorString() const { return m_error; }
+    // The errno of the first failure (ENOSPC for a full disk); 0 when none.
+    int errorNumber() const { return m_errno; }
     QString target() const { return m_target; }
 
 private:
     void fail(int err, const char *what);
+    bool giveName();
 
     QString m_target;
-    QByteArray m_temp;
+    QByteArray m_temp; // the temporary's name once it has one
+    QByteArray m_record; // its pending record, when one was made
     int m_fd = -1;
     bool m_failed = false;
+    int m_errno = 0;
     QString m_error;
 };
 
-// The whole file in one go.
-bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+// The whole file in one go. `errorNumber` gets the errno of a failure.
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr, int *errorNumber = nullptr);
 
-// Temporary files are named "<file name>.dqtmp-XXXXXX" beside their target.
+// Our temporary files: ".dqtmp-XXXXXX" (and "<file name>.dqtmp-XXXXXX" of
+// earlier versions).
 bool isOwnTemporary(const QString &fileName);
-// Removes leftovers of interrupted saves in `folder`: our own temporaries and
-// the older "<name>.XXXXXX" ones of the files named in `ownNames`. Only regular
-// files are removed, never links. Returns how many went.
-int removeStaleTemporaries(const QString &folder, const QStringList &ownNames = {});
+// Removes our temporary files in `folder`, a folder of the player's own:
+// nothing but names of our own making, only regular files, never links.
+// Returns how many went.
+int removeStaleTemporaries(const QString &folder);
 
-// Test seam: once `byteBudget` more bytes have gone through writers, every
+// Where named temporaries are recorded while they exist (created when
+// missing); empty: not recorded.
+void setPendingRecordFolder(const QString &folder);
+// Removes the temporaries whose writer never finished (the program was
+// killed), wherever they lie, and clears the records. Returns how many went.
+int removePendingTemporaries();
+
+// Test seams. Once `byteBudget` more bytes have gone through writers, every
 // further write fails with `err` (ENOSPC for a full disk), as a real file
-// system would. A negative budget ends the injection.
+// system would; a negative budget ends the injection. Without unnamed
+// temporaries, writers take the named path of file systems that have none.
 void injectWriteFailure(int err, qint64 byteBudget);
+void setUnnamedTemporaries(bool on);
 
 } // namespace safe_file

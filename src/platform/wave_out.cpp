@@ -144,7 +144,7 @@ Caps serverSinkCaps(const sound_server::Sink &sink)
     c.szPname = sink.description.left(31);
     c.dwFormats = 0xFFF;
     c.wChannels = sink.channels >= 2 ? 2 : 1;
-    c.dwSupport = SupportVolume | (c.wChannels == 2 ? SupportLrVolume : 0);
+    c.dwSupport = SupportVolume | (c.wChannels == 2 ? quint32(SupportLrVolume) : 0u);
     return c;
 }
 

@@ -97,7 +97,7 @@ xcb_connection_t *x11Connection()
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
 }
@@ -201,6 +201,33 @@ bool isTopmost(const QWidget *widget)
         return kept.isValid() ? kept.toBool() : handle->flags().testFlag(Qt::WindowStaysOnTopHint);
     }
     return widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+void bringToFront(QWidget *widget)
+{
+    if (!widget || !widget->isWindow() || !widget->isVisible())
+        return;
+    widget->raise();
+    QWindow *handle = widget->windowHandle();
+    xcb_connection_t *c = x11Connection();
+    if (!handle || !handle->handle() || !c) {
+        widget->activateWindow();
+        return;
+    }
+    // Asked as a pager or taskbar asks (source 2): a window manager that
+    // keeps applications from stealing the focus still grants what the user
+    // asked for through a desktop control.
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(handle->winId());
+    event.type = internAtom(c, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = 2;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
 }
 
 void setScreenOverride(const QRect &screen, const QRect &available)

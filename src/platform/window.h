@@ -29,6 +29,12 @@ void makeSkinWindow(QWidget *widget);
 bool setTopmost(QWidget *widget, bool on);
 bool isTopmost(const QWidget *widget);
 
+// Raises a shown window and makes it the active one through the window
+// manager, as the desktop's own taskbar would: for a request the user made
+// outside the window (the tray icon), which an application's own activation
+// may not be granted.
+void bringToFront(QWidget *widget);
+
 // The primary screen in pixels, and its work area (the screen without the
 // desktop's panels). Empty rectangles when there is no screen.
 QRect screenRect();

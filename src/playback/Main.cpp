@@ -7,7 +7,6 @@
 #include "core/formSet.h"
 #include "playback/formSetWindows.h"
 #include "core/setControl.h"
-#include "platform/virtualKey.h"
 #include "playback/formSetWindows.h"
 #include "playback/shortcutKeys.h"
 #include "platform/numbers.h"
@@ -164,8 +163,11 @@ void Main::Form_Load()
     setWindowIcon(skin::windowIcon());
     // The background picture carries the colour key where the window is see-through.
     setPicture(skin::windowBackground(QStringLiteral("Main_BG")), true);
-    if (!setControl::urlInfoAbout.isEmpty())
-        link->setCaption(setControl::urlInfoAbout);
+    // Read from the settings here: the start-up step that stores the
+    // identity values runs after this window is made.
+    const QString webAddress = setControl::identityUrlInfoAbout();
+    if (!webAddress.isEmpty())
+        link->setCaption(webAddress);
     link->adjustSize();
 }
 
@@ -247,5 +249,5 @@ void Main::mouseDoubleClickEvent(QMouseEvent *event)
 
 void Main::Form_KeyUp(int &keyCode, int shift)
 {
-    shortcut_Key_Down(virtualKey::of(keyCode), shift, QStringLiteral("Main"));
+    shortcut_Key_Down(keyCode, shift, QStringLiteral("Main"));
 }

@@ -10,6 +10,7 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
+#include "core/windowHold.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "online/search_Lrc_Internet_Form.h"
@@ -121,8 +122,10 @@ void Main::nextButton_Click()
 void Main::openFile_Button_Click()
 {
     QPointer<playList_Form> list = forms::get<playList_Form>();
-    list->setEnabled(false);
-    setEnabled(false);
+    // Held for the file dialog, so that a settings dialog or an about box
+    // opened from the tray meanwhile keeps the pair when this one ends.
+    static const char fileDialog = 0;
+    windowHold::hold(&fileDialog, {list, this});
     try {
         openFile_Path = file_Dialog(this, 1, addFile_Title, QString(), media_Filter, QString(), QString());
         if (!openFile_Path.isEmpty() && list) {
@@ -150,9 +153,7 @@ void Main::openFile_Button_Click()
     } catch (const std::exception &e) {
         qCWarning(lcMain) << "opening a file failed:" << e.what();
     }
-    setEnabled(true);
-    if (list)
-        list->setEnabled(true);
+    windowHold::releaseAll(&fileDialog);
 }
 
 // ---- volume, seek and channel
@@ -171,10 +172,10 @@ void Main::set_Volume_Fills(double mainWidth)
 void Main::Volume_Set_BG_MouseUp(int, int, double x, double)
 {
     const double w = twips::width(Volume_Set_BG);
-    if (x > w - 30)
+    // The bar keeps the pointer after a press: a release left of it is as
+    // far outside as one past its end, and changes nothing.
+    if (x < 0 || x > w - 30 || w <= 0)
         return;
-    // A release left of the bar (the press began on it) counts as its left edge.
-    x = std::max(0.0, x);
     set_Volume(int(num::roundHalfEven(x / w * 1000)));
     set_Volume_Fills(x);
 }
@@ -187,9 +188,9 @@ void Main::Volume_ICO_Click()
 
 void Main::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    if (x > twips::width(load_Played_BG))
+    // As the volume bar: a release outside the bar on either side seeks nowhere.
+    if (x < 0 || x > twips::width(load_Played_BG))
         return;
-    x = std::max(0.0, x);
     load_Played_BG->setCursor(Qt::WaitCursor);
     setCursor(Qt::WaitCursor);
     playInfo_Show->setCaption(setProgress_Wait);

@@ -164,14 +164,8 @@ void MenuForm::about_Click()
     if (!formLinks::hasAboutForm())
         return;
     playSetForm *settings = forms::get<playSetForm>();
-    if (!settings->isVisible()) {
-        forms::get<playList_Form>()->setEnabled(false);
-        forms::get<Main>()->setEnabled(false);
-        formLinks::showAbout(QStringLiteral("main"));
-    } else {
-        settings->setEnabled(false);
-        formLinks::showAbout(QStringLiteral("playset"));
-    }
+    // The about box holds the windows of the hand it is given.
+    formLinks::showAbout(settings->isVisible() ? QStringLiteral("playset") : QStringLiteral("main"));
 }
 
 void MenuForm::help_Click()

@@ -138,9 +138,10 @@ VideoScreen_Form::VideoScreen_Form()
     skin::setHandCursor(Volume_Set_BG);
     Volume_Set = twips::place<Shape>(videoScreen_Control, "Volume_Set", 0, 0, 1530, 120);
     nowTime = label(videoScreen_Control, "nowTime", QStringLiteral("2010-4-19 24:00:00"), 0xFFFFFF, 10.5);
-    // The fills lie under their bars' see-through pictures and take no clicks.
-    load_Played->stackUnder(load_Played_BG);
-    Volume_Set->stackUnder(Volume_Set_BG);
+    // The bars wear the main window's opaque pictures: as there, the fills
+    // lie above them, and the bars still take the clicks through them.
+    load_Played->raise();
+    Volume_Set->raise();
 
     Timer1 = new beatTick(beatTick::VideoClock, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -239,6 +240,7 @@ void VideoScreen_Form::place_Bar()
     // 9-10: position text after the buttons, clock against the right edge
     twips::move(play_Time, 100 + 4 * button + 100, onRow(play_Time));
     twips::move(nowTime, W - twips::width(nowTime) - 100, onRow(nowTime));
+    m_placedClockWidth = nowTime->width();
 
     // 11-13: the volume bar wears the main window's and shows its level
     Volume_Set_BG->setPicture(main->Volume_Set_BG->picture());

@@ -79,6 +79,9 @@ private:
     void tick_Clock();
     qint64 m_clockSecond = -1;
     QString m_clockText;
+    // The clock's width the bar was laid out for: the bar is laid out again
+    // when the shown time is wider or narrower than that.
+    int m_placedClockWidth = -1;
     void tick_Play_State();
     // Still the video window of the program (not unloaded meanwhile).
     bool isCurrent() const;

@@ -7,7 +7,6 @@
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
 #include "platform/numbers.h"
-#include "platform/virtualKey.h"
 #include "playback/Main.h"
 #include "playback/miniForm.h"
 #include "playback/player.h"
@@ -15,6 +14,7 @@
 
 #include <QDateTime>
 #include <array>
+#include <exception>
 #include <QLocale>
 #include <QPointer>
 
@@ -188,7 +188,7 @@ void VideoScreen_Form::Form_KeyUp(int &keyCode, int shift)
     QWidget *focus = focusWidget();
     if (focus != videoScreen && focus != videoScreen_Control)
         return;
-    videoKey_Control(virtualKey::of(keyCode), shift);
+    videoKey_Control(keyCode, shift);
 }
 
 void VideoScreen_Form::videoKey_Control(int KeyCode, int)
@@ -259,6 +259,16 @@ void VideoScreen_Form::tick_Clock()
             + locale.toString(now.time(), QLocale::ShortFormat);
     }
     nowTime->setCaption(m_clockText);
+    // The locale's time is seldom as wide as the text the bar was first laid
+    // out with: lay it out again so the clock ends at the right edge and the
+    // volume bar stays clear of it.
+    if (m_placedClockWidth >= 0 && nowTime->width() != m_placedClockWidth && videoScreen_Control->isVisible()) {
+        try {
+            place_Bar();
+        } catch (const std::exception &) {
+            m_placedClockWidth = nowTime->width();
+        }
+    }
 }
 
 void VideoScreen_Form::tick_Play_State()

@@ -1,6 +1,7 @@
 #include "playback/another_PlayInfo_Form.h"
 
 #include "core/formDrag.h"
+#include "core/windowHold.h"
 #include "platform/units.h"
 #include "platform/window.h"
 
@@ -11,6 +12,7 @@
 another_PlayInfo_Form::another_PlayInfo_Form()
 {
     setWindowFlag(Qt::FramelessWindowHint);
+    TakesFocusOnShow = true;
     setWindowTitle(QStringLiteral("曲目其他信息"));
     twips::move(this, 0, 0, 5490, 4290);
     QPalette pal = palette();
@@ -76,10 +78,7 @@ void another_PlayInfo_Form::showEvent(QShowEvent *e)
 void another_PlayInfo_Form::close_Click()
 {
     setVisible(false);
-    // The track-information window disables itself while this one shows;
-    // it is found by name so this window does not depend on it.
-    for (Form *f : forms::all())
-        if (qstrcmp(f->metaObject()->className(), "playInfo_Form") == 0)
-            f->setEnabled(true);
+    // The track-information window is held while this one shows from it.
+    windowHold::releaseAll(this);
 }
 

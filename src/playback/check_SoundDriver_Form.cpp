@@ -53,6 +53,7 @@ check_SoundDriver_Form::check_SoundDriver_Form()
 {
     setWindowTitle(QStringLiteral("声卡测试"));
     window::makeSkinWindow(this);
+    TakesFocusOnShow = true;
     setFixedSize(units::twipsToPixels(6795), units::twipsToPixels(5775));
     setPicture(skin::windowBackground(QStringLiteral("check_SoundDriver_BG")), true);
     QPalette pal = palette();

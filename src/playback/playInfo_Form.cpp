@@ -5,6 +5,7 @@
 #include "core/formDrag.h"
 #include "core/fileShell.h"
 #include "core/publciParameter.h"
+#include "core/windowHold.h"
 #include "lyrics/lrcForm.h"
 #include "playback/Main.h"
 #include "playback/another_PlayInfo_Form.h"
@@ -20,6 +21,8 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcTrackInfo, "dq.playback.trackinfo")
 
 namespace {
@@ -32,6 +35,7 @@ constexpr double kFitMargin = 480;
 constexpr double kStep = 50;
 constexpr double kTurnRight = 300;
 constexpr double kTurnLeftMargin = 440;
+constexpr int kKeyEscape = 27;
 
 void lightText(QWidget *w)
 {
@@ -53,6 +57,8 @@ playInfo_Form::playInfo_Form()
 {
     setWindowTitle(QStringLiteral("曲目信息"));
     window::makeSkinWindow(this);
+    TakesFocusOnShow = true;
+    KeyPreview = true;
     setFixedSize(units::twipsToPixels(kFormWidth), units::twipsToPixels(kFormHeight));
     setPicture(skin::windowBackground(QStringLiteral("playInfo_BG")), true);
     lightText(this);
@@ -205,6 +211,13 @@ void playInfo_Form::close_Click()
     setVisible(false);
 }
 
+void playInfo_Form::Form_KeyUp(int &keyCode, int)
+{
+    // The close button names Esc as its key.
+    if (keyCode == kKeyEscape)
+        close_Button_Click();
+}
+
 void playInfo_Form::close_Button_Click()
 {
     forms::unload(this);
@@ -214,9 +227,9 @@ void playInfo_Form::anotherInfo_Button_Click()
 {
     another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
     tags->setVisible(!tags->isVisible());
-    // The tag window's close image enables this window again.
+    // The tag window holds this one until its close image lets it go.
     if (tags->isVisible())
-        setEnabled(false);
+        windowHold::hold(tags, {this});
 }
 
 void playInfo_Form::openLrcFile_Click()
@@ -283,6 +296,18 @@ void playInfo_Form::showEvent(QShowEvent *e)
     QRect owner = window::screenRect();
     if (const Main *m = forms::existing<Main>(); m && m->isVisible())
         owner = m->frameGeometry();
-    if (!owner.isEmpty())
-        move(owner.center() - rect().center());
+    if (owner.isEmpty())
+        return;
+    // Centred on its owner, but never past the work area's edges: a main
+    // window at the screen's edge would leave half of this one off screen.
+    QRect placed = rect();
+    placed.moveCenter(owner.center());
+    const QRect area = window::workArea();
+    if (!area.isEmpty()) {
+        placed.moveRight(std::min(placed.right(), area.right()));
+        placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+        placed.moveLeft(std::max(placed.left(), area.left()));
+        placed.moveTop(std::max(placed.top(), area.top()));
+    }
+    move(placed.topLeft());
 }

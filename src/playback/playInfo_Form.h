@@ -21,6 +21,7 @@ public:
 
     void Form_Load() override;
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
+    void Form_KeyUp(int &keyCode, int shift) override;
     void windowManager_Close() override { close_Click(); }
 
     void close_Click();

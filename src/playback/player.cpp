@@ -7,6 +7,7 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/trayIcon.h"
+#include "core/windowHold.h"
 #include "lyrics/lrcForm.h"
 #include "playback/playInfo_Form.h"
 #include "platform/mci/mci.h"
@@ -83,9 +84,8 @@ void build_Title(const QString &path, bool opened)
         info->anotherInfo_Button->setVisible(usable);
     if (!usable) {
         tags->hide();
-        // The track window is disabled while the tag window shows from it.
-        if (info)
-            info->setEnabled(true);
+        // The track window is held while the tag window shows from it.
+        windowHold::releaseAll(tags);
     } else if (!artist.isEmpty() && !song.isEmpty()) {
         title = artist + QStringLiteral(" -- ") + song;
     } else if (!song.isEmpty()) {

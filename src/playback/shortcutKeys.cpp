@@ -1,5 +1,6 @@
 #include "playback/shortcutKeys.h"
 
+#include "appearance/playSetForm.h"
 #include "core/formLinks.h"
 #include "core/formSet.h"
 #include "platform/app.h"
@@ -72,12 +73,6 @@ void endProgram()
         app::end();
 }
 
-void disablePair()
-{
-    forms::get<playList_Form>()->setEnabled(false);
-    forms::get<Main>()->setEnabled(false);
-}
-
 } // namespace
 
 void shortcut_Key_Down(int KeyCode, int Shift, const QString &formName)
@@ -93,23 +88,23 @@ void shortcut_Key_Down(int KeyCode, int Shift, const QString &formName)
         endProgram();
         return;
     case VK_F12:
-        // Without the about box nothing would enable the windows again.
-        if (!formLinks::hasAboutForm())
-            return;
-        disablePair();
+        // The about box holds the main window and the playlist until it closes.
         formLinks::showAbout(formName);
         return;
     case VK_S:
         if (!(Shift & CtrlMask))
             return;
-        load_PlaySet_Form();
-        disablePair();
+        open_PlaySet_Form();
         return;
     case VK_F8: {
+        // Only hidden: the main window stays where the docked pair put it.
         playList_Form *list = forms::get<playList_Form>();
-        if (list->isVisible())
-            list->close_Click();
-        forms::get<Main>()->get_Focus();
+        Main *m = forms::get<Main>();
+        if (list->isVisible()) {
+            list->hide();
+            m->playList_Is_Show = false;
+        }
+        m->get_Focus();
         return;
     }
     case VK_F11: {

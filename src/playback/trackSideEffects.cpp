@@ -73,22 +73,14 @@ Attempt attempt(const QString &words, const QString &target, const Lookup &looku
         return Attempt::Failed;
     setStatus(QStringLiteral("正在下载歌词..."));
     const QString link = lrc_Link_List.first();
-    const bool hadFile = QFileInfo(target).exists();
-    lrc_Down_OK = down_File(link, target);
+    // A page that is not lyrics (a search or error page sent with 200) would
+    // hide the track's lyrics from every later lookup: the download goes to a
+    // scratch file and only lyrics reach the target.
+    lrc_Down_OK = down_Lrc_File(link, target, trackSideEffects::isLyrics);
     if (stale())
         return Attempt::Abandoned;
-    if (!lrc_Down_OK)
-        return Attempt::Failed;
-    const QFileInfo fi(target);
-    if (!fi.isFile() || fi.size() == 0)
-        return Attempt::Failed;
-    // A page that is not lyrics (a search or error page sent with 200) would
-    // hide the track's lyrics from every later lookup.
-    const lrc::FileLines got = lrc::readFile(target);
-    if (!got.ok || !trackSideEffects::hasTimeStamp(got.lines)) {
-        qCInfo(lcLookup) << "downloaded lyrics hold no time stamp; discarded";
-        if (!hadFile)
-            QFile::remove(target);
+    if (!lrc_Down_OK) {
+        qCInfo(lcLookup) << "no lyrics downloaded from" << link;
         return Attempt::Failed;
     }
     forms::get<lrcForm>()->startLoad(target);
@@ -241,6 +233,12 @@ bool hasTimeStamp(const QStringList &lines)
         if (line.contains(stamp))
             return true;
     return false;
+}
+
+bool isLyrics(const QByteArray &bytes)
+{
+    const lrc::FileLines got = lrc::readBytes(bytes);
+    return got.ok && hasTimeStamp(got.lines);
 }
 
 } // namespace trackSideEffects

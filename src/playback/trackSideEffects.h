@@ -55,5 +55,7 @@ QString findLrc(const QString &folder, const QString &title);
 
 // True when the text holds a "[mm:ss" time stamp somewhere.
 bool hasTimeStamp(const QStringList &lines);
+// True when downloaded bytes read as LRC lyrics with a time stamp.
+bool isLyrics(const QByteArray &bytes);
 
 } // namespace trackSideEffects

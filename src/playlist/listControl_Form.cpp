@@ -4,6 +4,7 @@
 #include "core/eventTap.h"
 #include "core/formDrag.h"
 #include "core/publciParameter.h"
+#include "core/windowHold.h"
 #include "playback/Main.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -18,6 +19,8 @@ listControl_Form::listControl_Form()
 {
     setObjectName(QStringLiteral("listControl_Form"));
     setWindowTitle(QStringLiteral("列表操作"));
+    window::makeSkinWindow(this);
+    TakesFocusOnShow = true;
     setFixedSize(units::twipsToPixels(5805), units::twipsToPixels(2430));
     setFont(QFont(QStringLiteral("微软雅黑"), 9));
 
@@ -147,10 +150,7 @@ void listControl_Form::close_Click()
 
 void listControl_Form::close_ListControl()
 {
-    if (playList_Form *list = forms::existing<playList_Form>())
-        list->setEnabled(true);
-    if (Main *m = forms::existing<Main>())
-        m->setEnabled(true);
+    windowHold::releaseAll(this);
     hide();
 }
 

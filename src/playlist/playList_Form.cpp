@@ -25,6 +25,7 @@ Q_LOGGING_CATEGORY(lcPlaylist, "dq.playlist.window")
 playList_Form::playList_Form()
 {
     setWindowTitle(QStringLiteral("播放列表"));
+    window::makeSkinWindow(this);
     setFixedSize(units::twipsToPixels(6735), units::twipsToPixels(5820));
 
     title_ICO = new Image(this);
@@ -180,12 +181,23 @@ void playList_Form::select_Title(const QString &title)
 
 void playList_Form::controlEnabled(bool style)
 {
-    if (!style)
+    if (!style) {
+        if (m_busy == 0)
+            m_listHadFocus = playList_Item->hasFocus();
         ++m_busy;
-    else if (m_busy > 0)
+    } else if (m_busy > 0) {
         --m_busy;
+    }
     const bool on = m_busy == 0;
+    const bool wasOn = playList_Item->isEnabled();
     playList_Item->setEnabled(on);
+    // A disabled list loses the focus and nothing gives it back: the keys
+    // after Ctrl+A, a drop or an add would reach no one.
+    if (on && !wasOn) {
+        const QWidget *focus = focusWidget();
+        if (m_listHadFocus || !focus || !focus->isEnabled() || !focus->isVisible())
+            playList_Item->setFocus(Qt::OtherFocusReason);
+    }
     for (dqButton *b : {addDir, addFile, delIndx, delAll, Search, Alter}) {
         b->setVisible(on);
         b->setCaption(b->Caption());

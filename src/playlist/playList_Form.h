@@ -119,6 +119,17 @@ public:
     void playList_Item_MouseUp(int button, const QPoint &globalPos);
 
 private:
+    // An entry as the user marked it: its row then and its file.
+    struct MarkedEntry {
+        int row;
+        QString path;
+    };
+    // The marked entries (every entry with `all`), in list order.
+    QList<MarkedEntry> markedEntries(bool all) const;
+    // Where a marked entry is now, `shift` rows before it having gone since:
+    // its own row when it still holds its file, else the first row with that
+    // file; -1 when the file has left the list.
+    int rowOf(const MarkedEntry &entry, int shift) const;
     void wireControls();
     // Key releases of the list go to the shortcuts; the background, title and
     // title icon drag the window with the main window along.
@@ -141,6 +152,7 @@ private:
     void addFolderFiles(const QString &folder, const std::function<void(const QString &title)> &alreadyListed);
 
     int m_busy = 0;
+    bool m_listHadFocus = false;
 
     // Rename work texts of the current entry.
     QString m_alterPath;      // the entry's path when the dialog opened

@@ -6,6 +6,7 @@
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
+#include "core/windowHold.h"
 #include "playback/Main.h"
 #include "playback/player.h"
 #include "platform/charset.h"
@@ -43,48 +44,64 @@ QString deletionLogHead()
 
 } // namespace
 
+QList<playList_Form::MarkedEntry> playList_Form::markedEntries(bool all) const
+{
+    QList<MarkedEntry> marked;
+    for (int i = 0; i < List1->ListCount(); ++i)
+        if (all || playList_Item->Selected(i))
+            marked.append({i, List1->List(i)});
+    return marked;
+}
+
+int playList_Form::rowOf(const MarkedEntry &entry, int shift) const
+{
+    const int expected = entry.row - shift;
+    if (expected >= 0 && expected < List1->ListCount() && List1->List(expected) == entry.path)
+        return expected;
+    for (int i = 0; i < List1->ListCount(); ++i)
+        if (List1->List(i) == entry.path)
+            return i;
+    return -1;
+}
+
 void playList_Form::delOne(int style, bool selectedAll)
 {
     const bool fromDisk = style == 1;
+    // The entries are those marked when the user asked: while the question
+    // waits, the player moves on and selects the next track, and that is not
+    // the file the user meant to delete.
+    const QList<MarkedEntry> marked = markedEntries(selectedAll);
     QString question = QStringLiteral("是否决定该操作？");
-    if (fromDisk) {
-        const int n = selectedAll ? playList_Item->ListCount() : playList_Item->SelCount();
-        question += QStringLiteral("\r\n\r\n从硬盘删除 %1 个文件（移到回收站）。").arg(n);
-    }
+    if (fromDisk)
+        question += QStringLiteral("\r\n\r\n从硬盘删除 %1 个文件（移到回收站）。").arg(marked.size());
     if (msgbox::show(question, msgbox::YesNo, saveOrOpenFile::programTitle(), this) != msgbox::Yes)
         return;
     QPointer<playList_Form> guard(this);
-    // The busy state keeps the selection still while entries are taken off.
+    // The busy state keeps the list still while entries are taken off.
     controlEnabled(false);
     show_Wait(QString(), QString());
     if (fromDisk) {
         close_Music(0);
         if (!guard)
             return;
-        if (selectedAll)
-            playList_Item->selectAll();
     }
-    const int selected = playList_Item->SelCount();
-    if (selected == 0) {
+    if (marked.isEmpty()) {
         hide_Wait();
         controlEnabled(true);
         return;
     }
     QString log = deletionLogHead();
-    int from = 0;
-    for (int k = 0; k < selected; ++k) {
+    int removed = 0;
+    for (const MarkedEntry &entry : marked) {
         doEvents();
         if (!guard)
             return;
-        int index = -1;
-        for (int i = from; i < playList_Item->ListCount(); ++i)
-            if (playList_Item->Selected(i)) {
-                index = i;
-                break;
-            }
+        // An entry whose file has left the list since is skipped.
+        const int index = rowOf(entry, removed);
         if (index < 0)
-            break;
-        from = index;
+            continue;
+        if (index <= entry.row - removed)
+            ++removed;
         const QString path = List1->List(index);
         if (!fromDisk) {
             show_Wait(QStringLiteral("Delete (to delete from the list),Please wait..."), path);
@@ -133,16 +150,13 @@ void playList_Form::Alter_Click()
     m_alterExt = extDot < 0 ? QString() : fileName.mid(extDot);
 
     listControl_Jieguo.clear();
-    setEnabled(false);
     listControl_Form *dialog = forms::get<listControl_Form>();
+    windowHold::hold(dialog, {this, forms::existing<Main>()});
     dialog->title->setCaption(alterName_Title);
     dialog->showText->setCaption(alterName_Prompt);
     dialog->jieGuo->setText(m_alterAfterDot.trimmed());
     dialog->cotorl = 2;
     dialog->showDialog();
-    setEnabled(false);
-    if (Main *m = forms::existing<Main>())
-        m->setEnabled(false);
 }
 
 void playList_Form::alter_Jieguo()
@@ -199,6 +213,9 @@ void playList_Form::to_Folder()
         msgbox::show(selectFile_Error, msgbox::Critical, error_Title, this);
         return;
     }
+    // The files are those marked now: the folder picker waits for the user
+    // while the player may move the selection on.
+    const QList<MarkedEntry> marked = markedEntries(false);
     QPointer<playList_Form> guard(this);
     controlEnabled(false);
     Main *main = forms::existing<Main>();
@@ -211,10 +228,10 @@ void playList_Form::to_Folder()
         if (!guard)
             return;
         if (!target.isEmpty()) {
-            for (int i = 0; i < playList_Item->ListCount(); ++i) {
-                if (!playList_Item->Selected(i))
+            for (const MarkedEntry &entry : marked) {
+                if (rowOf(entry, 0) < 0)
                     continue;
-                const QString path = List1->List(i);
+                const QString &path = entry.path;
                 show_Wait(QStringLiteral("CopyFile To：") + target, QStringLiteral("From：") + path);
                 waitAdd->repaint();
                 file_Copy(path, target);

@@ -6,6 +6,7 @@
 #include "core/fileShell.h"
 #include "core/formLinks.h"
 #include "core/publciParameter.h"
+#include "core/windowHold.h"
 #include "playback/Main.h"
 #include "playback/player.h"
 #include "platform/units.h"
@@ -278,11 +279,8 @@ void playList_Form::Search_Click()
     dialog->showText->setCaption(searchList_Prompt);
     dialog->jieGuo->clear();
     dialog->cotorl = 1;
-    setEnabled(false);
+    windowHold::hold(dialog, {this, forms::existing<Main>()});
     dialog->showDialog();
-    setEnabled(false);
-    if (Main *m = forms::existing<Main>())
-        m->setEnabled(false);
 }
 
 void playList_Form::search_Jieguo()

@@ -2,6 +2,7 @@
 
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
+#include "core/saveFailure.h"
 #include "playback/Main.h"
 #include "playback/player.h"
 #include "platform/charset.h"
@@ -66,7 +67,9 @@ bool save_PlayList()
     for (int i = 0; i < form->List1->ListCount(); ++i)
         list << form->List1->List(i);
     QString error;
-    if (!writeFileAtomically(playListPath(), formatPlayList(list), &error)) {
+    const bool saved = writeFileAtomically(playListPath(), formatPlayList(list), &error);
+    saveFailure::report(playListPath(), saved, saveFailure::playListText(QDir::toNativeSeparators(playListPath())));
+    if (!saved) {
         qCWarning(lcPlaylistFile) << "playlist not saved:" << playListPath() << error;
         return false;
     }

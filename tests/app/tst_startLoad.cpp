@@ -2,11 +2,13 @@
 // failing step does not stop it, and the safe-boot warning.
 #include "appearance/language_Set_Table.h"
 #include "core/folderSet.h"
+#include "core/onlineSettings.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "app/startLoad_Form.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/tray.h"
@@ -45,6 +47,9 @@ class tst_startLoad : public QObject
 private slots:
     void initTestCase()
     {
+        // Before any window is made, as a user's settings are there before the start.
+        QVERIFY(profile::writeString(QStringLiteral("identity"), QStringLiteral("urlInfoAbout"),
+                                     QStringLiteral("https://maker.example/"), online_Ini_File()));
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             boxes << r.text;
             return int(msgbox::Ok);
@@ -67,6 +72,16 @@ private slots:
         if (auto *main = forms::existing<Main>())
             main->hide();
         QTest::qWait(20);
+    }
+
+    // The maker's web address from the settings shows under the main window.
+    void makersWebAddressShows()
+    {
+        start();
+        Main *main = forms::existing<Main>();
+        QVERIFY(main->isVisible());
+        QCOMPARE(main->link->caption(), QStringLiteral("https://maker.example/"));
+        QVERIFY(main->link->isVisible());
     }
 
     void leavesThePlayerReady()
@@ -212,7 +227,8 @@ private slots:
     }
 
     // A settings file that cannot be read is kept as .bad and reported once,
-    // naming the kept file; what interrupted saves left behind is removed.
+    // naming the kept file; what interrupted saves left behind is removed,
+    // the user's own copies stay.
     void corruptSettingsReportedAndLeftoversRemoved()
     {
         const QString reg = registry::filePath();
@@ -226,9 +242,9 @@ private slots:
         put(reg, junk);
         QFile::remove(reg + ".bad");
         const QString leftover = reg + ".dqtmp-Ab12Cd";
-        const QString oldLeftover = reg + ".Xy34Zw";
+        const QString ownCopy = reg + ".Xy34Zw";
         put(leftover, "half a file");
-        put(oldLeftover, "half a file");
+        put(ownCopy, "the user's copy");
 
         start();
         QCOMPARE(readAllOf(reg + ".bad"), junk);
@@ -237,13 +253,52 @@ private slots:
         QVERIFY2(told.first().contains(QDir::toNativeSeparators(reg + ".bad")), qPrintable(told.first()));
         QVERIFY(told.first().contains(QStringLiteral("默认设置")));
         QVERIFY(!QFileInfo::exists(leftover));
-        QVERIFY(!QFileInfo::exists(oldLeftover));
+        QCOMPARE(readAllOf(ownCopy), QByteArray("the user's copy"));
         QVERIFY(forms::existing<Main>()->isVisible());
 
         // The next start has a good file again: nothing to say.
         QVERIFY(forms::unload(forms::existing<startLoad_Form>()));
         start();
         QVERIFY(boxes.filter(QStringLiteral(".bad")).isEmpty());
+    }
+
+    // The user's backups and copies beside the player's files survive the
+    // start, in the player's folders and in the folders the user chose; only
+    // our own temporaries go, and in a folder the user chose only those a
+    // killed write left on record.
+    void userFilesSurviveStartUp()
+    {
+        start();
+        QVERIFY(forms::unload(forms::existing<startLoad_Form>()));
+        const QString chosen = QDir::homePath() + QStringLiteral("/My Music/lists");
+        QDir().mkpath(chosen);
+        const QString settings = QFileInfo(registry::filePath()).absolutePath();
+        const QString ownList = folderSet::defaultFolder(1), ownLyrics = folderSet::defaultFolder(0);
+        const QStringList mine{settings + "/dqPlayer.reg.backup", settings + "/dqPlayer.ini.oldone",
+                               ownList + "/dqPlayList.m3u.backup", ownList + "/dqPlayList.m3u.2024q1",
+                               ownLyrics + "/song.lrc.backup", ownLyrics + "/dqPlay.tmp.abc123",
+                               chosen + "/dqPlayList.m3u.backup", chosen + "/dqPlayList.m3u.2024q1",
+                               chosen + "/.dqtmp-Ab12Cd"};
+        const QStringList ours{settings + "/.dqtmp-Qw12Er", ownList + "/dqPlayList.m3u.dqtmp-Zx34Cv"};
+        for (const QString &path : mine + ours) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        const QString playSet = QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet");
+        auto chooseFolders = [&](const QString &folder) {
+            for (const char *name : {"PlayListSaveFolder", "LrcSaveFolder", "PlayCacheSaveFolder"})
+                QCOMPARE(registry::setString(playSet, QLatin1String(name), folder.toUtf8()), long(registry::Success));
+        };
+        chooseFolders(chosen);
+
+        start();
+        chooseFolders(QString());
+        for (const QString &path : mine)
+            QVERIFY2(readAllOf(path) == "kept", qPrintable(path));
+        for (const QString &path : ours)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     }
 
     // The notice in each language names the kept file.

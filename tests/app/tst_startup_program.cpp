@@ -9,10 +9,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <csignal>
 
 namespace {
 
@@ -131,6 +134,14 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// Running (an ended child not yet reaped by its shell counts as ended).
+bool alive(qint64 pid)
+{
+    const QString stat = readText(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(u')');
+    return close > 0 && stat.mid(close + 2, 1) != u"Z";
+}
+
 } // namespace
 
 class tst_startup_program : public QObject
@@ -243,6 +254,88 @@ private slots:
         const bool noCard = wave_out::deviceCount() == 0;
         QCOMPARE(home.boxes().filter(warning).size(), noCard ? 1 : 0);
         QCOMPARE(player.log().contains("no sound card: the sound test is hidden"), noCard);
+    }
+
+    // Two copies started in the same millisecond: exactly one goes on, the
+    // other says that one runs and ends, every time.
+    void twoCopiesInTheSameMillisecond()
+    {
+        for (int round = 0; round < 4; ++round) {
+            Home home;
+            QProcess pair;
+            pair.setProcessEnvironment(home.environment());
+            pair.setWorkingDirectory(home.dir.path());
+            // One shell starts both, one right after the other.
+            pair.start("sh", {"-c", "\"$0\" >a.log 2>&1 & echo $!; \"$0\" >b.log 2>&1 & echo $!; wait",
+                              QStringLiteral(DQ_PLAYER_EXE)});
+            QVERIFY(pair.waitForStarted());
+            QByteArray pids;
+            while (pids.count('\n') < 2 && pair.waitForReadyRead(30000))
+                pids += pair.readAllStandardOutput();
+            const QList<QByteArray> ids = pids.trimmed().split('\n');
+            QCOMPARE(ids.size(), 2);
+            const qint64 a = ids[0].toLongLong(), b = ids[1].toLongLong();
+            const auto cleanup = qScopeGuard([&] {
+                ::kill(pid_t(a), SIGKILL);
+                ::kill(pid_t(b), SIGKILL);
+                pair.waitForFinished(10000);
+            });
+            const auto logOf = [&home](const char *name) { return readText(home.dir.path() + "/" + name); };
+            // One ends after its box, the other shows its main window.
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 120000) {
+                const bool oneEnded = alive(a) != alive(b);
+                const bool oneShown = logOf("a.log").contains("main window exposed") || logOf("b.log").contains("main window exposed");
+                if (oneEnded && oneShown)
+                    break;
+                QVERIFY2(alive(a) || alive(b), qPrintable(logOf("a.log") + logOf("b.log")));
+                QTest::qWait(100);
+            }
+            QVERIFY2(alive(a) != alive(b), qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(alive(a)).arg(alive(b))));
+            const QString survivor = logOf(alive(a) ? "a.log" : "b.log");
+            QVERIFY2(survivor.contains("main window exposed"), qPrintable(survivor));
+            QVERIFY(!logOf(alive(a) ? "b.log" : "a.log").contains("main window exposed"));
+            QCOMPARE(home.boxes().filter(alreadyRunning).size(), 1);
+        }
+    }
+
+    // The program users run takes no answer from its environment: the box
+    // about unreadable settings is shown on screen, however the test seams'
+    // variables are set, and nothing is logged.
+    void productAnswersNothingFromItsEnvironment()
+    {
+        Home home;
+        const QString reg = home.home() + "/.config/DQ SoftWare/dqPlayer/dqPlayer.reg";
+        QDir().mkpath(QFileInfo(reg).absolutePath());
+        QFile bad(reg);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\X\r\n");
+        bad.close();
+        QProcess player;
+        QProcessEnvironment env = home.environment();
+        env.insert("DQ_MSGBOX_ANSWER", "6");
+        env.insert("DQ_DIALOG_ANSWER", home.dir.path() + "/answers");
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(QStringLiteral(DQ_PRODUCT_EXE), {});
+        QVERIFY(player.waitForStarted());
+        const auto cleanup = qScopeGuard([&] {
+            player.kill();
+            player.waitForFinished(5000);
+        });
+        QElapsedTimer t;
+        t.start();
+        bool boxShown = false;
+        while (!boxShown && player.state() == QProcess::Running && t.elapsed() < 120000) {
+            for (const XWindow &w : playerWindows())
+                boxShown = boxShown || (w.viewable && w.size != QSize(383, 157) && w.size != QSize(283, 385));
+            if (!boxShown)
+                QTest::qWait(200);
+        }
+        QVERIFY2(boxShown, qPrintable(QString::fromUtf8(player.readAll())));
+        QVERIFY(!QFileInfo::exists(home.boxLog()));
+        QVERIFY(!QString::fromUtf8(player.readAll()).contains("main window exposed"));
     }
 
     // Copies are recognised by the name inside the program, not the file name.

@@ -8,7 +8,7 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 using namespace programDriver;
@@ -19,6 +19,8 @@ class tst_update_program : public QObject
 
 private slots:
     void selfUpdateStartsTheNewProgram();
+    void slowUpdateServerDoesNotHoldTheStart_data();
+    void slowUpdateServerDoesNotHoldTheStart();
     void newsPanelAtStart_data();
     void newsPanelAtStart();
 
@@ -93,6 +95,72 @@ void tst_update_program::selfUpdateStartsTheNewProgram()
     QVERIFY2(QFile::exists(dir.path() + u"/run/dqplayer/RestartDqPlayer.tmp"_s), qPrintable(log.right(3000)));
     const QString boxes = QString::fromUtf8(readAll(dir.path() + u"/boxes.log"_s));
     QVERIFY2(boxes.contains(u"9.8.7】？"_s) && boxes.contains(u"修正"_s), qPrintable(boxes));
+}
+
+void tst_update_program::slowUpdateServerDoesNotHoldTheStart_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("program sent a byte a second") << u"trickle"_s;
+    QTest::newRow("description never answered") << u"silent"_s;
+}
+
+// Automatic update on and an update server that takes for ever: the main
+// window shows and takes input all the same, while the check goes on behind
+// it; a part an earlier download left is gone.
+void tst_update_program::slowUpdateServerDoesNotHoldTheStart()
+{
+    QFETCH(QString, server);
+    if (xdotool({"version"}).isEmpty())
+        QSKIP("xdotool is not installed");
+    QTemporaryDir root;
+    FixtureServer fixture;
+    QVERIFY2(fixture.start(root.path()), qPrintable(fixture.error()));
+    TestSigner signer;
+    QVERIFY(signer.ok());
+    const QByteArray program = readAll(QStringLiteral(DQ_PROBE_NEW));
+    QVERIFY(writeFile(root.path() + u"/files/dqplayer"_s, program));
+    QVERIFY(writeFile(root.path() + u"/files/dqplayer.sig"_s, signer.sign(program)));
+    QVERIFY(writeFile(root.path() + u"/update.ini"_s,
+                      u"[check]\r\nvesion=9.8.7\r\ndownload=%1\r\n"_s.arg(fixture.url(u"/files/dqplayer"_s)).toUtf8()));
+    if (server == u"trickle")
+        fixture.set(u"/files/dqplayer"_s, {{u"drip"_s, u"1000"_s}, {u"chunk"_s, u"1"_s}});
+    else
+        fixture.set(u"/source/softwareDate/dqPlayerUpdate.php"_s, {{u"stall"_s, u"600000"_s}});
+
+    QTemporaryDir dir;
+    prepare(dir, "\"AutoUpadate\"=\"1\"\r\n\"AutoShowWelcome\"=\"0\"\r\n");
+    const QString home = dir.path() + u"/home"_s;
+    const QString bin = dir.path() + u"/bin"_s;
+    QDir().mkpath(bin);
+    QVERIFY(QFile::copy(QStringLiteral(DQ_PLAYER_EXE), bin + u"/dqplayer"_s));
+    QVERIFY(writeFile(bin + u"/dqPlayer [9.8.6].part"_s, "the half of an earlier download"));
+    QVERIFY(writeFile(bin + u"/dqPlayer.ini"_s,
+                      u"[online]\nupdate=%1\n[network]\nassume=online\n[update]\npublisher_key=%2\n"_s
+                          .arg(fixture.base(), QString::fromLatin1(signer.publicKeyBase64()))
+                          .toUtf8()));
+
+    QProcess player;
+    QProcessEnvironment env = environment(home, dir.path());
+    env.insert("DQ_MSGBOX_ANSWER", "6"); // Yes to the download
+    player.setProcessEnvironment(env);
+    player.setProcessChannelMode(QProcess::MergedChannels);
+    player.start(bin + u"/dqplayer"_s, {});
+    QVERIFY(player.waitForStarted(60000));
+    const auto cleanup = qScopeGuard([&] {
+        if (player.state() != QProcess::NotRunning) {
+            player.kill();
+            player.waitForFinished(5000);
+        }
+    });
+    Window main;
+    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+    // The check is under way behind the shown window.
+    const QString waitedOn = server == u"trickle" ? u"/files/dqplayer"_s : u"/source/softwareDate/"_s;
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.requested(waitedOn).isEmpty(), 60000);
+    QVERIFY(isShown(main.id));
+    QCOMPARE(player.state(), QProcess::Running);
+    QVERIFY(!QFile::exists(bin + u"/dqPlayer [9.8.6].part"_s));
+    QVERIFY(!QFile::exists(bin + u"/dqPlayer [9.8.7]"_s));
 }
 
 void tst_update_program::newsPanelAtStart_data()

@@ -12,6 +12,8 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "fullDisk.h"
+#include <sys/inotify.h>
+#include <unistd.h>
 #include "lyrics/lrcForm.h"
 #include "platform/app.h"
 #include "platform/charset.h"
@@ -350,9 +352,9 @@ private slots:
         if (opener == "image")
             QTest::mouseClick(m->playSet_Button, Qt::LeftButton, {}, QPoint(2, 2));
         else if (opener == "ctrl+s main")
-            shortcut_Key_Down(83, 2, "Main");
+            QTest::keyClick(m, Qt::Key_S, Qt::ControlModifier);
         else if (opener == "ctrl+s playlist")
-            shortcut_Key_Down(83, 2, "playList_Form");
+            QTest::keyClick(list->playList_Item, Qt::Key_S, Qt::ControlModifier);
         else
             open_PlaySet_Help();
         QVERIFY(w->isVisible());
@@ -368,10 +370,8 @@ private slots:
             QTest::mouseClick(w->close, Qt::LeftButton, {}, QPoint(2, 2));
         else if (closer == "window manager")
             w->windowManager_Close();
-        else {
-            int key = 83;
-            w->Form_KeyUp(key, 2);
-        }
+        else
+            QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
         QVERIFY(forms::isLoaded<playSetForm>()); // never unloaded
         QVERIFY(!w->isVisible());
         QVERIFY(m->isEnabled());
@@ -383,9 +383,8 @@ private slots:
     void dialogKeys_onlyCtrlS()
     {
         open_PlaySet_Form();
-        for (int key : {123, 27, 83}) {
-            int k = key;
-            w->Form_KeyUp(k, 0);
+        for (Qt::Key key : {Qt::Key_F12, Qt::Key_Escape, Qt::Key_S}) {
+            QTest::keyClick(w, key);
             QVERIFY(w->isVisible());
         }
         w->qx_Click();
@@ -473,23 +472,23 @@ private slots:
                 w->abount->Click();
             else
                 open_About_Form(hand);
-        } else if (hand == "playList_Form" || hand == "Main") {
-            shortcut_Key_Down(123, 0, hand);
+        } else if (hand == "playList_Form") {
+            QTest::keyClick(list->playList_Item, Qt::Key_F12);
+        } else if (hand == "Main") {
+            QTest::keyClick(m, Qt::Key_F12);
         } else {
             open_About_Form(hand);
         }
         QVERIFY(about->isVisible());
         QCOMPARE(about->hand, hand);
         QVERIFY(!m->isEnabled());
-        int esc = 27;
-        about->Form_KeyUp(esc, 0);
+        QTest::keyClick(about, Qt::Key_Escape);
         QVERIFY(about->isVisible()); // Esc does nothing
         if (closer == "close")
             QTest::mouseClick(about->close, Qt::LeftButton, {}, QPoint(2, 2));
-        else if (closer == "f12") {
-            int key = 123;
-            about->Form_KeyUp(key, 0);
-        } else
+        else if (closer == "f12")
+            QTest::keyClick(about, Qt::Key_F12);
+        else
             about->windowManager_Close();
         QVERIFY(!about->isVisible());
         QCOMPARE(m->isEnabled(), pairBack);
@@ -543,6 +542,40 @@ private slots:
             QVERIFY(about->isVisible());
         }
         about->close_Click();
+    }
+
+    // Apply rewrites the settings file once, however many values change.
+    void applyWritesTheSettingsFileOnce()
+    {
+        w->language_Load(0);
+        w->yy_Click();
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(::inotify_add_watch(watch, QFile::encodeName(dir.filePath("config")).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        w->language_Load(1);
+        w->isAutoPlay->setChecked(!w->isAutoPlay->isChecked());
+        w->Play_Random->setChecked(true);
+        w->desktopLrc_AutoOpen->setChecked(!w->desktopLrc_AutoOpen->isChecked());
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTest::mouseClick(w->yy, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(language_Value, 1);
+        int renames = 0;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (char *at = buffer; at < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if ((event->mask & IN_MOVED_TO) && event->len && QByteArray(event->name) == "dqPlayer.reg")
+                    ++renames;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        ::close(watch);
+        QCOMPARE(renames, 1);
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(stored("Language"), QByteArray("1"));
+        w->language_Load(0);
+        w->yy_Click();
     }
 
     void failedStoreWrite_showsErrorKeepsStoredLanguage_data() { fullDisk::addRows(); }

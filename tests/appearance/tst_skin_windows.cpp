@@ -2,10 +2,10 @@
 // designed places it keeps, pictures shared with their source (one
 // rendering), exactly the listed controls with the hand cursor, the video
 // window's close image at its current right edge, the mini window's rows
-// and fills, and the news panel's tabs and frames. Windows that are known
-// to the skin only by name are stood in for by small fixtures carrying the
-// named controls at their designed places.
+// and fills, and the news panel's tabs and frames, and the windows the skin
+// knows only by name.
 #include "app/windowList.h"
+#include "appearance/aboutForm.h"
 #include "appearance/skin.h"
 #include "appearance/skinSet.h"
 #include "core/Controls.h"
@@ -71,38 +71,13 @@ T *put(QWidget *parent, const QString &name, double l, double t, double w, doubl
     return c;
 }
 
-// A window the skin knows only by its form name.
-template <int N>
-class Fixture : public Form
-{
-public:
-    Fixture() { setWindowFlag(Qt::FramelessWindowHint); }
-};
-
-using MiniFixture = Fixture<1>;
-using LrcSearchFixture = Fixture<2>;
-using SongSearchFixture = Fixture<3>;
-using SettingsFixture = Fixture<4>;
-using AboutFixture = Fixture<5>;
-
-// The real window of that name when it is loaded, else the fixture.
-Form *realWindow(const char *formName)
+// The loaded window of that form name (the skin pass loads every window).
+Form *loaded(const char *formName)
 {
     for (Form *f : forms::all())
         if (f->objectName() == QLatin1String(formName) || QLatin1String(f->metaObject()->className()) == formName)
             return f;
     return nullptr;
-}
-
-template <class F>
-Form *fixture(const char *formName, double width, double height)
-{
-    if (Form *real = realWindow(formName))
-        return real;
-    F *f = forms::get<F>();
-    f->setObjectName(QLatin1String(formName));
-    f->Move(0, 0, width, height);
-    return f;
 }
 
 // The standard title bar's three controls, with a title label of `titleHeight`.
@@ -249,7 +224,8 @@ private slots:
 
     void mini_rowsFillsAndCursors()
     {
-        auto *f = fixture<MiniFixture>("miniForm", 10515, 690);
+        Form *f = loaded("miniForm");
+        QVERIFY(f);
         Image *title_ICO = put<Image>(f, "title_ICO", 120, 120, 480, 480);
         title_ICO->setStretch(true);
         Image *bar = put<Image>(f, "load_Played_BG", 7080, 75, 2415, 135);
@@ -420,9 +396,10 @@ private slots:
     {
         auto *list = forms::get<playList_Form>();
         for (const auto &[formName, make] : QList<QPair<const char *, Form *(*)()>>{
-                 {"search_Lrc_Internet_Form", [] { return fixture<LrcSearchFixture>("search_Lrc_Internet_Form", 6990, 4860); }},
-                 {"search_Song_Internet_Form", [] { return fixture<SongSearchFixture>("search_Song_Internet_Form", 6960, 4860); }}}) {
+                 {"search_Lrc_Internet_Form", [] { return loaded("search_Lrc_Internet_Form"); }},
+                 {"search_Song_Internet_Form", [] { return loaded("search_Song_Internet_Form"); }}}) {
             Form *f = make();
+            QVERIFY2(f, formName);
             titleBar(f, 255, 6000);
             const double closeLeft = twips::left(named(f, "close"));
             for (const char *name : {"P1", "P2", "P3", "P4"})
@@ -437,7 +414,8 @@ private slots:
             QCOMPARE(handsOf(f), QSet<const QWidget *>{named(f, "close")});
         }
 
-        auto *set = fixture<SettingsFixture>("playSetForm", 6810, 5505);
+        Form *set = loaded("playSetForm");
+        QVERIFY(set);
         titleBar(set, 255, 6400);
         const double setCloseLeft = twips::left(named(set, "close"));
         put<Image>(set, "playSet_Resume", 240, 5000, 360, 360);
@@ -456,10 +434,9 @@ private slots:
         }
         QCOMPARE(handsOf(set), hands);
 
-        auto *about = fixture<AboutFixture>("aboutForm", 8595, 5700);
+        Form *about = loaded("aboutForm");
+        QVERIFY(about);
         Image *icon = put<Image>(about, "title_ICO", 240, 120, 450, 450);
-        if (about == static_cast<Form *>(forms::existing<AboutFixture>())) // a stretched design icon
-            icon->setStretch(true);
         Label *title = put<Label>(about, "title", 840, 240, 3000, 255);
         put<Image>(about, "close", 8100, 0, 375, 315);
         const QRectF iconPlace = twipsRect(icon), titlePlace = twipsRect(title);
@@ -478,21 +455,27 @@ private slots:
     }
 
     // A window or control that is missing is passed over: the rest of the
-    // procedure and of the pass still run.
+    // procedure still runs, and a window known only by name is not loaded
+    // for it.
     void missingControlsAreSkipped()
     {
-        if (!forms::existing<AboutFixture>())
-            QSKIP("the real about dialog is loaded");
-        forms::unload<AboutFixture>();
+        forms::unload<aboutForm>();
         QCoreApplication::processEvents();
-        skin_Set_aboutForm(); // no window of that name: nothing to do
-        auto *f = forms::get<AboutFixture>();
-        f->setObjectName(QStringLiteral("aboutForm"));
-        put<Image>(f, "close", 100, 0, 375, 315);
-        skin_Set_aboutForm(); // no title icon
-        QCOMPARE(keyOf(named(f, "close")), m->closeButton->picture().cacheKey());
-        QVERIFY(hasHand(named(f, "close")));
+        QVERIFY(!loaded("aboutForm"));
+        skin_Set_aboutForm();
+        QVERIFY(!loaded("aboutForm"));
+
+        aboutForm *f = forms::get<aboutForm>();
+        delete f->title_ICO;
+        f->title_ICO = nullptr;
+        f->close->setPicture(QImage());
+        f->close->unsetCursor();
+        skin_Set_aboutForm();
+        QVERIFY(!named(f, "title_ICO"));
+        QCOMPARE(keyOf(f->close), m->closeButton->picture().cacheKey());
+        QVERIFY(hasHand(f->close));
         QVERIFY(skin::picture(QStringLiteral("no such picture")).isNull());
+        forms::unload<aboutForm>();
     }
 
 private:

@@ -149,7 +149,12 @@ private slots:
         QTest::newRow("leave") << "move 10 10; tick*3; leave" << 0 << 90 << true << "hot" << 0 << 1;
         QTest::newRow("leave, fade back one level a tick") << "move 10 10; tick*3; leave; tick*2"
                                                            << 0 << 92 << true << "fore" << 0 << 1;
-        QTest::newRow("leave when idle does not restart") << "move 10 10; tick*10; leave" << 0 << 0 << false << "hot" << 0 << 1;
+        // The clock stopped itself after the hover's fade: leaving starts it
+        // again, so neither the lit face nor the hot caption stays.
+        QTest::newRow("leave when idle restarts the fade") << "move 10 10; tick*10; leave" << 0 << 0 << true << "hot" << 0 << 1;
+        QTest::newRow("leave when idle, fade back") << "move 10 10; tick*10; leave; tick" << 0 << 1 << true << "fore" << 0 << 1;
+        QTest::newRow("left after a click, fade back")
+            << "move 10 10; press 10 10; release 10 10; tick*10; leave; tick*2" << 0 << 2 << true << "fore" << 1 << 1;
         QTest::newRow("back over after leaving") << "move 10 10; tick*10; leave; move 10 10" << 1 << 0 << true << "hot" << 0 << 1;
         QTest::newRow("speed 0 never ends") << "speed 0; move 10 10; tick*300" << 1 << 0 << true << "hot" << 0 << 0;
         QTest::newRow("speed 255 ends at once") << "speed 255; move 10 10; tick" << 3 << 0 << true << "hot" << 0 << 0;

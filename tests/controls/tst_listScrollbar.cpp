@@ -27,16 +27,20 @@ listScrollbar::Design searchDesign()
             QRectF(6470, 3870, 255, 255)};
 }
 
-// A window with one list and its scrollbar.
+// A window with one list and its scrollbar. The list's box holds `rowsShown`
+// rows of its font unless a box height in pixels is given.
 struct Fixture {
-    explicit Fixture(int rowsShown, const listScrollbar::Design &design = playlistDesign())
+    explicit Fixture(int rowsShown, const listScrollbar::Design &design = playlistDesign(), int boxHeight = 0)
         : rows(rowsShown)
     {
         window.setFont(QFont(QStringLiteral("Arial"), 8));
-        window.resize(500, 400);
+        window.resize(500, 600);
         list = new QListWidget(&window);
         list->setFont(QFont(QStringLiteral("Arial"), 8));
         list->setGeometry(units::twipsRect(240, 600, 6255, 3600));
+        if (boxHeight <= 0)
+            boxHeight = rows * QFontMetrics(window.font()).height() + 2 * list->frameWidth();
+        list->resize(list->width(), boxHeight);
         for (auto **p : {&P1, &P2, &P3, &P4})
             *p = new QWidget(&window);
         bar = new listScrollbar(list, P1, P2, P3, P4, design, [this] { return rows; }, &tag, &dragStartY);
@@ -82,6 +86,7 @@ private slots:
     void rowUnderPointer_data();
     void rowUnderPointer();
     void listShowsExactlyItsRows();
+    void tallRowsShowWhatFitsTheBox();
     void arrowsAndVisibility_data();
     void arrowsAndVisibility();
     void thumbPlacesList_data();
@@ -150,6 +155,32 @@ void tst_listScrollbar::listShowsExactlyItsRows()
         QCOMPARE(list_TopIndex(f.list), 40 - rows);
         QVERIFY(!f.list->verticalScrollBar()->isVisible());
     }
+}
+
+// Rows taller than the ones the box was drawn for (the playlist's 17 rows in
+// 240 pixels): the list keeps its box and shows the whole rows that fit,
+// and the scroll range and the arrows follow from those.
+void tst_listScrollbar::tallRowsShowWhatFitsTheBox()
+{
+    const int box = 240;
+    Fixture f(17, playlistDesign(), box);
+    f.fill(40);
+    const int h = QFontMetrics(f.window.font()).height();
+    const int fit = (box - 2 * f.list->frameWidth()) / h;
+    QVERIFY(fit < 17);
+    QCOMPARE(f.bar->rows(), fit);
+    QCOMPARE(f.list->viewport()->height(), fit * h);
+    QVERIFY(f.list->geometry().bottom() < f.list->y() + box);
+    // The last entry can be scrolled to and is seen whole.
+    for (int i = 0; i < 40; ++i)
+        f.bar->P3_Click();
+    QCOMPARE(list_TopIndex(f.list), 40 - fit);
+    const QRect last = f.list->visualItemRect(f.list->item(39));
+    QVERIFY(f.list->viewport()->rect().contains(last));
+    // A box placed anew (its window laid out again) is the new design box.
+    f.list->resize(f.list->width(), 17 * h + 2 * f.list->frameWidth());
+    f.bar->redraw();
+    QCOMPARE(f.bar->rows(), 17);
 }
 
 void tst_listScrollbar::arrowsAndVisibility_data()

@@ -4,8 +4,10 @@
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
+#include "fullDisk.h"
 #include "lyrics/lrcForm.h"
 #include "core/onlineSettings.h"
+#include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "support/testFiles.h"
@@ -14,7 +16,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -131,6 +133,39 @@ private slots:
         QVERIFY(!save_Play_Set());
         QVERIFY(!QFileInfo::exists(lrcSave_Folder)); // no folders after a failed save
         QVERIFY(!save_Lrc_Font_Set("Desktop"));
+    }
+
+    // The last-played file is saved at every track: on a full disk the user
+    // is told once, and again only after a save went through in between.
+    void lastPlayedOnAFullDiskIsToldOnce_data() { fullDisk::addRows(); }
+    void lastPlayedOnAFullDiskIsToldOnce()
+    {
+        QFETCH(bool, tmpfs);
+        fullDisk::Disk disk(dir.filePath(tmpfs ? "work/fullmount" : "work/fullseam"), tmpfs);
+        DQ_SKIP_UNLESS_READY(disk);
+        QStringList boxes;
+        msgbox::setAnswerer([&boxes](const msgbox::Request &r) {
+            boxes << r.text;
+            return int(msgbox::Ok);
+        });
+        registry::setFilePath(disk.path() + "/dqPlayer.reg");
+        save_LastPlayFileName(QStringLiteral("/音乐/first.mp3"));
+        QVERIFY(disk.fill(0));
+        for (const char *name : {"/音乐/second.mp3", "/音乐/third.mp3"})
+            save_LastPlayFileName(QString::fromUtf8(name));
+        QCOMPARE(boxes, QStringList{QStringLiteral("设置未能保存：无法写入设置文件。")});
+        QCOMPARE(get_LastPlayFileName(), QStringLiteral("/音乐/first.mp3"));
+
+        // Room again, then full again: told again.
+        safe_file::injectWriteFailure(0, -1);
+        QFile::remove(disk.path() + "/filler");
+        save_LastPlayFileName(QStringLiteral("/音乐/fourth.mp3"));
+        QCOMPARE(get_LastPlayFileName(), QStringLiteral("/音乐/fourth.mp3"));
+        QVERIFY(disk.fill(0));
+        save_LastPlayFileName(QStringLiteral("/音乐/fifth.mp3"));
+        QCOMPARE(boxes.size(), 2);
+        msgbox::clearAnswerer();
+        registry::setFilePath(dir.filePath("work/dqPlayer.reg"));
     }
 
     void fontRoundTrip()

@@ -169,8 +169,10 @@ private slots:
     void clicksIgnoredWhileSplashShows()
     {
         add_Tray_Icon(main);
-        startLoad_Form::stepHook() = [](const QString &step) {
+        bool clickedDuringStartUp = false;
+        startLoad_Form::stepHook() = [&clickedDuringStartUp](const QString &step) {
             if (step == "2.1") {
+                clickedDuringStartUp = true;
                 Main *m = forms::get<Main>();
                 m->showMinimized();
                 tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
@@ -180,6 +182,7 @@ private slots:
         forms::get<startLoad_Form>();
         startLoad_Form::stepHook() = nullptr;
         forms::unload<startLoad_Form>();
+        QVERIFY2(clickedDuringStartUp, "start-up never reached the step the click is given in");
     }
 
     void cutTipAndRemoval()

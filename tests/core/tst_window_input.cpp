@@ -14,7 +14,6 @@
 #include "platform/app.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
-#include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -201,6 +200,7 @@ private slots:
         }
 
         QWidget *target = window == QLatin1String("main") ? static_cast<QWidget *>(m) : list->playList_Item;
+        const QPoint mainWasAt = m->pos();
         release(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
 
         if (effect == QLatin1String("disk") || effect == QLatin1String("list")) {
@@ -228,7 +228,8 @@ private slots:
         } else if (effect == QLatin1String("playlist hidden")) {
             QVERIFY(!list->isVisible());
             QVERIFY(!m->playList_Is_Show);
-            QCOMPARE(m->x(), units::twipsToPixels((work_Area.right() * 15.0 - m->Width()) / 2));
+            // The main window is not moved: it stays where the docked pair had it.
+            QCOMPARE(m->pos(), mainWasAt);
             // Already hidden: F8 only brings the main window up.
             const QPoint at = m->pos();
             release(m, Qt::Key_F8, {});
@@ -236,9 +237,8 @@ private slots:
             QCOMPARE(m->pos(), at);
             QVERIFY(m->isVisible());
         } else if (effect.startsWith(QLatin1String("about "))) {
+            // The about box itself holds the two windows (tst_keys_program).
             QCOMPARE(aboutHand, effect.mid(6));
-            QVERIFY(!m->isEnabled());
-            QVERIFY(!list->isEnabled());
         } else if (effect == QLatin1String("settings")) {
             playSetForm *dialog = forms::get<playSetForm>();
             QVERIFY(dialog->isVisible());

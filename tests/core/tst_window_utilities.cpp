@@ -12,7 +12,6 @@
 #include "lyrics/lrcForm.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
-#include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
@@ -29,12 +28,6 @@ void storeSetting(const QString &name, const QString &text)
     QCOMPARE(registry::setString(setControl::playSetKey, name, text.toUtf8()), long(registry::Success));
 }
 
-// The main window's Left when centred on a work area whose right edge is
-// `right` pixels from a screen starting at `originX`.
-double centredLeft(const Main *m, int right, int originX = 0)
-{
-    return (right * 15.0 - m->Width()) / 2 + originX * 15.0;
-}
 } // namespace
 
 class tst_window_utilities : public QObject
@@ -134,10 +127,14 @@ private slots:
 
     void placementIsOnePlace()
     {
+        // The 283-pixel main window on the 1280-pixel screen: centred at
+        // 498.5 (rounded half to even), with the playlist shown half its
+        // width further left so that the pair is centred.
+        QCOMPARE(m->width(), 283);
         m->Move(6000, 2250);
         set_Main_Place(true);
         const QPoint once = m->pos();
-        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1280) - m->Width() / 2));
+        QCOMPARE(m->x(), 357);
         QCOMPARE(m->Top(), 2250.0);
         QCOMPARE(list->Left(), m->Left() + m->Width());
         QCOMPARE(list->Top(), m->Top());
@@ -148,7 +145,7 @@ private slots:
         // Hidden: centred, Top kept, the playlist left where it is.
         const QPoint listAt = list->pos();
         set_Main_Place(false);
-        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1280)));
+        QCOMPARE(m->x(), 498);
         QCOMPARE(m->Top(), 2250.0);
         QCOMPARE(list->pos(), listAt);
 
@@ -166,10 +163,9 @@ private slots:
     {
         window::setScreenOverride(QRect(1280, 0, 1024, 768), QRect(1280, 0, 1024, 740));
         set_Main_Place(false);
-        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1024, 1280)));
+        QCOMPARE(m->x(), 1280 + 370);   // 1280 + (1024 - 283) / 2, rounded half to even
         set_Main_Place(true);
-        QCOMPARE(m->x(), units::twipsToPixels(centredLeft(m, 1024, 1280) - m->Width() / 2));
-        QVERIFY(m->x() >= 1280);
+        QCOMPARE(m->x(), 1280 + 229);
     }
 
     // The playlist button, the dock-only re-show and F8 mixed in any order

@@ -302,6 +302,22 @@ void tst_lrcform::placement()
     QVERIFY(m_form->mask().boundingRect().width() < screen.width());
     m_form->lrc_Text->setVisible(false);
     QVERIFY((m_form->mask() & m_form->rect()).isEmpty());
+    m_form->lrc_Text->setVisible(true);
+
+    // A stored size far past the screen (1000 points) as the settings put it
+    // on the strip: the strip stays a quarter of the work area at most, at
+    // the work area's bottom, and takes its font back when a sane size comes.
+    const QFont before = m_form->lrc_Text->font();
+    QFont huge = before;
+    huge.setPointSize(1000);
+    m_form->lrc_Text->setFont(huge);
+    m_form->lrc_Text->resize(m_form->lrc_Text->width(), QFontMetrics(m_form->lrc_Text->font()).height());
+    m_form->position();
+    QVERIFY(m_form->height() <= area.height() / 4);
+    QVERIFY(m_form->lrc_Text->font().pointSizeF() > 12);
+    QVERIFY(area.contains(m_form->geometry()));
+    m_form->lrc_Text->setFont(before);
+    QCOMPARE(m_form->lrc_Text->font().pointSizeF(), before.pointSizeF());
 }
 
 void tst_lrcform::stripNeverTakesFocus()

@@ -9,11 +9,16 @@
 #include "platform/safe_file.h"
 #include "platform/net/net.h"
 
+#include <QApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+
+#include <QProcess>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 
 using Switches = QList<QPair<QString, QString>>;
@@ -241,13 +246,96 @@ private slots:
         wd.setFileName(target);
         wd.setPakesize(8000);
         QVERIFY(!wd.DownloadToFile("music"));
-        QVERIFY2(rec.folded().endsWith("E7 End0"), qPrintable(rec.folded()));
+        // The disk is full, and says so: no other link would help.
+        QVERIFY2(rec.folded().endsWith("E11 End0"), qPrintable(rec.folded()));
+        QCOMPARE(wd.LastError(), 11);
+        QCOMPARE(dqWininetDown::error_Text(11), QStringLiteral("磁盘空间不足..."));
         QCOMPARE(readFile(target), QByteArray("old song"));
         QCOMPARE(full.files(), QStringList{"song.mp3"});
 
         // The plain download call of the lyrics lookup keeps its old file too.
         QVERIFY(!net::downloadToFile(server.url("/songs/full.mp3"), target, net::Use::Song));
         QCOMPARE(readFile(target), QByteArray("old song"));
+    }
+
+    // Any name the song window accepts (up to 255 bytes) can be written.
+    void longestNamesDownload()
+    {
+        QTemporaryDir dir;
+        for (const int bytes : {243, 250, 255}) {
+            const QString name = QString(bytes - 4, u'a') + QStringLiteral(".mp3");
+            QCOMPARE(QFile::encodeName(name).size(), bytes);
+            dqWininetDown wd;
+            wd.setURL(server.url("/songs/long.mp3"));
+            wd.setFileName(dir.filePath(name));
+            QVERIFY2(wd.DownloadToFile("music"), qPrintable(dqWininetDown::error_Text(wd.LastError())));
+            QCOMPARE(readFile(dir.filePath(name)), generated(40000));
+        }
+    }
+
+    // A link at the song's name, dangling or not, is replaced by the song;
+    // nothing is written where it points.
+    void linkAtTheTargetIsReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("link to a file") << false;
+    }
+    void linkAtTheTargetIsReplaced()
+    {
+        QFETCH(bool, dangling);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("songs"));
+        const QString outside = dir.filePath("outside.txt");
+        if (!dangling)
+            writeFile(outside, "the user's");
+        const QString target = dir.filePath("songs/song.mp3");
+        QVERIFY(QFile::link(outside, target));
+        dqWininetDown wd;
+        wd.setURL(server.url("/songs/linked.mp3"));
+        wd.setFileName(target);
+        QVERIFY(wd.DownloadToFile("music"));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(readFile(target), generated(40000));
+        QCOMPARE(readFile(outside), dangling ? QByteArray("<missing>") : QByteArray("the user's"));
+    }
+
+    // A download killed half-way (kill -9) leaves nothing in a folder of the
+    // user's: the song is unnamed until it is whole; where a file system has
+    // no unnamed files, the next start removes the recorded temporary.
+    void killedDownloadLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed temporary") << true;
+        QTest::newRow("named and recorded") << false;
+    }
+    void killedDownloadLeavesNothing()
+    {
+        QFETCH(bool, unnamed);
+        server.set("/songs/killed.mp3", {{"drip", "200"}, {"chunk", "1000"}});
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("My Music"), records = dir.filePath("records");
+        QDir().mkpath(folder);
+        writeFile(folder + "/mine.mp3.backup", "mine");
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--download-and-wait", server.url("/songs/killed.mp3"), folder + "/song.mp3", records,
+                     unnamed ? "1" : "0"});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        while (!said.contains("downloading") && child.state() == QProcess::Running)
+            if (child.waitForReadyRead(1000))
+                said += child.readAll();
+        QVERIFY2(said.contains("downloading"), said.constData());
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        safe_file::setPendingRecordFolder(records);
+        QCOMPARE(safe_file::removePendingTemporaries(), unnamed ? 0 : 1);
+        safe_file::setPendingRecordFolder(QString());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"mine.mp3.backup"});
     }
 
     void existingFile_data()
@@ -487,5 +575,30 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_download)
+int main(int argc, char **argv)
+{
+    // Child mode for the kill test: download until killed, saying when the
+    // first blocks are in.
+    if (argc == 6 && qstrcmp(argv[1], "--download-and-wait") == 0) {
+        QCoreApplication app(argc, argv);
+        safe_file::setPendingRecordFolder(QString::fromLocal8Bit(argv[4]));
+        safe_file::setUnnamedTemporaries(qstrcmp(argv[5], "1") == 0);
+        dqWininetDown wd;
+        int blocks = 0;
+        QObject::connect(&wd, &dqWininetDown::Progress, [&blocks] {
+            if (++blocks == 2) {
+                std::printf("downloading\n");
+                std::fflush(stdout);
+            }
+        });
+        wd.setURL(QString::fromLocal8Bit(argv[2]));
+        wd.setFileName(QString::fromLocal8Bit(argv[3]));
+        wd.DownloadToFile("music");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    tst_download t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_download.moc"

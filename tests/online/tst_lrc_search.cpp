@@ -10,7 +10,7 @@
 
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using Switches = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Switches)

@@ -17,7 +17,7 @@
 #include "support/testFiles.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +46,8 @@ private slots:
     void quietOutcomes_data();
     void quietOutcomes();
     void secondCheckWhileOneRuns();
+    void tricklingProgramDownload_data();
+    void tricklingProgramDownload();
 
 private:
     void writeSettings(bool withKey = true, const QString &assume = u"online"_s, bool withEndpoint = true);
@@ -532,9 +534,55 @@ void tst_update::secondCheckWhileOneRuns()
     });
     check_Update(true);
     QVERIFY(update::isChecking() == false);
-    QCOMPARE(m_boxes.size(), 1);
+    // The second check says that one runs (and, answered No, lets it go on).
+    QCOMPARE(m_boxes.size(), 2);
+    QCOMPARE(m_boxes[1].text, u"An update check is already running. Cancel it?"_s);
+    QCOMPARE(m_boxes[1].style & 7, int(msgbox::YesNo));
     QCOMPARE(m_server.requested(u"/source/"_s).size(), 1);
     installHooks();
+}
+
+// A server that sends the program a byte a second: the user cancels through
+// a second check, and the download ends at once without a failure box or a
+// file left; without a cancel the overall deadline ends it.
+void tst_update::tricklingProgramDownload_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled from the menu") << true;
+    QTest::newRow("overall deadline") << false;
+}
+void tst_update::tricklingProgramDownload()
+{
+    QFETCH(bool, cancel);
+    const QString files = u"/files/dqplayer"_s;
+    offer(u"9.8.7"_s, m_newProgram, m_signer.sign(m_newProgram));
+    m_server.set(files, {{u"drip"_s, u"1000"_s}, {u"chunk"_s, u"1"_s}});
+    // Older stale parts go at the next start, whatever their version.
+    writeAll(update::programFolder() + u"/dqPlayer [9.8.6].part"_s, "half");
+    update::setProgramDeadline(cancel ? 0 : 4000);
+    QTimer menu;
+    bool cancelAsked = false;
+    if (cancel) {
+        connect(&menu, &QTimer::timeout, this, [&] {
+            if (cancelAsked || m_server.requestedNow(files).isEmpty())
+                return;
+            cancelAsked = true;
+            check_Update(true);
+        });
+        menu.start(100);
+    }
+    check_Update(true);
+    menu.stop();
+    update::setProgramDeadline(0);
+    QVERIFY(!update::isChecking());
+    QCOMPARE(cancelAsked, cancel);
+    QStringList expected{m_boxes.value(0).text};
+    expected << (cancel ? u"An update check is already running. Cancel it?"_s : u"FAILED"_s);
+    QCOMPARE(boxTexts(), expected);
+    QVERIFY(m_launches.isEmpty());
+    QCOMPARE(programFolderEntries(), QStringList{u"dqPlayer [9.8.6].part"_s});
+    update::remove_Stale_Parts();
+    QVERIFY(programFolderEntries().isEmpty());
 }
 
 QTEST_MAIN(tst_update)

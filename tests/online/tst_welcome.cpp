@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +48,7 @@ private slots:
     void advertisements_data();
     void advertisements();
     void listRows();
+    void longTitleLeavesCloseFree();
     void designedLabelsAndLayoutFromThem();
     void reloadShowsOnlyItsOwnItems();
     void retryAfterListFailure();
@@ -295,6 +296,23 @@ void tst_welcome::advertisements()
     QVERIFY(panel()->Timer1->isActive());
 }
 
+// A news title of 999 characters ends before the close button, which stays
+// clickable; the whole title is the tooltip.
+void tst_welcome::longTitleLeavesCloseFree()
+{
+    const QString longTitle(999, u'讯');
+    writeNews({{u"config/title"_s, longTitle}});
+    panel()->Start(false);
+    QVERIFY(m_boxes.isEmpty());
+    welcomeForm *p = panel();
+    QVERIFY(p->isVisible());
+    QVERIFY(p->title->geometry().right() < p->close->x());
+    QVERIFY(p->title->caption().endsWith(QChar(0x2026)));
+    QVERIFY(p->title->toolTip().contains(longTitle));
+    QVERIFY(p->title->width() >= p->title->fontMetrics().horizontalAdvance(p->title->caption()));
+    QCOMPARE(p->childAt(p->close->geometry().center()), p->close);
+}
+
 void tst_welcome::listRows()
 {
     panel()->Start(false);
@@ -477,22 +495,26 @@ void tst_welcome::tickerScrollsALongOne()
 void tst_welcome::links_data()
 {
     QTest::addColumn<QString>("link");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("http") << "http://example.org/a" << true;
-    QTest::newRow("https") << "https://example.org/a?b=c" << true;
-    QTest::newRow("mailto") << "mailto:someone@example.org" << true;
-    QTest::newRow("file") << "file:///etc/passwd" << false;
-    QTest::newRow("path") << "/usr/bin/xterm" << false;
-    QTest::newRow("javascript") << "javascript:alert(1)" << false;
-    QTest::newRow("desktop file") << "/usr/share/applications/x.desktop" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("no host") << "http:///x" << false;
+    QTest::addColumn<QString>("opened"); // empty: nothing opens
+    QTest::newRow("http") << "http://example.org/a" << "http://example.org/a";
+    QTest::newRow("https") << "https://example.org/a?b=c" << "https://example.org/a?b=c";
+    QTest::newRow("mailto") << "mailto:someone@example.org" << "mailto:someone@example.org";
+    QTest::newRow("mailto with an attachment") << "mailto:a@b.org?attach=/home/u/.ssh/id_rsa&subject=x"
+                                               << "mailto:a@b.org";
+    QTest::newRow("mailto with a body") << "mailto:a@b.org?body=hello" << "mailto:a@b.org";
+    QTest::newRow("mailto without an address") << "mailto:?attach=/etc/passwd" << "";
+    QTest::newRow("file") << "file:///etc/passwd" << "";
+    QTest::newRow("path") << "/usr/bin/xterm" << "";
+    QTest::newRow("javascript") << "javascript:alert(1)" << "";
+    QTest::newRow("desktop file") << "/usr/share/applications/x.desktop" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("no host") << "http:///x" << "";
 }
 
 void tst_welcome::links()
 {
     QFETCH(QString, link);
-    QFETCH(bool, opens);
+    QFETCH(QString, opened);
     writeNews({{u"config/providerLink"_s, link.isEmpty() ? u"x"_s : link},
                {u"Advertising/index_0_Link"_s, link},
                {u"databases/databases_0_0_Link"_s, link}});
@@ -500,11 +522,15 @@ void tst_welcome::links()
     welcomeForm *p = panel();
     p->provider_Click();
     p->Advertising_Click();
-    p->databases_Click(0, 0);
-    const int expected = opens ? 3 : 0;
+    // The first row of the list is clicked as the user clicks it.
+    QVERIFY(QTest::qWaitForWindowExposed(p));
+    Label *first = p->databases[0][0];
+    QVERIFY(first->isVisible());
+    QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(2, 2));
+    const int expected = opened.isEmpty() ? 0 : 3;
     QCOMPARE(m_opened.size(), expected);
     for (const QUrl &u : m_opened)
-        QCOMPARE(u, QUrl(link));
+        QCOMPARE(u, QUrl(opened));
 }
 
 void tst_welcome::autoShowStoresTheOpposite()

@@ -1,6 +1,6 @@
 #include "platform/charset.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_charset : public QObject
 {

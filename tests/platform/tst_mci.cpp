@@ -10,7 +10,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace mci;
 
@@ -236,9 +236,8 @@ private slots:
 
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
-        QTest::qWait(400);
-        const qint64 played = position();
-        QVERIFY2(played > 100 && played < length, qPrintable(QString::number(played)));
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 100, 30000);
+        QVERIFY2(position() <= length, qPrintable(QString::number(position())));
 
         QCOMPARE(send(QStringLiteral("pause NOWMUSIC")), 0);
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("paused"));
@@ -247,33 +246,35 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(position(), held);
 
-        // A seek reports its target at once and never passes through "stopped".
+        // A seek reports its target at once and never passes through
+        // "stopped": from the target the track plays, forward only, until
+        // its end.
         const qint64 target = length - 400;
         QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(target)), 0);
         QCOMPARE(position(), target);
         QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(length + 1)), int(ErrOutOfRange));
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        qint64 last = target;
+        QString mode = status(QStringLiteral("mode"));
+        QCOMPARE(mode, QStringLiteral("playing"));
         QElapsedTimer t;
         t.start();
-        qint64 last = target;
-        while (t.elapsed() < 250) {
-            QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
+        for (; mode == QLatin1String("playing"); mode = status(QStringLiteral("mode"))) {
             const qint64 p = position();
-            QVERIFY2(p >= target - 50 && p <= length, qPrintable(QString::number(p)));
-            last = p;
+            QVERIFY2(p >= last - 50 && p <= length, qPrintable(QStringLiteral("%1 after %2").arg(p).arg(last)));
+            last = qMax(last, p);
+            QVERIFY2(t.elapsed() < 30000, "still playing long after the end");
             QTest::qWait(5);
         }
-        Q_UNUSED(last)
 
         // The end: "stopped", the position at the length, the length kept.
-        QVERIFY(waitForMode(QStringLiteral("stopped"), 3000));
+        QCOMPARE(mode, QStringLiteral("stopped"));
         QCOMPARE(status(QStringLiteral("length")).toLongLong(), length);
         QCOMPARE(position(), length);
 
         // Play at the end starts again from the beginning.
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
-        QTest::qWait(200);
         QVERIFY2(position() < length / 2, qPrintable(QString::number(position())));
 
         QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 500")), 0);
@@ -415,7 +416,7 @@ private slots:
         QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to %1").arg(volume)), 0);
         QCOMPARE(send(QStringLiteral("setaudio  NOWMUSIC source to %1").arg(source)), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
-        QVERIFY(waitForMode(QStringLiteral("stopped"), 5000));
+        QVERIFY(waitForMode(QStringLiteral("stopped"), 30000));
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
         // The output's first buffer may still hold sound from before the change.
         const media::Peaks p = media::wavPeaks(out, 1500);

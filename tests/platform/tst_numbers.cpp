@@ -1,7 +1,7 @@
 #include "platform/numbers.h"
 #include "platform/units.h"
 
-#include <QtTest>
+#include <QTest>
 
 class tst_numbers : public QObject
 {

@@ -102,10 +102,14 @@ private slots:
     void earlierInstanceLock()
     {
         const QString folder = scratch.path();
+        // The child has ended (and let go of any lock it took) before the
+        // next ask: however long a loaded machine takes to start it, it is
+        // waited for; a hung child is the test's time-out.
         auto askFromAnotherProcess = [&](const QString &exe) {
             QProcess p;
             p.start(QCoreApplication::applicationFilePath(), {"--ask-lock", folder, exe});
-            p.waitForFinished(10000);
+            if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                return QStringLiteral("child failed: %1").arg(p.errorString());
             return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
         };
         QCOMPARE(askFromAnotherProcess("/opt/a/dqplayer"), QStringLiteral("free"));

@@ -6,10 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
+
+#include <QProcess>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,8 @@ private slots:
     void cleanup()
     {
         safe_file::injectWriteFailure(0, -1);
+        safe_file::setUnnamedTemporaries(true);
+        safe_file::setPendingRecordFolder(QString());
         if (!m_mount.isEmpty())
             fullDisk::unmount(m_mount);
         m_mount.clear();
@@ -119,21 +126,24 @@ private slots:
         QVERIFY(!safe_file::writeFile(m_dir.path() + QStringLiteral("/none/x"), "x"));
     }
 
+    // Start-up clean-up: only names of our own making go, never the user's
+    // backups or copies that merely look like a save's leftover.
     void staleTemporariesAreRemoved()
     {
         const QString dir = m_dir.path() + QStringLiteral("/stale");
         QDir().mkpath(dir);
         const QString outside = m_dir.path() + QStringLiteral("/outside.txt");
         writeBytes(outside, "keep");
-        const QStringList gone{"dqPlayList.m3u.Ab12Cd", "x.lrc.dqtmp-a1B2c3", "dqPlayer.reg.dqtmp-zzzzzz"};
-        const QStringList kept{"dqPlayList.m3u", "song.mp3.abc123", "dqPlayList.m3u.abc12", "notes.dqtmp-abc", "dqPlayList.m3u.link01"};
+        const QStringList gone{".dqtmp-Ab12Cd", "x.lrc.dqtmp-a1B2c3", "dqPlayer.reg.dqtmp-zzzzzz"};
+        const QStringList kept{"dqPlayList.m3u", "dqPlayList.m3u.backup", "dqPlayList.m3u.2024q1", "dqPlayer.reg.backup",
+                               "dqPlayer.ini.oldone", "song.mp3.abc123", "notes.dqtmp-abc", "link.dqtmp-link01"};
         for (const QString &n : gone + kept)
-            if (n != u"dqPlayList.m3u.link01")
+            if (n != u"link.dqtmp-link01")
                 writeBytes(dir + u'/' + n, "x");
         // A link named like a leftover is not ours to follow or remove.
-        QVERIFY(QFile::link(outside, dir + QStringLiteral("/dqPlayList.m3u.link01")));
+        QVERIFY(QFile::link(outside, dir + QStringLiteral("/link.dqtmp-link01")));
 
-        QCOMPARE(safe_file::removeStaleTemporaries(dir, {QStringLiteral("dqPlayList.m3u")}), int(gone.size()));
+        QCOMPARE(safe_file::removeStaleTemporaries(dir), int(gone.size()));
         QStringList left = QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
         left.sort();
         QStringList expected = kept;
@@ -142,10 +152,127 @@ private slots:
         QCOMPARE(readAll(outside), QByteArray("keep"));
     }
 
+    // A writer killed half-way leaves nothing beside its target: the file is
+    // unnamed while written; where unnamed files are not to be had, the named
+    // one is recorded and the next start removes it, and only it.
+    void killedWriterLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("unnamed");
+        QTest::newRow("unnamed temporary") << true;
+        QTest::newRow("named and recorded") << false;
+    }
+    void killedWriterLeavesNothing()
+    {
+        QFETCH(bool, unnamed);
+        const QString folder = m_dir.path() + QStringLiteral("/killed-%1").arg(unnamed);
+        const QString records = m_dir.path() + QStringLiteral("/records-%1").arg(unnamed);
+        QDir().mkpath(folder);
+        writeBytes(folder + QStringLiteral("/song.mp3"), "old");
+        writeBytes(folder + QStringLiteral("/song.mp3.backup"), "mine");
+
+        QProcess writer;
+        writer.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--write-and-wait"), folder + QStringLiteral("/song.mp3"), records,
+                      unnamed ? QStringLiteral("1") : QStringLiteral("0")});
+        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForReadyRead(30000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("writing"));
+        const QStringList during = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(during.size(), unnamed ? 2 : 3);
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished(30000));
+
+        safe_file::setPendingRecordFolder(records);
+        const int removed = safe_file::removePendingTemporaries();
+        safe_file::setPendingRecordFolder(QString());
+        QCOMPARE(removed, unnamed ? 0 : 1);
+        QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, (QStringList{"song.mp3", "song.mp3.backup"}));
+        QCOMPARE(readAll(folder + QStringLiteral("/song.mp3")), QByteArray("old"));
+        QVERIFY(QDir(records).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+
+    // A finished write leaves no record; a record naming anything but one of
+    // our temporaries removes nothing.
+    void recordsNameOnlyOurTemporaries()
+    {
+        const QString records = m_dir.path() + QStringLiteral("/records");
+        const QString folder = m_dir.path() + QStringLiteral("/rec");
+        QDir().mkpath(folder);
+        safe_file::setPendingRecordFolder(records);
+        safe_file::setUnnamedTemporaries(false);
+        QVERIFY(safe_file::writeFile(folder + QStringLiteral("/a.m3u"), "a"));
+        safe_file::setUnnamedTemporaries(true);
+        QVERIFY(QDir(records).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+
+        writeBytes(folder + QStringLiteral("/notes.txt"), "mine");
+        QVERIFY(QFile::link(folder + QStringLiteral("/notes.txt"), records + QStringLiteral("/forged")));
+        QCOMPARE(safe_file::removePendingTemporaries(), 0);
+        safe_file::setPendingRecordFolder(QString());
+        QCOMPARE(readAll(folder + QStringLiteral("/notes.txt")), QByteArray("mine"));
+    }
+
+    // Downloads replace a link at the target's name, dangling or not; the
+    // bytes never land where the link points.
+    void downloadsReplaceLinks_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("link to a file") << false;
+    }
+    void downloadsReplaceLinks()
+    {
+        QFETCH(bool, dangling);
+        const QString folder = m_dir.path() + QStringLiteral("/dl-%1").arg(dangling);
+        const QString elsewhere = m_dir.path() + QStringLiteral("/elsewhere-%1").arg(dangling);
+        QDir().mkpath(folder);
+        if (!dangling)
+            writeBytes(elsewhere, "theirs");
+        const QString name = folder + QStringLiteral("/song.mp3");
+        QVERIFY(QFile::link(elsewhere, name));
+        safe_file::Writer w(name, safe_file::Links::Replace);
+        QVERIFY(w.open() && w.write("downloaded") && w.commit());
+        QVERIFY(!QFileInfo(name).isSymLink());
+        QCOMPARE(readAll(name), QByteArray("downloaded"));
+        QCOMPARE(readAll(elsewhere), dangling ? QByteArray("<missing>") : QByteArray("theirs"));
+    }
+
+    // Any name a folder accepts can be written: the temporary's name does not
+    // grow with the target's.
+    void longestNamesCanBeWritten()
+    {
+        const QString name = QString(251, u'a') + QStringLiteral(".mp3");
+        QCOMPARE(QFile::encodeName(name).size(), 255);
+        for (const bool unnamed : {true, false}) {
+            safe_file::setUnnamedTemporaries(unnamed);
+            QString error;
+            QVERIFY2(safe_file::writeFile(m_dir.path() + u'/' + name, "x", &error), qPrintable(error));
+        }
+        safe_file::setUnnamedTemporaries(true);
+    }
+
 private:
     QTemporaryDir m_dir;
     QString m_mount;
 };
 
-QTEST_GUILESS_MAIN(tst_safe_file)
+int main(int argc, char **argv)
+{
+    // Child mode for the kill test: start a write, say so, and wait to be killed.
+    if (argc == 5 && qstrcmp(argv[1], "--write-and-wait") == 0) {
+        safe_file::setPendingRecordFolder(QString::fromLocal8Bit(argv[3]));
+        safe_file::setUnnamedTemporaries(qstrcmp(argv[4], "1") == 0);
+        safe_file::Writer w(QString::fromLocal8Bit(argv[2]));
+        if (!w.open() || !w.write(QByteArray(100000, 'n')))
+            return 1;
+        std::printf("writing\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    QCoreApplication app(argc, argv);
+    tst_safe_file t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_safe_file.moc"

@@ -153,6 +153,9 @@ private slots:
         click(m->load_Played_BG, atTwips(barWidth * 3 / 4, 60));
         QTRY_VERIFY(position() >= 210000 && position() < 240000);
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        // A press on the bar let go left of it seeks nowhere, as past its end.
+        QTest::mouseRelease(m->load_Played_BG, Qt::LeftButton, {}, QPoint(-10, 4));
+        QVERIFY(position() >= 210000);
 
         click(m->stopButton);
         QTRY_COMPARE(get_Length(), 0);
@@ -198,6 +201,9 @@ private slots:
         QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(1020, 60));
         QCOMPARE(twips::width(m->Volume_Set), 1020.0);
         QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, atTwips(525, 60));
+        QCOMPARE(twips::width(m->Volume_Set), 525.0);
+        // Let go left of the bar: nothing changes, as past its end (not silence).
+        QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, QPoint(-10, 4));
         QCOMPARE(twips::width(m->Volume_Set), 525.0);
         click(m->Volume_ICO);
         QCOMPARE(twips::width(m->Volume_Set), 0.0);

@@ -21,7 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -181,11 +181,9 @@ private slots:
         playSetForm *settings = forms::get<playSetForm>();
         settings->setVisible(settingsShown);
         trigger("about");
+        // The about box holds the windows its hand names (tst_playSetForm).
         QCOMPARE(m_about, QStringList{settingsShown ? QStringLiteral("playset") : QStringLiteral("main")});
-        QCOMPARE(m->isEnabled(), settingsShown);
-        QCOMPARE(list->isEnabled(), settingsShown);
-        QCOMPARE(settings->isEnabled(), !settingsShown);
-        settings->setEnabled(true);
+        settings->setVisible(false);
     }
 
     // Help refills the dialog from the stored settings first: an OK there

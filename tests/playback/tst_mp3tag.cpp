@@ -2,13 +2,12 @@
 // genres, and what the tag store keeps when a file has no tag.
 #include "playback/another_PlayInfo_Form.h"
 #include "playback/playerInfo.h"
+#include "support/unreadable.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -200,12 +199,13 @@ void tst_mp3tag::storeKeptWithoutTag()
 
 void tst_mp3tag::unreadableFileStoresNothing()
 {
-    if (geteuid() == 0)
-        QSKIP("root reads files whatever their mode");
     QTemporaryDir dir;
     QVERIFY(read_Mp3_Tag(writeFile(dir, u"a.mp3"_s, record("Before", "", "", "", "", 3))));
     const QString locked = writeFile(dir, u"locked.mp3"_s, record("After", "", "", "", "", 4));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const unreadable::OwnerModesOnly asAnyUser;
+    QFile probe(locked);
+    QVERIFY2(!probe.open(QIODevice::ReadOnly), "the locked file can still be read");
     QVERIFY(!read_Mp3_Tag(locked));
     QCOMPARE(store().first(), u"Before"_s);
     QCOMPARE(store().last(), u"Dance"_s);

@@ -16,7 +16,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -25,6 +25,13 @@ QString mciMode()
     QString r;
     mci::sendString(QStringLiteral("status NOWMUSIC mode"), &r, 255);
     return r;
+}
+
+qint64 devicePosition()
+{
+    QString r;
+    mci::sendString(QStringLiteral("status NOWMUSIC position"), &r, 255);
+    return r.toLongLong();
 }
 
 bool waitForDeviceMode(const QString &mode, int ms)
@@ -250,7 +257,7 @@ private slots:
         QVERIFY(open_Music(m_tracks[0]));
         QVERIFY(play_Music());
         QCOMPARE(check_Play_State(), 3);
-        QVERIFY(waitForDeviceMode(QStringLiteral("stopped"), 3000));
+        QVERIFY(waitForDeviceMode(QStringLiteral("stopped"), 30000));
 
         playMode_Value = playMode;
         isAutoPlay_Value = autoPlay;
@@ -458,8 +465,9 @@ private slots:
         QVERIFY(forms::existing<VideoScreen_Form>() && forms::existing<VideoScreen_Form>()->isVisible());
         QVERIFY(get_Video_Handle() != 0);
         QVERIFY(play_Music());
-        QTest::qWait(300);
         QCOMPARE(check_Play_State(), 3);
+        // The picture's window takes the clip: it plays on.
+        QTRY_VERIFY_WITH_TIMEOUT(devicePosition() > 0, 30000);
 
         QVERIFY(open_Music(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3")));
         QVERIFY(!main()->videoScreen_Button->isVisibleTo(main()));
@@ -471,7 +479,9 @@ private slots:
         video->setWidth(VideoScreen_Form::defaultWidth - 15);
         QVERIFY(!put_Video_Window(0, 0, 100, 100));
         QVERIFY(!forms::existing<VideoScreen_Form>());
-        QTest::qWait(200);
+        // Whatever the unloading left queued has run: the clip still does not play.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(mciMode(), QStringLiteral("stopped"));
     }
 

@@ -17,11 +17,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
-const QString kClip = QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4");
+// Thirty seconds: a step on a loaded machine must not outlast the video.
+const QString kClip = QStringLiteral(DQ_FIXTURES_DIR "/long_clip.mp4");
 
 QString mode()
 {
@@ -64,7 +65,7 @@ class tst_videoScreen : public QObject
         return video;
     }
 
-    // The clip lasts two seconds: each step starts it again from the top.
+    // Each step starts the clip again from the top.
     static void rewind()
     {
         seek_Music(0);

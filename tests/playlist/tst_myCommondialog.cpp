@@ -3,15 +3,17 @@
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
+#include "support/environmentAnswers.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 using myCommondialog::Answer;
 using myCommondialog::Kind;
@@ -120,6 +122,17 @@ void tst_myCommondialog::folderAnswers()
     QCOMPARE(browse_Folder(nullptr, QStringLiteral("请选择一个文件夹")), expected);
     QCOMPARE(seen.kind, Kind::Folder);
     QCOMPARE(seen.title, QStringLiteral("请选择一个文件夹"));
+    QCOMPARE(seen.initialFolder, QString());
+
+    // The picker opens on the folder it is asked for while that exists.
+    QTemporaryDir dir;
+    answerWith(a, &seen);
+    browse_Folder(nullptr, QStringLiteral("f"), dir.path());
+    QCOMPARE(seen.initialFolder, dir.path());
+    answerWith(a, &seen);
+    browse_Folder(nullptr, QStringLiteral("f"), dir.filePath(QStringLiteral("gone")));
+    QCOMPARE(seen.initialFolder, QString());
+    answerWith(Answer{});
 }
 
 void tst_myCommondialog::fileDialogModes()
@@ -191,13 +204,26 @@ void tst_myCommondialog::colour()
     Answer a;
     a.accepted = true;
     a.colour = QColor(0x12, 0x34, 0x56);
-    answerWith(a);
-    quint32 value = 7;
+    Request seen;
+    answerWith(a, &seen);
+    quint32 value = 0x00FF8000;
     QVERIFY(choose_Color(nullptr, value));
+    QCOMPARE(seen.colour, QColor(0x00, 0x80, 0xFF)); // opens on the value given
     QCOMPARE(value, 0x00563412u);
     QLabel target;
+    QPalette p = target.palette();
+    p.setColor(QPalette::WindowText, QColor(0xAA, 0xBB, 0xCC));
+    target.setPalette(p);
     QVERIFY(choose_Color(nullptr, &target));
+    QCOMPARE(seen.colour, QColor(0xAA, 0xBB, 0xCC)); // opens on the label's colour
     QCOMPARE(target.palette().color(QPalette::WindowText), QColor(0x12, 0x34, 0x56));
+    // A text box's colour is its text's, as the lyrics previews keep it.
+    QLineEdit preview;
+    p = preview.palette();
+    p.setColor(QPalette::Text, QColor(0xFF, 0x00, 0x00));
+    preview.setPalette(p);
+    QVERIFY(choose_Color(nullptr, &preview));
+    QCOMPARE(seen.colour, QColor(0xFF, 0x00, 0x00));
 
     answerWith(Answer{});
     value = 7;
@@ -215,7 +241,7 @@ void tst_myCommondialog::environmentAnswers()
     f.close();
     qputenv("DQ_DIALOG_ANSWER", answers.toUtf8());
     qputenv("DQ_DIALOG_LOG", dir.filePath("log").toUtf8());
-    myCommondialog::answerFromEnvironment();
+    environmentAnswers::dialogs();
     QCOMPARE(file_Dialog(nullptr, 1, "t", "", "", "", ""), QStringLiteral("/a/b.mp3"));
     QCOMPARE(file_Dialog(nullptr, 1, "t", "", "", "", ""), QString());
     QCOMPARE(browse_Folder(nullptr, "f"), QStringLiteral("/c/"));

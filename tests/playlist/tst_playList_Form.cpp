@@ -5,6 +5,7 @@
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
+#include "fullDisk.h"
 #include "playback/mediaMaker.h"
 #include "playback/player.h"
 #include "platform/message_box.h"
@@ -19,7 +20,7 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
@@ -42,6 +43,8 @@ private slots:
 
     void addFile();
     void addFileCancelledStillSaves();
+    void addOnAFullDiskIsToldOnce_data();
+    void addOnAFullDiskIsToldOnce();
     void buttonsRunTheirActions();
     void addFolder_data();
     void addFolder();
@@ -160,6 +163,37 @@ void tst_playList_Form::addFileCancelledStillSaves()
     form()->addFile_Click();
     QCOMPARE(readAll(saveOrOpenFile::playListPath()), QByteArray("/x/1.mp3\r\n"));
     QVERIFY(m_boxes.isEmpty());
+}
+
+void tst_playList_Form::addOnAFullDiskIsToldOnce_data()
+{
+    fullDisk::addRows();
+}
+
+// Files added with the add button stay on screen when the list file cannot
+// be written; the user learns that they will not survive a restart, once.
+void tst_playList_Form::addOnAFullDiskIsToldOnce()
+{
+    QFETCH(bool, tmpfs);
+    fullDisk::Disk full(dir(QStringLiteral("disk")), tmpfs);
+    DQ_SKIP_UNLESS_READY(full);
+    playListSave_Folder = full.path();
+    touch(dir("a/晴天.mp3"));
+    touch(dir("a/雨天.mp3"));
+    form()->setVisible(true);
+    QVERIFY(QTest::qWaitForWindowExposed(form()));
+    QVERIFY(full.fill(0));
+    for (const QString &song : {dir("a/晴天.mp3"), dir("a/雨天.mp3")}) {
+        m_dialogAnswers = {song};
+        QTest::mouseClick(form()->addFile, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    form()->setVisible(false);
+    QCOMPARE(paths(), (QStringList{dir("a/晴天.mp3"), dir("a/雨天.mp3")}));
+    QVERIFY(!QFileInfo::exists(saveOrOpenFile::playListPath()));
+    const QStringList told = m_boxes.filter(QStringLiteral("播放列表未能保存"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.first().contains(saveOrOpenFile::playListPath()));
+    QCOMPARE(full.files(), QStringList());
 }
 
 void tst_playList_Form::addFolder_data()

@@ -25,7 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QToolTip>
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 
@@ -649,11 +649,16 @@ void tst_playList_interaction::renameRefusedWhenTheListMoved()
 void tst_playList_interaction::scrollbarFollowsTheList()
 {
     playList_Form *f = form();
-    for (int i = 0; i < 17; ++i)
+    // The list shows the whole rows of its font that fit its designed box
+    // (17 at most) and ends above the buttons under it.
+    const int shown = f->scrollbar->rows();
+    QVERIFY(shown >= 1 && shown <= 17);
+    QVERIFY(f->playList_Item->geometry().bottom() < units::twipsToPixels(600 + 3600) + 1);
+    for (int i = 0; i < shown; ++i)
         f->add_Entry(QStringLiteral("t%1").arg(i), dir(QStringLiteral("t%1.mp3").arg(i)), -1);
     forms::get<Main>()->Timer1_Timer();
     QVERIFY(!f->P4->isVisible());
-    for (int i = 17; i < 117; ++i)
+    for (int i = shown; i < 100 + shown; ++i)
         f->add_Entry(QStringLiteral("t%1").arg(i), dir(QStringLiteral("t%1.mp3").arg(i)), -1);
     f->playList_Item->doItemsLayout();
     forms::get<Main>()->Timer1_Timer();
@@ -670,9 +675,17 @@ void tst_playList_interaction::scrollbarFollowsTheList()
     forms::get<Main>()->Timer1_Timer();
     QCOMPARE(f->scrollbar->thumbTop(), double(top) / 100 * (3080 - 255));
 
-    // The editor's list shows as many rows as the playlist's.
+    // Scrolled to the end, the last entry is seen whole above the buttons.
+    list_Set_TopIndex(f->playList_Item, 1000);
+    const QRect last = f->playList_Item->visualItemRect(f->playList_Item->item(99 + shown));
+    QVERIFY(f->playList_Item->viewport()->rect().contains(last));
+
+    // The editor's list shows as many rows as fit its box, at most the
+    // playlist's count.
     doLrcForm *editor = forms::get<doLrcForm>();
-    for (int i = 0; i < 18; ++i)
+    const int editorRows = editor->scrollbar->rows();
+    QVERIFY(editorRows >= 1 && editorRows <= 17);
+    for (int i = 0; i < editorRows + 1; ++i)
         editor->lrcList->addItem(QStringLiteral("[00:%1.00]line").arg(i, 2, 10, QLatin1Char('0')));
     editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor));

@@ -16,7 +16,7 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 #include <csignal>
@@ -243,6 +243,14 @@ void tst_saveOrOpenFile::fullDiskKeepsPlaylistAndLyrics()
     QCOMPARE(readAll(saveOrOpenFile::playListPath()), list);
     QCOMPARE(readAll(lrc), lyrics);
     QCOMPARE(full.files(), (QStringList{"dqPlayList.m3u", "good.lrc"}));
+
+    // The user is told of the list once, naming its file, not at every change.
+    const QString told = QStringLiteral("播放列表未能保存");
+    QCOMPARE(m_boxes.filter(told).size(), 1);
+    QVERIFY(m_boxes.filter(told).first().contains(saveOrOpenFile::playListPath()));
+    form()->add_Entry(QStringLiteral("/music/album/and another.mp3"));
+    QVERIFY(!save_PlayList());
+    QCOMPARE(m_boxes.filter(told).size(), 1);
 }
 
 void tst_saveOrOpenFile::probeFollowsNoLink()

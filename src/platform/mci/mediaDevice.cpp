@@ -35,7 +35,7 @@ int64_t midiRead(void *cookie, char *buf, uint64_t nbytes)
 
 int64_t midiSeek(void *cookie, int64_t offset)
 {
-    return static_cast<midi::Stream *>(cookie)->seek(offset) ? offset : MPV_ERROR_GENERIC;
+    return static_cast<midi::Stream *>(cookie)->seek(offset) ? offset : int64_t(MPV_ERROR_GENERIC);
 }
 
 int64_t midiSize(void *cookie) { return static_cast<midi::Stream *>(cookie)->size(); }

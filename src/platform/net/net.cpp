@@ -160,7 +160,8 @@ bool downloadToFile(const QString &url, const QString &path, Use use)
         qCInfo(lcNet) << "download refused: status" << session.status();
         return false;
     }
-    safe_file::Writer file(path);
+    // A link planted at the target's name is replaced, never written through.
+    safe_file::Writer file(path, safe_file::Links::Replace);
     if (!file.open()) {
         qCInfo(lcNet) << "cannot write" << path;
         return false;

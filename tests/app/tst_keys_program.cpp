@@ -1,0 +1,402 @@
+// The whole program under a real window manager (openbox), keys as real X
+// key events (xdotool) to whichever window is active, as a new user gives
+// them: a dialog takes the focus and its keys; a window held disabled by an
+// open dialog acts on no key, even when a click made it the active window;
+// the playlist's keys keep working after Ctrl+A; Shift+Del deletes what was
+// selected when it was pressed; the playlist is borderless and stays docked;
+// the tray brings a covered main window forward.
+#include "app/programDriver.h"
+#include "app/startLoad_Form.h"
+#include "appearance/aboutForm.h"
+#include "appearance/playSetForm.h"
+#include "core/publciParameter.h"
+#include "core/trayIcon.h"
+#include "platform/app.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "platform/tray.h"
+#include "platform/window.h"
+#include "playback/Main.h"
+#include "playback/check_SoundDriver_Form.h"
+#include "playback/mediaMaker.h"
+#include "playback/miniForm.h"
+#include "playback/playInfo_Form.h"
+#include "playback/player.h"
+#include "playlist/ListBox.h"
+#include "playlist/listControl_Form.h"
+#include "playlist/playList_Form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Notes which keys the program has been given, whatever window got them:
+// the wait after a key that must change nothing.
+class KeyWatch : public QObject
+{
+public:
+    QSet<int> released;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            released.insert(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
+
+// The window manager's frame around a window: left, right, top, bottom.
+QList<int> frameExtents(QWidget *w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    p.waitForFinished(10000);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const qsizetype eq = out.indexOf(u'=');
+    QList<int> sides;
+    if (eq < 0)
+        return sides;
+    for (const QString &n : out.mid(eq + 1).split(u',', Qt::SkipEmptyParts))
+        sides << n.trimmed().toInt();
+    return sides;
+}
+
+bool borderless(QWidget *w)
+{
+    QList<int> sides;
+    // The window manager writes the extents once it has taken the window on.
+    QTest::qWaitFor([&] { return (sides = frameExtents(w)).size() == 4; }, 20000);
+    return sides == QList<int>{0, 0, 0, 0};
+}
+
+} // namespace
+
+class tst_keys_program : public QObject
+{
+    Q_OBJECT
+    programDriver::WindowManager m_wm;
+    QTemporaryDir m_media;
+    QStringList m_tracks;
+    KeyWatch m_keys;
+    QStringList m_questions;
+    std::function<bool()> m_answerWhen;
+    int m_exitCode = -1;
+    Main *m = nullptr;
+    playList_Form *list = nullptr;
+
+    // Real key presses to the active window, returning once the program has
+    // taken the release (what it did with it is done by then).
+    void key(const QString &keys, Qt::Key last)
+    {
+        m_keys.released.remove(last);
+        programDriver::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        QTRY_VERIFY2(m_keys.released.contains(last), qPrintable(keys));
+    }
+
+    void activate(QWidget *w)
+    {
+        QTRY_VERIFY(w->isVisible());
+        if (QApplication::activeWindow() != w) {
+            programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
+            QVERIFY2(QTest::qWaitForWindowActive(w, 20000), w->metaObject()->className());
+        }
+    }
+
+    // A real click on a point of a window where no control lies.
+    void clickBackground(QWidget *w, QPoint at)
+    {
+        const QPoint global = w->mapToGlobal(at);
+        programDriver::xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+        programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    void clickRow(int row)
+    {
+        ListBox *l = list->playList_Item;
+        const QRect r = l->visualItemRect(l->item(row));
+        const QPoint global = l->viewport()->mapToGlobal(r.center());
+        programDriver::xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+        programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        QTRY_VERIFY(l->item(row)->isSelected());
+        QTRY_VERIFY(l->hasFocus());
+    }
+
+    void fillList(const QStringList &paths)
+    {
+        list->clear_Entries();
+        for (const QString &p : paths)
+            list->add_Entry(p);
+    }
+
+    void playFirst()
+    {
+        list->playList_Item->setListIndex(0);
+        list->playThis();
+        QTRY_COMPARE(nowPlay_File, list->List1->List(0));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X screen");
+        if (programDriver::xdotool({QStringLiteral("version")}).isEmpty())
+            QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+        QVERIFY2(m_wm.start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)");
+        mci::setAudioOutput(QStringLiteral("null"));
+        msgbox::setAnswerer([this](const msgbox::Request &r) {
+            m_questions << r.text;
+            if (m_answerWhen)
+                QTest::qWaitFor(m_answerWhen, 60000);
+            return int(msgbox::Yes);
+        });
+        app::setExitOverride([this](int code) { m_exitCode = code; });
+        qApp->installEventFilter(&m_keys);
+        // A two-second track that ends while a question waits, and long ones.
+        for (int i = 0; i < 4; ++i) {
+            m_tracks << m_media.filePath(QStringLiteral("track %1.wav").arg(i));
+            QVERIFY(media::writeWav(m_tracks.last(), i == 0 ? 2000 : 120000));
+        }
+        const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                   + QStringLiteral("/DQ SoftWare/青禾乐匣/List");
+        QVERIFY(QDir().mkpath(listFolder));
+        QFile saved(listFolder + QStringLiteral("/dqPlayList.m3u"));
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        saved.write((m_tracks[1] + "\r\n" + m_tracks[2] + "\r\n").toUtf8());
+        saved.close();
+
+        forms::get<startLoad_Form>();
+        m = forms::get<Main>();
+        list = forms::get<playList_Form>();
+        QTRY_VERIFY(m->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QTRY_VERIFY(!forms::startObject() || !forms::startObject()->isVisible());
+    }
+
+    // Centred on a main window at the screen's left edge, the track window
+    // would hang off the screen; it stays inside the work area.
+    void trackInformationStaysInsideTheWorkArea()
+    {
+        m->move(window::workArea().topLeft());
+        QTRY_COMPARE(m->pos(), window::workArea().topLeft());
+        playInfo_Form *info = forms::get<playInfo_Form>();
+        info->show();
+        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QVERIFY2(window::workArea().contains(info->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2").arg(info->x()).arg(info->y())));
+        info->hide();
+        set_Main_Place(false);
+    }
+
+    // Each dialog takes the focus as it opens and has no frame. A key in it,
+    // or in the main window it holds disabled (made active by a click), never
+    // ends the program nor reaches the disabled windows.
+    void keysWithADialogOpen_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("clickMain");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<bool>("closes");
+        const int esc = Qt::Key_Escape, f6 = Qt::Key_F6, f12 = Qt::Key_F12, s = Qt::Key_S;
+        QTest::newRow("settings, Esc") << "settings" << false << "Escape" << esc << false;
+        QTest::newRow("settings, Esc in the main window") << "settings" << true << "Escape" << esc << false;
+        QTest::newRow("settings, F6 in the main window") << "settings" << true << "F6" << f6 << false;
+        QTest::newRow("about, Esc") << "about" << false << "Escape" << esc << false;
+        QTest::newRow("about, Esc in the main window") << "about" << true << "Escape" << esc << false;
+        QTest::newRow("about, F6 in the main window") << "about" << true << "F6" << f6 << false;
+        QTest::newRow("about, Ctrl+S in the main window") << "about" << true << "ctrl+s" << s << false;
+        QTest::newRow("about, F12 closes it") << "about" << false << "F12" << f12 << true;
+        QTest::newRow("track information, Esc closes it") << "track information" << false << "Escape" << esc << true;
+        QTest::newRow("rename, Esc in the main window") << "rename" << true << "Escape" << esc << false;
+        QTest::newRow("rename, Esc cancels") << "rename" << false << "Escape" << esc << true;
+        QTest::newRow("search, Esc in the main window") << "search" << true << "Escape" << esc << false;
+        QTest::newRow("search, Esc cancels") << "search" << false << "Escape" << esc << true;
+        QTest::newRow("sound test, Esc") << "sound test" << false << "Escape" << esc << false;
+    }
+    void keysWithADialogOpen()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(bool, clickMain);
+        QFETCH(QString, keys);
+        QFETCH(int, last);
+        QFETCH(bool, closes);
+        isAutoPlay_Value = 1;
+        if (!list->isVisible())
+            m->playListButton_Click();
+        fillList({m_tracks[1], m_tracks[2], m_tracks[3]});
+        playFirst();
+        const QString playing = nowPlay_File;
+        list->playList_Item->setSelected(1, true);
+        activate(m);
+
+        Form *shown = nullptr;
+        bool holdsThePair = true;
+        if (dialog == QLatin1String("settings")) {
+            key(QStringLiteral("ctrl+s"), Qt::Key_S);
+            shown = forms::get<playSetForm>();
+        } else if (dialog == QLatin1String("about")) {
+            key(QStringLiteral("F12"), Qt::Key_F12);
+            shown = forms::get<aboutForm>();
+            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            // Centred on the screen, as the settings dialog.
+            const QPoint off = shown->frameGeometry().center() - window::workArea().center();
+            QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        } else if (dialog == QLatin1String("track information")) {
+            holdsThePair = false;
+            shown = forms::get<playInfo_Form>();
+            shown->show();
+        } else if (dialog == QLatin1String("rename")) {
+            list->Alter_Click();
+            shown = forms::get<listControl_Form>();
+        } else if (dialog == QLatin1String("search")) {
+            list->Search_Click();
+            shown = forms::get<listControl_Form>();
+        } else {
+            holdsThePair = false;
+            m->check_SoundDriver_Click();
+            shown = forms::get<check_SoundDriver_Form>();
+        }
+        QTRY_VERIFY(shown->isVisible());
+        QVERIFY2(QTest::qWaitForWindowActive(shown, 20000), "the dialog did not take the focus");
+        QVERIFY2(borderless(shown), qPrintable(QStringLiteral("%1 has a frame").arg(shown->metaObject()->className())));
+        QCOMPARE(m->isEnabled(), !holdsThePair);
+        QCOMPARE(list->isEnabled(), !holdsThePair);
+
+        if (clickMain) {
+            clickBackground(m, QPoint(m->width() / 2, 8));
+            QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the click did not make the main window active");
+        }
+        key(keys, Qt::Key(last));
+
+        QCOMPARE(m_exitCode, -1);
+        QCOMPARE(nowPlay_File, playing);
+        QVERIFY(!forms::get<playSetForm>()->isVisible() || dialog == QLatin1String("settings"));
+        QCOMPARE(shown->isVisible(), !closes);
+        QCOMPARE(m->isEnabled(), closes || !holdsThePair);
+        QCOMPARE(list->isEnabled(), closes || !holdsThePair);
+
+        // Closed with its own way out, the dialog gives the pair back.
+        if (auto *settings = qobject_cast<playSetForm *>(shown))
+            settings->qx_Click();
+        else if (auto *about = qobject_cast<aboutForm *>(shown); about && about->isVisible())
+            about->close_Click();
+        else if (auto *input = qobject_cast<listControl_Form *>(shown); input && input->isVisible())
+            input->Cancel_Click();
+        shown->hide();
+        QVERIFY(m->isEnabled() && list->isEnabled());
+        close_Music(0);
+    }
+
+    // Two dialogs over one another: closing the upper one leaves the windows
+    // the lower one holds disabled.
+    void closingOneDialogKeepsTheOtherHold()
+    {
+        activate(m);
+        key(QStringLiteral("ctrl+s"), Qt::Key_S);
+        playSetForm *settings = forms::get<playSetForm>();
+        QTRY_VERIFY(settings->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(settings, 20000));
+        list->Search_Click();
+        listControl_Form *input = forms::get<listControl_Form>();
+        QVERIFY(QTest::qWaitForWindowActive(input, 20000));
+        key(QStringLiteral("Escape"), Qt::Key_Escape);
+        QVERIFY(!input->isVisible());
+        QVERIFY(!m->isEnabled());
+        QVERIFY(!list->isEnabled());
+        settings->qx_Click();
+        QVERIFY(m->isEnabled() && list->isEnabled());
+    }
+
+    // After Ctrl+A the list has its focus back, so Del removes the selection.
+    void selectAllThenDelete()
+    {
+        close_Music(0);
+        if (!list->isVisible())
+            m->playListButton_Click();
+        fillList({m_tracks[1], m_tracks[2], m_tracks[3]});
+        activate(list);
+        clickRow(0);
+        key(QStringLiteral("ctrl+a"), Qt::Key_A);
+        QTRY_COMPARE(list->playList_Item->SelCount(), 3);
+        QVERIFY(list->playList_Item->hasFocus());
+        m_questions.clear();
+        key(QStringLiteral("Delete"), Qt::Key_Delete);
+        QCOMPARE(m_questions.size(), 1);
+        QTRY_COMPARE(list->playList_Item->ListCount(), 0);
+        for (int i = 1; i < 4; ++i)
+            QVERIFY(QFile::exists(m_tracks[i])); // from the list only
+    }
+
+    // Shift+Del pressed on one entry while another track plays: the track
+    // ends while the question waits and the player selects the next one. The
+    // file that goes to the trash is the one selected at the key.
+    void shiftDeleteTrashesWhatWasSelected()
+    {
+        isAutoPlay_Value = 0;
+        playMode_Value = 0;
+        fillList({m_tracks[0], m_tracks[1], m_tracks[2]});
+        playFirst();
+        activate(list);
+        clickRow(2);
+        QCOMPARE(nowPlay_File, m_tracks[0]);
+        m_answerWhen = [this] { return nowPlay_File == m_tracks[1]; };
+        m_questions.clear();
+        key(QStringLiteral("shift+Delete"), Qt::Key_Delete);
+        m_answerWhen = nullptr;
+        QCOMPARE(m_questions.size(), 1);
+        QVERIFY2(m_questions[0].contains(QStringLiteral(" 1 ")), qPrintable(m_questions[0]));
+        QTRY_VERIFY(!QFile::exists(m_tracks[2]));
+        QVERIFY(!list->List1->holds(m_tracks[2]));
+        QVERIFY(QFile::exists(m_tracks[1]));
+        QVERIFY(list->List1->holds(m_tracks[1]));
+        QVERIFY(QFile::exists(m_tracks[0]));
+        close_Music(0);
+    }
+
+    // The playlist wears no frame and sits flush at the main window's right,
+    // top to top, after mini mode and back.
+    void playlistBorderlessAndDockedAfterMiniMode()
+    {
+        if (!list->isVisible())
+            m->playListButton_Click();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(borderless(list));
+        miniForm *mini = forms::get<miniForm>();
+        QTest::mouseDClick(m->title, Qt::LeftButton);
+        QTRY_VERIFY(mini->isVisible());
+        QTRY_VERIFY(!list->isVisible());
+        QTest::mouseDClick(mini->title_ICO, Qt::LeftButton);
+        QTRY_VERIFY(m->isVisible() && list->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        // Where the X server has the two windows, not where Qt means them to be.
+        QTRY_COMPARE(programDriver::geometry(list->winId()).y, programDriver::geometry(m->winId()).y);
+        const programDriver::Window main = programDriver::geometry(m->winId());
+        QCOMPARE(programDriver::geometry(list->winId()).x, main.x + main.w);
+    }
+
+    // A left click on the tray icon brings a covered main window forward as
+    // the active window.
+    void trayClickBringsTheMainWindowForward()
+    {
+        QWidget cover;
+        cover.setWindowTitle(QStringLiteral("cover"));
+        cover.setGeometry(m->frameGeometry().adjusted(-20, -20, 20, 20));
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        activate(&cover);
+        tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
+        QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the main window did not become the active one");
+        QCOMPARE(m_exitCode, -1);
+    }
+};
+
+QTEST_MAIN(tst_keys_program)
+#include "tst_keys_program.moc"

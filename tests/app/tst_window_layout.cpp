@@ -1,0 +1,510 @@
+// Every window and every page of the settings dialog in each of the four
+// languages, checked from geometry in the fonts this machine really has:
+// each label, check box, option button and button shows its whole text
+// (the text measured in the control's own font fits its box, or the control
+// wraps it into the box), no control covers a sibling it does not lie on by
+// design, each list ends above the controls below it, and each window lies
+// inside the screen. The windows also carry the longest texts they show in
+// use (a download's status, a result's facts, a position text ...).
+// Screenshots go to test-output/layout/ for a person to look at.
+//
+// The same test runs at twice the scale (QT_SCALE_FACTOR=2) and with a font
+// set of DejaVu alone (DQ_LAYOUT_FONTS=dejavu: a fontconfig file written
+// before the toolkit starts), where no font has the Chinese glyphs' metrics
+// and every face name falls back. Suffixes of the screenshots: DQ_SHOT_SUFFIX.
+//
+// Also here, as a user sees them: the video window's volume fill at half
+// volume, long message boxes kept on the screen, and the toolkit's own
+// Yes/No buttons in the interface language.
+#include "app/startLoad_Form.h"
+#include "app/windowList.h"
+#include "appearance/aboutForm.h"
+#include "appearance/playSetForm.h"
+#include "controls/dqButton.h"
+#include "controls/dqProgress.h"
+#include "core/Controls.h"
+#include "core/Form.h"
+#include "core/publciParameter.h"
+#include "core/wrapButtons.h"
+#include "lyrics/doLrcForm.h"
+#include "online/search_Lrc_Internet_Form.h"
+#include "online/search_Song_Internet_Form.h"
+#include "online/welcomeForm.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "playback/Main.h"
+#include "playback/VideoScreen_Form.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "playback/check_SoundDriver_Form.h"
+#include "playback/miniForm.h"
+#include "playback/playInfo_Form.h"
+#include "playback/player.h"
+#include "playlist/listControl_Form.h"
+#include "playlist/playList_Form.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <climits>
+#include <functional>
+
+namespace {
+
+const char *const languageNames[4] = {"zh", "en", "fr", "ja"};
+
+QString shotSuffix()
+{
+    const QString s = qEnvironmentVariable("DQ_SHOT_SUFFIX");
+    return s.isEmpty() ? QString() : QLatin1Char('_') + s;
+}
+
+QString nameOf(const QWidget *w)
+{
+    QStringList path;
+    for (const QWidget *p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+        path.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className()) : p->objectName());
+    return path.join(u'.');
+}
+
+QString sizeText(QSize s)
+{
+    return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
+}
+
+// Labels that scroll or slide their text inside a box by design (the
+// playing title and lyric lines): only the box has to fit.
+bool isMarquee(const QWidget *w)
+{
+    static const QStringList names = {"playInfo_Show", "lrc_Text", "Advertising", "nowLrc_Show"};
+    return names.contains(w->objectName()) || w->parentWidget()->objectName() == QLatin1String("nameBox");
+}
+
+// The text a control shows, as drawn (a doubled "&" is one).
+QString shownText(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return l->pixmap().isNull() ? l->text() : QString();
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return QString(b->text()).replace(QLatin1String("&&"), QLatin1String("&"));
+    if (auto *d = qobject_cast<const dqButton *>(w))
+        return d->Caption();
+    if (auto *g = qobject_cast<const QGroupBox *>(w))
+        return g->title();
+    return {};
+}
+
+// The place a control's text takes in its parent, or its whole box for a
+// control without text.
+QRect occupied(const QWidget *w)
+{
+    auto *l = qobject_cast<const QLabel *>(w);
+    if (!l || l->text().isEmpty() || isMarquee(w))
+        return w->geometry();
+    QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    const int flags = (l->wordWrap() ? Qt::TextWordWrap : 0) | int(l->alignment());
+    QRect text = l->fontMetrics().boundingRect(QRect(box.topLeft(), QSize(box.width(), 1 << 20)), flags, l->text());
+    text = QStyle::alignedRect(l->layoutDirection(), l->alignment(), text.size().boundedTo(box.size()), box);
+    return text.translated(l->pos());
+}
+
+// Problems with one control's text in its box.
+void checkText(QWidget *w, QStringList &out)
+{
+    const QString text = shownText(w);
+    if (text.trimmed().isEmpty())
+        return;
+    const QString name = nameOf(w);
+    auto fail = [&](const QString &what) { out << QStringLiteral("%1 \"%2\": %3").arg(name, text.left(40), what); };
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+        if (isMarquee(w))
+            return;
+        const QFontMetrics fm(l->font());
+        const QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        const QRect need = l->wordWrap()
+            ? fm.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap | int(l->alignment()), text)
+            : QRect(QPoint(), fm.size(0, text));
+        if (need.width() > box.width() || need.height() > box.height())
+            fail(QStringLiteral("needs %1, has %2%3").arg(sizeText(need.size()), sizeText(box.size()),
+                                                         l->wordWrap() ? QStringLiteral(" (wrapped)") : QString()));
+    } else if (auto *d = qobject_cast<dqButton *>(w)) {
+        auto *caption = d->findChild<QLabel *>();
+        const QFontMetrics fm(caption ? caption->font() : d->font());
+        const QSize need(fm.horizontalAdvance(text) + 4, fm.height());
+        if (need.width() > d->width() || need.height() > d->height())
+            fail(QStringLiteral("needs %1, has %2").arg(sizeText(need), sizeText(d->size())));
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        const QFontMetrics fm(b->font());
+        QRect box;
+        if (auto *c = qobject_cast<WrapCheckBox *>(w))
+            box = c->captionRect();
+        else if (auto *r = qobject_cast<WrapRadioButton *>(w))
+            box = r->captionRect();
+        if (box.isValid()) {
+            const QRect need = fm.boundingRect(QRect(0, 0, box.width(), 1 << 20),
+                                               Qt::TextWordWrap | Qt::TextShowMnemonic, b->text());
+            if (need.width() > box.width() || need.height() > box.height())
+                fail(QStringLiteral("needs %1, has %2 (wrapped)").arg(sizeText(need.size()), sizeText(box.size())));
+        } else {
+            const QSize need = b->sizeHint();
+            if (need.width() > b->width() || fm.height() > b->height())
+                fail(QStringLiteral("needs %1, has %2").arg(sizeText(need), sizeText(b->size())));
+        }
+    } else if (auto *g = qobject_cast<QGroupBox *>(w)) {
+        if (g->fontMetrics().horizontalAdvance(text) + 16 > g->width())
+            fail(QStringLiteral("title wider than the frame"));
+    }
+}
+
+bool isControl(const QWidget *w)
+{
+    if (qobject_cast<const Shape *>(w) || qobject_cast<const PictureBox *>(w))
+        return false;
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return !l->text().isEmpty() || !l->pixmap().isNull() || qobject_cast<const Image *>(w);
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const dqButton *>(w) ||
+           qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
+           qobject_cast<const QGroupBox *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const dqProgress *>(w);
+}
+
+// Pairs that lie on each other by design: a picture drawn as a control's
+// background, the lyric strip's scrolling line over its box, the bars'
+// fills. By names, as "a|b" with the first name sorted first.
+bool overlapsByDesign(const QWidget *a, const QWidget *b)
+{
+    static const QStringList pairs = {
+        // the title row's icon and text are drawn over the title picture
+        QStringLiteral("title|title_ICO"),
+    };
+    QString x = a->objectName(), y = b->objectName();
+    if (y < x)
+        std::swap(x, y);
+    return pairs.contains(x + u'|' + y);
+}
+
+// Problems among the children of one widget, then of their children.
+void checkChildren(QWidget *parent, QStringList &out)
+{
+    QList<QWidget *> shown;
+    for (QObject *o : parent->children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow() || !w->isVisibleTo(parent) || w->size().isEmpty())
+            continue;
+        if (qobject_cast<dqButton *>(parent))
+            continue; // a button's own caption
+        shown << w;
+        checkText(w, out);
+        // A control must lie inside what shows it.
+        const QRect r = occupied(w);
+        if (isControl(w) && !isMarquee(w) && !parent->rect().contains(r))
+            out << QStringLiteral("%1: %2 reaches past its parent %3")
+                       .arg(nameOf(w), sizeText(r.size()) + QStringLiteral(" at %1,%2").arg(r.x()).arg(r.y()),
+                            sizeText(parent->size()));
+        checkChildren(w, out);
+    }
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            QWidget *a = shown[i], *b = shown[j];
+            if (!isControl(a) || !isControl(b) || overlapsByDesign(a, b))
+                continue;
+            // The skinned scrollbar is laid over its list's right edge.
+            auto *list = qobject_cast<QAbstractItemView *>(a) ? a : qobject_cast<QAbstractItemView *>(b) ? b : nullptr;
+            const QRect ra = occupied(a), rb = occupied(b);
+            if (!ra.intersects(rb))
+                continue;
+            if (list) {
+                QWidget *other = list == a ? b : a;
+                const QRect rl = list->geometry(), ro = occupied(other);
+                if (ro.top() >= rl.top())
+                    out << QStringLiteral("list %1 ends at %2, below the top %3 of %4")
+                               .arg(nameOf(list)).arg(rl.bottom()).arg(ro.top()).arg(nameOf(other));
+                else
+                    out << QStringLiteral("%1 covers list %2").arg(nameOf(other), nameOf(list));
+                continue;
+            }
+            out << QStringLiteral("%1 (%2,%3 %4) overlaps %5 (%6,%7 %8)")
+                       .arg(nameOf(a)).arg(ra.x()).arg(ra.y()).arg(sizeText(ra.size()))
+                       .arg(nameOf(b)).arg(rb.x()).arg(rb.y()).arg(sizeText(rb.size()));
+        }
+}
+
+QStringList problemsOf(QWidget *window)
+{
+    QStringList out;
+    const QRect screen = window->screen()->geometry();
+    if (!screen.contains(window->frameGeometry()))
+        out << QStringLiteral("%1 at %2,%3 %4 is not inside the screen %5")
+                   .arg(nameOf(window)).arg(window->x()).arg(window->y())
+                   .arg(sizeText(window->frameGeometry().size()), sizeText(screen.size()));
+    checkChildren(window, out);
+    return out;
+}
+
+void pass(int code)
+{
+    now_Language = code;
+    language_Set_All();
+}
+
+// A user's click on a skinned button.
+void click(dqButton *b)
+{
+    const QPoint at(b->width() / 2, b->height() / 2);
+    QTest::mouseMove(b, at);
+    QTest::mousePress(b, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(b, Qt::LeftButton, {}, at);
+}
+
+// Waits for a modal box, lets `look` see it, then presses its button
+// `answer` (or the first one).
+void whenBoxShows(const std::function<void(QMessageBox *)> &look)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        look(box);
+    });
+    poll->start();
+}
+
+} // namespace
+
+class tst_window_layout : public QObject
+{
+    Q_OBJECT
+
+    QString m_shots;
+
+    // Shows a window as the program does, checks it and takes its picture.
+    void checkShown(QWidget *w, const QString &shot, QStringList &problems)
+    {
+        if (!w->isVisible())
+            w->show();
+        w->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        problems << problemsOf(w);
+        QVERIFY(w->screen()->grabWindow(0, w->x(), w->y(), w->width(), w->height()).save(m_shots + u'/' + shot + shotSuffix() + ".png"));
+    }
+
+    // The longest texts each window shows in use.
+    static void fillLongTexts()
+    {
+        miniForm *mini = forms::get<miniForm>();
+        mini->play_Time->setCaption(QStringLiteral("00:01:40 - 00:03:00"));
+        forms::get<Main>()->play_Time->setCaption(QStringLiteral("00:01:40 - 00:03:00"));
+        auto *song = forms::get<search_Song_Internet_Form>();
+        song->show_Label->setCaption(QStringLiteral("曲名：很长的歌曲名字在这里\r\n作者：歌手名字\r\n专辑：专辑名字\r\n"
+                                                    "大小：12,345,678（以实际为主）  格式：mp3   下载速率：100%"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        mci::setAudioOutput(QStringLiteral("null"));
+        msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        windowList::install();
+        skin_Set_All();
+        if (qEnvironmentVariable("DQ_LAYOUT_FONTS") == QLatin1String("dejavu"))
+            for (const QString &family : QFontDatabase::families())
+                QVERIFY2(family.startsWith(QLatin1String("DejaVu")), qPrintable(family));
+        m_shots = QStringLiteral(DQ_TEST_OUTPUT_DIR "/layout");
+        QVERIFY(QDir().mkpath(m_shots));
+    }
+
+    void everyWindow_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code = 0; code < 4; ++code)
+            QTest::newRow(languageNames[code]) << code;
+    }
+    void everyWindow()
+    {
+        QFETCH(int, code);
+        pass(code);
+        fillLongTexts();
+        const QString lang = QLatin1String(languageNames[code]);
+        QStringList problems;
+        const QList<std::pair<const char *, QWidget *(*)()>> windows = {
+            {"Main", [] { return static_cast<QWidget *>(forms::get<Main>()); }},
+            {"playList_Form", [] { return static_cast<QWidget *>(forms::get<playList_Form>()); }},
+            {"miniForm", [] { return static_cast<QWidget *>(forms::get<miniForm>()); }},
+            {"listControl_Form", [] { return static_cast<QWidget *>(forms::get<listControl_Form>()); }},
+            {"aboutForm", [] { return static_cast<QWidget *>(forms::get<aboutForm>()); }},
+            {"playInfo_Form", [] { return static_cast<QWidget *>(forms::get<playInfo_Form>()); }},
+            {"doLrcForm", [] { return static_cast<QWidget *>(forms::get<doLrcForm>()); }},
+            {"check_SoundDriver_Form", [] { return static_cast<QWidget *>(forms::get<check_SoundDriver_Form>()); }},
+            {"search_Lrc_Internet_Form", [] { return static_cast<QWidget *>(forms::get<search_Lrc_Internet_Form>()); }},
+            {"search_Song_Internet_Form", [] { return static_cast<QWidget *>(forms::get<search_Song_Internet_Form>()); }},
+            {"another_PlayInfo_Form", [] { return static_cast<QWidget *>(forms::get<another_PlayInfo_Form>()); }},
+            {"welcomeForm", [] { return static_cast<QWidget *>(forms::get<welcomeForm>()); }},
+            {"VideoScreen_Form", [] { return static_cast<QWidget *>(forms::get<VideoScreen_Form>()); }},
+        };
+        for (const auto &[name, open] : windows) {
+            QWidget *w = open();
+            checkShown(w, QLatin1String(name) + u'_' + lang, problems);
+            w->hide();
+        }
+
+        // The settings dialog, page by page as its buttons open them.
+        playSetForm *dialog = forms::get<playSetForm>();
+        dialog->show();
+        const QList<std::pair<dqButton *, const char *>> pages = {
+            {dialog->playSet, "play"},     {dialog->lrcSet, "lyrics"}, {dialog->folderSet, "folders"},
+            {dialog->languageSet, "language"}, {dialog->Shortcuts, "keys"}, {dialog->help, "help"}};
+        for (const auto &[button, page] : pages) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            click(button);
+            checkShown(dialog, QStringLiteral("playSetForm_%1_%2").arg(QLatin1String(page), lang), problems);
+        }
+        dialog->hide();
+
+        // The splash with the longest status it shows: a download's.
+        startLoad_Form *splash = new startLoad_Form;
+        splash->set_Status(QStringLiteral("正在下载最新版本：【12.34.567】，请稍后..."));
+        checkShown(splash, QStringLiteral("startLoad_Form_") + lang, problems);
+        delete splash;
+
+        QVERIFY2(problems.isEmpty(), qPrintable(QLatin1Char('\n') + problems.join(u'\n')));
+    }
+
+    // The volume fill shows its level on the video window's bar: at half
+    // volume the bar's left part wears the fill's colour, its right part not.
+    void videoVolumeFill_showsHalf()
+    {
+        pass(0);
+        VideoScreen_Form *video = forms::get<VideoScreen_Form>();
+        video->show();
+        QVERIFY(QTest::qWaitForWindowExposed(video));
+        Image *bar = video->Volume_Set_BG;
+        // The user's click in the middle of the bar.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        QCoreApplication::processEvents();
+        const QColor fill = video->Volume_Set->fillColor();
+        const QPoint at = bar->mapTo(video, QPoint(0, 0));
+        const qreal ratio = video->devicePixelRatioF();
+        QImage shot;
+        const auto fillShare = [&](int from, int to) {
+            int hits = 0, all = 0;
+            for (int x = from; x < to; ++x) {
+                const QColor c = shot.pixelColor(int(x * ratio), int(bar->height() / 2 * ratio));
+                ++all;
+                if (qAbs(c.red() - fill.red()) < 8 && qAbs(c.green() - fill.green()) < 8 && qAbs(c.blue() - fill.blue()) < 8)
+                    ++hits;
+            }
+            return all ? double(hits) / all : 0.0;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((shot = video->screen()->grabWindow(0, video->x() + at.x(), video->y() + at.y(),
+                                                                      bar->width(), bar->height()).toImage(),
+                                  fillShare(bar->width() / 8, bar->width() * 3 / 8) > 0.9),
+                                 10000);
+        QVERIFY(fillShare(bar->width() * 5 / 8, bar->width() * 7 / 8) < 0.1);
+        shot.save(m_shots + QStringLiteral("/video_volume_half") + shotSuffix() + ".png");
+        video->hide();
+    }
+
+    // The toolkit's own buttons speak the interface language.
+    void messageBoxButtons_followTheLanguage_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("no");
+        QTest::newRow("zh") << 0 << QStringLiteral("是") << QStringLiteral("否");
+        QTest::newRow("en") << 1 << QStringLiteral("Yes") << QStringLiteral("No");
+        QTest::newRow("fr") << 2 << QStringLiteral("Oui") << QStringLiteral("Non");
+    }
+    void messageBoxButtons_followTheLanguage()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, yes);
+        QFETCH(QString, no);
+        pass(code);
+        msgbox::clearAnswerer();
+        const auto answerAgain = qScopeGuard([] { msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); }); });
+        QStringList seen;
+        whenBoxShows([&seen](QMessageBox *box) {
+            for (QAbstractButton *b : box->buttons())
+                seen << QString(b->text()).remove(u'&').remove(QRegularExpression(QStringLiteral("\\(.\\)$")));
+            QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+        });
+        QCOMPARE(msgbox::show(QStringLiteral("?"), msgbox::YesNo | msgbox::Question, QStringLiteral("t")), int(msgbox::No));
+        seen.sort();
+        QStringList expected{yes, no};
+        expected.sort();
+        QCOMPARE(seen, expected);
+    }
+
+    // A box with a change list taller than the screen keeps its buttons on
+    // the screen: the text scrolls.
+    void longMessageBox_staysOnScreen()
+    {
+        pass(0);
+        msgbox::clearAnswerer();
+        const auto answerAgain = qScopeGuard([] { msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); }); });
+        QStringList lines;
+        for (int i = 0; i < 150; ++i)
+            lines << QStringLiteral("%1. 修正了一个问题，改进了播放列表。").arg(i);
+        QRect box, button;
+        QRect screen;
+        whenBoxShows([&](QMessageBox *b) {
+            box = b->frameGeometry();
+            screen = b->screen()->availableGeometry();
+            QAbstractButton *yes = b->button(QMessageBox::Yes);
+            button = QRect(yes->mapToGlobal(QPoint(0, 0)), yes->size());
+            QTest::mouseClick(yes, Qt::LeftButton);
+        });
+        QCOMPARE(msgbox::show(lines.join(QStringLiteral("\r\n")), msgbox::YesNo, QStringLiteral("更新")), int(msgbox::Yes));
+        QVERIFY2(screen.contains(box), qPrintable(sizeText(box.size())));
+        QVERIFY(screen.contains(button));
+    }
+};
+
+// The fallback run: a fontconfig set of DejaVu alone, written before the
+// toolkit reads any font.
+int main(int argc, char **argv)
+{
+    QTemporaryDir fonts;
+    if (qEnvironmentVariable("DQ_LAYOUT_FONTS") == QLatin1String("dejavu")) {
+        QFile conf(fonts.filePath(QStringLiteral("fonts.conf")));
+        if (!conf.open(QIODevice::WriteOnly))
+            return 2;
+        conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+                                  "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+                                  "  <cachedir>%1/cache</cachedir>\n"
+                                  "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family></prefer></alias>\n"
+                                  "</fontconfig>\n")
+                       .arg(fonts.path())
+                       .toUtf8());
+        conf.close();
+        qputenv("FONTCONFIG_FILE", conf.fileName().toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    tst_window_layout test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_window_layout.moc"

@@ -1,0 +1,41 @@
+#pragma once
+// Files that cannot be read, even by root. Mode 000 stops other users, but
+// root reads through it by its capabilities to pass over file modes
+// (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH), and CI runs as root. While an
+// OwnerModesOnly lives, the calling thread lays those two down (it keeps
+// them in its permitted set and takes them up again when the guard goes),
+// so a file's mode decides for root too. A user without them loses nothing.
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace unreadable {
+
+class OwnerModesOnly
+{
+public:
+    OwnerModesOnly()
+    {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_header.pid = 0;
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_lowered = ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~OwnerModesOnly()
+    {
+        if (m_lowered)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    OwnerModesOnly(const OwnerModesOnly &) = delete;
+    OwnerModesOnly &operator=(const OwnerModesOnly &) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_lowered = false;
+};
+
+} // namespace unreadable
