@@ -24,8 +24,8 @@
 #include "playback/Main.h"
 #include "playback/MenuForm.h"
 #include "playback/check_SoundDriver_Form.h"
-#include "playback/playerInfo.h"
-#include "playback/trackSideEffects.h"
+#include "engine/playerInfo.h"
+#include "engine/trackSideEffects.h"
 #include "playlist/saveOrOpenFile.h"
 
 #include <QCoreApplication>
@@ -256,13 +256,11 @@ void startLoad_Form::player_Start_Load()
         }
     });
 
-    step("6", [this] {
+    bool checkForUpdate = false;
+    step("6", [&] {
         if (get_AutoUpdate() != 0) {
             set_Status(QStringLiteral("检测更新软件版本..."));
-            // The check waits on the update server, which may be slow or
-            // silent: it runs once the main window is up and usable, where
-            // the user can also cancel it (a second check from the menu).
-            QTimer::singleShot(0, this, [] { check_Update(false); });
+            checkForUpdate = true;
         }
     });
 
@@ -340,6 +338,12 @@ void startLoad_Form::player_Start_Load()
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";
     hold_Web_Lookups(false);
+    // The check waits on the update server, which may be slow or silent: it
+    // runs once the main window is up and usable, where the user can also
+    // cancel it (a second check from the menu). Asked any earlier, a message
+    // pump inside the start-up would run it there.
+    if (checkForUpdate)
+        QTimer::singleShot(0, this, [] { check_Update(false); });
 }
 
 bool startLoad_Form::check_Instance_Running(bool lockHeld)

@@ -1,5 +1,6 @@
 #include "app/windowList.h"
 
+#include "app/engineLinks.h"
 #include "appearance/Language_Set.h"
 #include "appearance/aboutForm.h"
 #include "appearance/language_Set_Table.h"
@@ -25,8 +26,8 @@
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
-#include "playback/trackSideEffects.h"
+#include "engine/player.h"
+#include "engine/trackSideEffects.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 
@@ -218,6 +219,7 @@ namespace windowList {
 
 void install()
 {
+    engineLinks::install();
     installDressing();
     // Tests may have attached windows of their own.
     // F12 in the main window or the playlist: the shortcut has disabled both.

@@ -93,17 +93,20 @@ bool setCaption(QObject *control, const QString &value, QWidget *form)
         // A caption of another language is longer or shorter than the one
         // the label was laid out for: it takes the size of its new text, so
         // no language is clipped. Wrapped labels keep their box.
+        // A wrapped one, or one whose font's lines are taller than its box,
+        // grows where its window leaves room.
         const QString text = atWidget(value);
-        if (label->text() == text)
-            return true;
-        if (auto *own = qobject_cast<Label *>(label))
-            own->setCaption(text);
-        else {
-            label->setTextFormat(Qt::PlainText);
-            label->setText(text);
+        if (label->text() != text) {
+            if (auto *own = qobject_cast<Label *>(label))
+                own->setCaption(text);
+            else {
+                label->setTextFormat(Qt::PlainText);
+                label->setText(text);
+            }
+            if (!label->wordWrap())
+                label->adjustSize();
         }
-        if (!label->wordWrap())
-            label->adjustSize();
+        growIntoRoom(label);
         return true;
     }
     if (auto *button = qobject_cast<QAbstractButton *>(control)) {

@@ -20,7 +20,7 @@
 #include "platform/units.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 

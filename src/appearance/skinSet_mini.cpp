@@ -97,6 +97,13 @@ void skin_Set_miniForm()
     // 8. Hand cursor; the title icon, mini and close images keep the arrow.
     handCursor({Volume_ICO, Volume_Set_BG, load_Played_BG, playButton, nextButton, pauseButton, stopButton,
                 upButton, c("desktop_Lrc"), c("playInfo"), lockTrue, lockFalse});
+    // The position text, laid out from the design font, may need a few
+    // pixels more in the font that stands in for it.
+    // Where the window leaves too little room, the text takes a smaller size.
+    if (auto *time = qobject_cast<Label *>(c("play_Time"))) {
+        growIntoRoom(time);
+        time->setFitToBox(true);
+    }
 }
 
 void skin_Set_playList_Form()

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +75,7 @@ dqButton::dqButton(const QString &name, QWidget *parent)
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(9);
     lblCaption->setFont(f);
+    m_captionFont = f;
     lblCaption->setFixedHeight(lblCaption->fontMetrics().height());
     QPalette pal = lblCaption->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
@@ -167,7 +171,31 @@ void dqButton::Paint()
     }
     m_surface = m_faces[0];
 
-    const int labelHeight = lblCaption->height();
+    // A caption wider than the button (another language's, or a wider font
+    // than the design's) wraps onto the lines the button's height has, and
+    // where even that is too little (one long word) takes a smaller size.
+    QFont f = m_captionFont;
+    QFontMetrics fm(f);
+    const int flags = Qt::TextWordWrap | Qt::AlignCenter;
+    const auto needed = [&] { return fm.boundingRect(QRect(0, 0, std::max(1, W), 1 << 20), flags, m_caption); };
+    for (double points = f.pointSizeF(); points > 6 && W > 0 && H > 0;) {
+        const QRect r = needed();
+        if (r.width() <= W && r.height() <= std::max(H, fm.height()))
+            break;
+        points = std::max(6.0, points - 0.5);
+        f.setPointSizeF(points);
+        fm = QFontMetrics(f);
+    }
+    if (lblCaption->font() != f)
+        lblCaption->setFont(f);
+    const bool wide = fm.horizontalAdvance(m_caption) > W;
+    lblCaption->setWordWrap(wide);
+    // Glyphs another font supplies (the Chinese ones under a Latin face)
+    // may stand taller than the face's own line.
+    int labelHeight = std::min(std::max(fm.height(), fm.size(0, m_caption).height()), std::max(H, fm.height()));
+    if (wide)
+        labelHeight = std::clamp(needed().height(), labelHeight, std::max(labelHeight, H));
+    lblCaption->setFixedHeight(labelHeight);
     lblCaption->setGeometry(0, (H - labelHeight) / 2, W, labelHeight);
     lblCaption->setText(m_caption);
     update();

@@ -79,6 +79,9 @@ private:
     qreal m_builtRatio = 0;
 
     QString m_caption;
+    // The caption's design font; a caption too long for the button is drawn
+    // in a smaller size of it.
+    QFont m_captionFont;
     int m_speed = 30;
     quint32 m_foreColor = 0x8000000F;
     quint32 m_hotColor = 0x000000FF;

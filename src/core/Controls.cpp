@@ -210,6 +210,44 @@ void Label::resizeEvent(QResizeEvent *e)
     fitToBox();
 }
 
+bool growIntoRoom(QLabel *label)
+{
+    QWidget *parent = label->parentWidget();
+    if (!parent || label->text().isEmpty())
+        return true;
+    // The style settles the font it will draw with when it polishes.
+    label->ensurePolished();
+    const QFontMetrics fm(label->font());
+    const QRect box = label->contentsRect();
+    const QSize frame = label->size() - box.size();
+    const QSize need = label->wordWrap()
+        ? fm.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap | int(label->alignment()), label->text()).size()
+        : fm.size(0, label->text());
+    if (need.width() <= box.width() && need.height() <= box.height())
+        return true;
+    const auto free = [label, parent](const QRect &r) {
+        if (!parent->rect().contains(r))
+            return false;
+        for (QObject *o : parent->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (!w || w == label || w->isWindow() || w->isHidden() || qobject_cast<Shape *>(w))
+                continue;
+            const QRect both = r & w->geometry();
+            if (both.width() > 2 && both.height() > 2)
+                return false;
+        }
+        return true;
+    };
+    const QSize grown = label->size().expandedTo(need + frame);
+    for (const QSize s : {grown, QSize(label->width(), grown.height()), QSize(grown.width(), label->height())}) {
+        if (s != label->size() && free(QRect(label->pos(), s))) {
+            label->resize(s);
+            break;
+        }
+    }
+    return label->width() - frame.width() >= need.width() && label->height() - frame.height() >= need.height();
+}
+
 void Label::setAutoSize(bool on)
 {
     m_autoSize = on;

@@ -112,6 +112,13 @@ private:
     QFont m_fullFont;
 };
 
+// A label whose text needs more room than its design box (a font taller or
+// wider than the one the box was drawn for) grows to the right and down,
+// as far as its parent leaves room: inside the parent and clear of every
+// other shown control but for a shared edge pixel. Returns whether the
+// whole text fits now.
+bool growIntoRoom(QLabel *label);
+
 // A filled rectangle (the toolkit's shape control); transparent to the mouse.
 class Shape : public QWidget
 {

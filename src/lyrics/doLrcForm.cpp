@@ -9,7 +9,7 @@
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/virtualKey.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"

@@ -7,7 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"
-#include "playback/player.h"
+#include "engine/player.h"
 
 #include <QEvent>
 #include <algorithm>

@@ -5,9 +5,8 @@
 #include "controls/listScrollbar.h"
 #include "core/Form.h"
 #include "core/publciParameter.h"
-#include "playback/another_PlayInfo_Form.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
+#include "engine/player.h"
+#include "engine/playerInfo.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playlist/ListBox.h"
@@ -185,10 +184,9 @@ void onRowMoves(QWidget *viewport, std::function<void(int, int, double, double)>
 void fillWordsFromTrack(QLineEdit *songName, QLineEdit *singer)
 {
     if (read_Mp3_Tag(nowPlay_File)) {
-        another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
-        songName->setText(tags->playInfo_TitleText->text());
-        singer->setText(tags->playInfo_ArtistText->text());
-        if (tags->playInfo_TitleText->text().isEmpty())
+        songName->setText(player::tag().title);
+        singer->setText(player::tag().artist);
+        if (player::tag().title.isEmpty())
             songName->setText(get_Song_Name(nowPlay_File));
     } else {
         songName->setText(get_Song_Name(nowPlay_File));

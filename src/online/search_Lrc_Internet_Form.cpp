@@ -14,10 +14,10 @@
 #include "onlinecore/check_Network.h"
 #include "onlinecore/lrc_Internet_Search.h"
 #include "onlinecore/toUrlString.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
+#include "engine/player.h"
+#include "engine/playerInfo.h"
 #include "playback/playInfo_Form.h"
-#include "playback/trackSideEffects.h"
+#include "engine/trackSideEffects.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -100,6 +100,9 @@ void search_Lrc_Internet_Form::Form_Load()
     });
     window::applyColourKey(this, picture());
     searchWindow::copyPlaylistFonts(this, search_Lrc_List);
+    // The field names are drawn a line high for the design's font.
+    growIntoRoom(singer_Label);
+    growIntoRoom(songName_Label);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
 }
 

@@ -10,8 +10,8 @@
 #include "onlinecore/check_Network.h"
 #include "onlinecore/dqWininetDown.h"
 #include "onlinecore/song_Internet_Search.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
+#include "engine/player.h"
+#include "engine/playerInfo.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playlist/ListBox.h"
@@ -115,6 +115,9 @@ void search_Song_Internet_Form::Form_Load()
     connect(wd, &dqWininetDown::Error, this, &search_Song_Internet_Form::wd_Error);
     window::applyColourKey(this, picture());
     searchWindow::copyPlaylistFonts(this, search_Song_List);
+    // The field names are drawn a line high for the design's font.
+    growIntoRoom(singer_Label);
+    growIntoRoom(songName_Label);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
 }
 

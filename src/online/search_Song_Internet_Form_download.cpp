@@ -10,7 +10,7 @@
 #include "onlinecore/dqWininetDown.h"
 #include "onlinecore/song_Internet_Search.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"

@@ -23,8 +23,9 @@
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
-#include "playback/trackSideEffects.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
+#include "engine/trackSideEffects.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 

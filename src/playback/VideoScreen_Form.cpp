@@ -11,9 +11,11 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QPointer>
 #include <stdexcept>
 
@@ -161,7 +163,19 @@ void VideoScreen_Form::Form_Load()
     if (video_IsFullScreen)
         setFullScreen(true);
     else
-        setScreenSize(int(defaultWidth), int(defaultHeight), true);
+        setScreenSize(int(normalWidth()), int(normalHeight()), true);
+}
+
+double VideoScreen_Form::normalWidth()
+{
+    const QRect area = window::workArea();
+    return area.isEmpty() ? defaultWidth : std::min(defaultWidth, double(units::pixelsToTwips(area.width())));
+}
+
+double VideoScreen_Form::normalHeight()
+{
+    const QRect area = window::workArea();
+    return area.isEmpty() ? defaultHeight : std::min(defaultHeight, double(units::pixelsToTwips(area.height())));
 }
 
 void VideoScreen_Form::showEvent(QShowEvent *event)
@@ -183,6 +197,12 @@ void VideoScreen_Form::setScreenSize(int w, int h, bool isLoad)
     if (!isLoad)
         pause_Music();
     Move(Left(), Top(), w, h);
+    // The window was centred for its first, wider size: on a screen too
+    // small for that it would begin left of or above the work area.
+    const QRect area = window::workArea();
+    if (!area.isEmpty())
+        move(std::clamp(x(), area.left(), std::max(area.left(), area.right() + 1 - width())),
+             std::clamp(y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
     const double iconBottom = twips::top(title_ICO) + twips::height(title_ICO);
     twips::move(videoScreen, 0, iconBottom + 10, w, h - iconBottom);
     twips::move(close, w - twips::width(close) - 100, twips::top(title_ICO));
@@ -192,7 +212,7 @@ void VideoScreen_Form::setScreenSize(int w, int h, bool isLoad)
 
 void VideoScreen_Form::setScreenSize_Default()
 {
-    setScreenSize(int(defaultWidth), int(defaultHeight), false);
+    setScreenSize(int(normalWidth()), int(normalHeight()), false);
 }
 
 void VideoScreen_Form::set_Str_ControlVideo_Place()
@@ -239,6 +259,8 @@ void VideoScreen_Form::place_Bar()
 
     // 9-10: position text after the buttons, clock against the right edge
     twips::move(play_Time, 100 + 4 * button + 100, onRow(play_Time));
+    // Placed by the time it shows, not the design's sample text.
+    nowTime->setCaption(clockText());
     twips::move(nowTime, W - twips::width(nowTime) - 100, onRow(nowTime));
     m_placedClockWidth = nowTime->width();
 
@@ -285,10 +307,13 @@ void VideoScreen_Form::set_Control_Place(bool fullScreen, bool noReplay)
     try {
         place_Bar();
     } catch (const std::exception &) {
-        // A bar that does not fit: the video takes the whole height and the
-        // bar is shown again below.
-        twips::setHeight(videoScreen, Height());
+        // A bar that does not fit: the video takes the whole height below
+        // the title band and the bar is shown again below it, against the
+        // bottom edge, so the picture never lies over the title or the bar.
+        twips::setHeight(videoScreen, Height() - twips::top(videoScreen));
         videoScreen_Control->hide();
+        const double barHeight = twips::height(videoScreen_Control);
+        twips::move(videoScreen_Control, 0, Height() - barHeight, Width(), barHeight);
     }
     // 20
     videoScreen_Control->show();

@@ -20,9 +20,14 @@ public:
     void Form_Load() override;
     void Form_KeyUp(int &keyCode, int shift) override;
 
-    // Default (windowed) size in twips; put_Video_Window refuses a smaller window.
+    // Default (windowed) size in twips.
     static constexpr double defaultWidth = 10950;
     static constexpr double defaultHeight = 7875;
+    // The windowed size on this screen, in twips: the default, or the work
+    // area where that is smaller (a scaled screen). put_Video_Window refuses
+    // a window smaller than this.
+    static double normalWidth();
+    static double normalHeight();
 
     // Geometry (twips).
     void setScreenSize(int w, int h, bool isLoad);
@@ -79,6 +84,8 @@ private:
     void tick_Clock();
     qint64 m_clockSecond = -1;
     QString m_clockText;
+    // The clock's text for the current second.
+    const QString &clockText();
     // The clock's width the bar was laid out for: the bar is laid out again
     // when the shown time is wider or narrower than that.
     int m_placedClockWidth = -1;

@@ -9,7 +9,8 @@
 #include "platform/numbers.h"
 #include "playback/Main.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 #include "playback/playerDisplay.h"
 
 #include <QDateTime>
@@ -246,7 +247,7 @@ void VideoScreen_Form::Timer1_Timer()
         Timer1->rest();
 }
 
-void VideoScreen_Form::tick_Clock()
+const QString &VideoScreen_Form::clockText()
 {
     // The shown time has at most seconds in it, and the local time of day
     // costs a look at the time zone: worked out once a second, not per tick.
@@ -258,7 +259,12 @@ void VideoScreen_Form::tick_Clock()
         m_clockText = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + locale.toString(now.time(), QLocale::ShortFormat);
     }
-    nowTime->setCaption(m_clockText);
+    return m_clockText;
+}
+
+void VideoScreen_Form::tick_Clock()
+{
+    nowTime->setCaption(clockText());
     // The locale's time is seldom as wide as the text the bar was first laid
     // out with: lay it out again so the clock ends at the right edge and the
     // volume bar stays clear of it.

@@ -2,6 +2,7 @@
 
 #include "core/formDrag.h"
 #include "core/windowHold.h"
+#include "engine/playerInfo.h"
 #include "platform/units.h"
 #include "platform/window.h"
 
@@ -61,6 +62,17 @@ void another_PlayInfo_Form::Form_Load()
 {
     if (!picture().isNull())
         window::applyColourKey(this, picture());
+    show_Tag(player::tag());
+}
+
+void another_PlayInfo_Form::show_Tag(const id3v1::Fields &tag)
+{
+    playInfo_TitleText->setText(tag.title);
+    playInfo_ArtistText->setText(tag.artist);
+    playInfo_AlbumText->setText(tag.album);
+    playInfo_YearText->setText(tag.year);
+    playInfo_CommentText->setText(tag.comment);
+    playInfo_GenreText->setText(tag.genre);
 }
 
 void another_PlayInfo_Form::showEvent(QShowEvent *e)

@@ -4,9 +4,12 @@
 
 #include <QLineEdit>
 
-// The tag window: shows the ID3v1 values of the playing file. Its six boxes
-// are the program's store of the current tag (read_Mp3_Tag fills them; the
-// engine and the search windows read them back).
+namespace id3v1 {
+struct Fields;
+}
+
+// The tag window: shows the ID3v1 values of the playing file, as the
+// engine's tag store (engine/playerInfo.h) holds them.
 class another_PlayInfo_Form : public Form
 {
     Q_OBJECT
@@ -26,6 +29,8 @@ public:
     QLineEdit *playInfo_GenreText, *playInfo_YearText, *playInfo_CommentText;
 
     void close_Click();
+    // Puts the tag's six fields into the boxes.
+    void show_Tag(const id3v1::Fields &tag);
 
 private:
     bool m_placed = false;

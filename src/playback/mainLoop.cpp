@@ -9,7 +9,7 @@
 #include "formats/lrcReader.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playback/playerDisplay.h"
 #include "playlist/playList_Form.h"
 

@@ -15,7 +15,8 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/formSetWindows.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 #include "playback/playerDisplay.h"
 #include "playlist/playList_Form.h"
 

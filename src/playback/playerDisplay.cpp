@@ -3,7 +3,8 @@
 #include "core/Controls.h"
 #include "lyrics/lrcForm.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 
 #include <QLoggingCategory>
 

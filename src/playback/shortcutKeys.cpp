@@ -7,7 +7,7 @@
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/formSetWindows.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 
 #include <QPointer>

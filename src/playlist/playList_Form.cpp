@@ -9,7 +9,8 @@
 #include "core/publciParameter.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
-#include "playback/player.h"
+#include "engine/playListEntries.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -98,6 +99,7 @@ playList_Form::playList_Form()
         w->setObjectName(QLatin1String(name));
 
     wireControls();
+    viewEntries();
 }
 
 void playList_Form::wireControls()
@@ -136,7 +138,33 @@ void playList_Form::doEvents()
     sinceLast.start();
 }
 
-// ---- the model ----
+// ---- the entries and their two views ----
+
+void playList_Form::viewEntries()
+{
+    playListEntries &entries = playListEntries::instance();
+    for (int i = 0; i < entries.count(); ++i) {
+        playList_Item->AddItem(entries.title(i));
+        List1->AddItem(entries.path(i));
+    }
+    // entries -> both lists
+    connect(&entries, &playListEntries::inserted, this, [this](int index) {
+        playList_Item->AddItem(playListEntries::instance().title(index), index);
+        List1->AddItem(playListEntries::instance().path(index), index);
+    });
+    connect(&entries, &playListEntries::removed, this, [this](int index) {
+        playList_Item->RemoveItem(index);
+        List1->RemoveItem(index);
+    });
+    connect(&entries, &playListEntries::changed, this, [this](int index) {
+        playList_Item->setList(index, playListEntries::instance().title(index));
+        List1->setList(index, playListEntries::instance().path(index));
+    });
+    connect(&entries, &playListEntries::cleared, this, [this] {
+        playList_Item->Clear();
+        List1->Clear();
+    });
+}
 
 void playList_Form::add_Entry(const QString &path, int index)
 {
@@ -145,25 +173,25 @@ void playList_Form::add_Entry(const QString &path, int index)
 
 void playList_Form::add_Entry(const QString &title, const QString &path, int index)
 {
-    const int n = List1->ListCount();
-    if (index < 0 || index > n)
-        index = n;
-    playList_Item->AddItem(title, index);
-    List1->AddItem(path, index);
+    playListEntries::instance().insert(index, title, path);
 }
 
 void playList_Form::remove_Entry(int index)
 {
-    if (index < 0 || index >= List1->ListCount())
-        return;
-    playList_Item->RemoveItem(index);
-    List1->RemoveItem(index);
+    playListEntries::instance().remove(index);
 }
 
 void playList_Form::clear_Entries()
 {
-    playList_Item->Clear();
-    List1->Clear();
+    playListEntries::instance().clear();
+}
+
+void playList_Form::show_Playing_Item(const QString &path, int row)
+{
+    for (int i = 0; i < List1->ListCount(); ++i)
+        playList_Item->setSelected(i, List1->List(i) == path);
+    if (row >= 0)
+        playList_Item->setListIndex(row);
 }
 
 void playList_Form::select_Title(const QString &title)
@@ -279,7 +307,7 @@ void playList_Form::afresh_Load_Click()
 
 bool search_In_List(const QString &path)
 {
-    const int index = forms::get<playList_Form>()->List1->indexOf(path);
+    const int index = playListEntries::instance().indexOfPath(path);
     if (index < 0)
         return false;
     list_Find_Index = index;

@@ -10,10 +10,11 @@
 #include <functional>
 #include <vector>
 
-// The playlist window. It owns the playlist model: two parallel lists at the
-// same index, playList_Item (display titles, the visible list) and List1
-// (full paths, hidden). Every operation inserts and removes at the same index
-// in both; no list operation changes current_Play_Index.
+// The playlist window. Its two lists are views of the playlist entries
+// (engine/playListEntries.h) at the same index: playList_Item (display
+// titles, the visible list) and List1 (full paths, hidden). The operations
+// below change the entries and the views follow; no list operation changes
+// current_Play_Index.
 class dqButton;
 
 class playList_Form : public Form
@@ -73,13 +74,16 @@ public:
     void afresh_Load_Click();
     void reset_Alter_Search_Vars();
 
-    // ---- the model, kept parallel ----
+    // ---- the entries ----
     // Inserts (index -1 or past the end: appends) into both lists; the index
     // is clamped to the list.
     void add_Entry(const QString &path, int index = -1);
     void add_Entry(const QString &title, const QString &path, int index);
     void remove_Entry(int index);
     void clear_Entries();
+    // Selects exactly the entries whose path is `path` and makes `row` the
+    // current row (left as it is for -1): the playing entry, as the engine names it.
+    void show_Playing_Item(const QString &path, int row);
     // Deselects every entry, then selects those whose title equals `title`.
     void select_Title(const QString &title);
 
@@ -131,6 +135,8 @@ private:
     // file; -1 when the file has left the list.
     int rowOf(const MarkedEntry &entry, int shift) const;
     void wireControls();
+    // Fills the two lists from the entries and keeps them following.
+    void viewEntries();
     // Key releases of the list go to the shortcuts; the background, title and
     // title icon drag the window with the main window along.
     void wireKeysAndDrag();

@@ -5,7 +5,7 @@
 #include "core/fileShell.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "playlist/saveOrOpenFile.h"
 

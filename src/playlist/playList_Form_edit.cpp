@@ -8,7 +8,8 @@
 #include "core/publciParameter.h"
 #include "core/windowHold.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/playListEntries.h"
+#include "engine/player.h"
 #include "platform/charset.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -189,10 +190,8 @@ void playList_Form::alter_Jieguo()
             // The list may have moved while the engine pumped messages.
             if (index >= List1->ListCount() || List1->List(index) != m_alterPath)
                 index = List1->indexOf(m_alterPath);
-            if (index >= 0) {
-                List1->setList(index, newPath);
-                playList_Item->setList(index, m_alterBeforeDot.trimmed() + name);
-            }
+            if (index >= 0)
+                playListEntries::instance().setEntry(index, m_alterBeforeDot.trimmed() + name, newPath);
             save_PlayList();
             if (wasPlaying && index >= 0) {
                 playList_Item->setListIndex(index);

@@ -10,7 +10,7 @@
 #include "platform/virtualKey.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playback/shortcutKeys.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "core/publciParameter.h"
 #include "core/windowHold.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/units.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/saveOrOpenFile.h"

@@ -4,7 +4,8 @@
 #include "core/publciParameter.h"
 #include "core/saveFailure.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/playListEntries.h"
+#include "engine/player.h"
 #include "platform/charset.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -18,9 +19,6 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPlaylistFile, "dq.playlist.file")
 
@@ -62,12 +60,8 @@ bool save_PlayList()
         qCWarning(lcPlaylistFile) << "playlist not saved: the list was not loaded from" << playListPath();
         return false;
     }
-    QStringList list;
-    list.reserve(form->List1->ListCount());
-    for (int i = 0; i < form->List1->ListCount(); ++i)
-        list << form->List1->List(i);
     QString error;
-    const bool saved = writeFileAtomically(playListPath(), formatPlayList(list), &error);
+    const bool saved = writeFileAtomically(playListPath(), formatPlayList(playListEntries::instance().paths()), &error);
     saveFailure::report(playListPath(), saved, saveFailure::playListText(QDir::toNativeSeparators(playListPath())));
     if (!saved) {
         qCWarning(lcPlaylistFile) << "playlist not saved:" << playListPath() << error;
@@ -126,7 +120,7 @@ bool load_PlayList()
         form->waitAdd_Show->setCaption(line.line);
         form->waitAdd_Title->setCaption(loadList_Wait);
         // A pump may have added the same path meanwhile.
-        if (!form->List1->holds(line.path))
+        if (!playListEntries::instance().holdsPath(line.path))
             form->add_Entry(get_Song_Name(line.line), line.path, -1);
     }
     if (generation == mine) {
@@ -135,66 +129,6 @@ bool load_PlayList()
     }
     form->controlEnabled(true);
     return true;
-}
-
-bool save_Lrc_File(const QString &path, int mode, const QStringList &lines, const lrcTags &tags)
-{
-    QByteArray out;
-    auto put = [&out](const QString &line) {
-        out += charset::encodeUtf8(line);
-        out += "\r\n";
-    };
-    if (mode == 1) {
-        put(QStringLiteral("[Ti:") + tags.Ti + u']');
-        put(QStringLiteral("[Ar:") + tags.Ar + u']');
-        put(QStringLiteral("[Al:") + tags.Al + u']');
-        put(QStringLiteral("[By:") + tags.By + u']');
-    } else if (mode != 0) {
-        return false;
-    }
-    for (const QString &l : lines)
-        put(l);
-    // An empty .Lrc would hide the track's lyrics from every later lookup.
-    if (out.isEmpty())
-        return false;
-    QString error;
-    if (!writeFileAtomically(path, charset::asUtf8File(out), &error)) {
-        qCWarning(lcPlaylistFile) << "lyrics not saved:" << path << error;
-        return false;
-    }
-    return true;
-}
-
-bool check_Folder_Write(const QString &folder)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return false;
-    // A fresh name created exclusively: a link or file planted under a fixed
-    // probe name must never redirect (or truncate) what we write here.
-    QByteArray probe = QFile::encodeName(paths::join(folder, QStringLiteral("dqPlay.tmp"))) + ".XXXXXX";
-    const int fd = ::mkostemp(probe.data(), O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    const QByteArray title = charset::encodeUtf8(programTitle());
-    bool written = true;
-    for (qsizetype done = 0; written && done < title.size();) {
-        const ssize_t n = ::write(fd, title.constData() + done, size_t(title.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += written ? n : 0;
-    }
-    written = ::close(fd) == 0 && written;
-    const bool removed = ::unlink(probe.constData()) == 0;
-    return written && removed;
-}
-
-bool file_Exists(const QString &path)
-{
-    if (path.isEmpty())
-        return false;
-    const QFileInfo fi(path);
-    return fi.exists() && fi.isFile() && !fi.isHidden();
 }
 
 bool del_File(const QString &path)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "engine/trackFiles.h"
 #include "formats/playListFile.h"
 
 #include <vector>
@@ -17,7 +18,7 @@
 // Failure description of the last failed del_File (read by the deletion log).
 extern QString delFile_Error_Text;
 
-// Rewrites the playlist file from playList_Form.List1. False, the file
+// Rewrites the playlist file from the playlist entries. False, the file
 // untouched, while the list does not hold what the file held (a failed or
 // unfinished load) and when the file could not be written.
 bool save_PlayList();
@@ -26,22 +27,6 @@ bool save_PlayList();
 // False when the file does not exist or cannot be read; both lists and the
 // file are then left untouched (an unreadable file is also reported).
 bool load_PlayList();
-
-// The four tag boxes of the LRC editor, written in front of the lines in mode 1.
-struct lrcTags {
-    QString Ti, Ar, Al, By;
-};
-
-// Writes an LRC file: mode 0 the lines alone, mode 1 the four tag lines
-// "[Ti:..]" "[Ar:..]" "[Al:..]" "[By:..]" and then the lines. Refuses (False,
-// nothing written) any other mode and a copy that would be empty.
-bool save_Lrc_File(const QString &path, int mode, const QStringList &lines, const lrcTags &tags = {});
-
-// True when a probe file can be created, written and deleted in the folder.
-bool check_Folder_Write(const QString &folder);
-
-// True for an existing regular file that is not hidden.
-bool file_Exists(const QString &path);
 
 // Moves one file to the desktop trash; where no trash can take it the file
 // is kept and the call fails. Only regular files with an absolute path; a

@@ -18,10 +18,11 @@
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/check_SoundDriver_Form.h"
+#include "playback/formSetWindows.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/ListBox.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
@@ -72,7 +73,8 @@ bool borderless(QWidget *w)
 {
     QList<int> sides;
     // The window manager writes the extents once it has taken the window on.
-    QTest::qWaitFor([&] { return (sides = frameExtents(w)).size() == 4; }, 20000);
+    if (!QTest::qWaitFor([&] { return (sides = frameExtents(w)).size() == 4; }, 20000))
+        qWarning() << "no frame extents on" << w->metaObject()->className();
     return sides == QList<int>{0, 0, 0, 0};
 }
 
@@ -92,11 +94,21 @@ class tst_keys_program : public QObject
     playList_Form *list = nullptr;
 
     // Real key presses to the active window, returning once the program has
-    // taken the release (what it did with it is done by then).
+    // taken the release (what it did with it is done by then). The
+    // modifiers of "ctrl+s" are held until the key is let go, as a hand
+    // does (xdotool's own "ctrl+s" lets go of Ctrl first).
     void key(const QString &keys, Qt::Key last)
     {
         m_keys.released.remove(last);
-        programDriver::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+        QStringList mods = keys.split(u'+');
+        const QString main = mods.takeLast();
+        QStringList args;
+        for (const QString &mod : mods)
+            args << QStringLiteral("keydown") << mod;
+        args << QStringLiteral("key") << main;
+        for (auto it = mods.crbegin(); it != mods.crend(); ++it)
+            args << QStringLiteral("keyup") << *it;
+        programDriver::xdotool(args);
         QTRY_VERIFY2(m_keys.released.contains(last), qPrintable(keys));
     }
 
@@ -109,10 +121,11 @@ class tst_keys_program : public QObject
         }
     }
 
-    // A real click on a point of a window where no control lies.
-    void clickBackground(QWidget *w, QPoint at)
+    // A real click on the middle of a control (the skin leaves the window's
+    // edges see-through, and clicks there fall through to the desktop).
+    void clickOn(QWidget *w)
     {
-        const QPoint global = w->mapToGlobal(at);
+        const QPoint global = w->mapToGlobal(w->rect().center());
         programDriver::xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
@@ -154,7 +167,8 @@ private slots:
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             m_questions << r.text;
             if (m_answerWhen)
-                QTest::qWaitFor(m_answerWhen, 60000);
+                if (!QTest::qWaitFor(m_answerWhen, 60000))
+                    qWarning() << "answered before the awaited state came";
             return int(msgbox::Yes);
         });
         app::setExitOverride([this](int code) { m_exitCode = code; });
@@ -271,7 +285,7 @@ private slots:
         QCOMPARE(list->isEnabled(), !holdsThePair);
 
         if (clickMain) {
-            clickBackground(m, QPoint(m->width() / 2, 8));
+            clickOn(m->title);
             QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the click did not make the main window active");
         }
         key(keys, Qt::Key(last));
@@ -361,6 +375,21 @@ private slots:
         close_Music(0);
     }
 
+    // A left click on the tray icon brings a covered main window forward as
+    // the active window.
+    void trayClickBringsTheMainWindowForward()
+    {
+        QWidget cover;
+        cover.setWindowTitle(QStringLiteral("cover"));
+        cover.setGeometry(m->frameGeometry().adjusted(-20, -20, 20, 20));
+        cover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        activate(&cover);
+        tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
+        QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the main window did not become the active one");
+        QCOMPARE(m_exitCode, -1);
+    }
+
     // The playlist wears no frame and sits flush at the main window's right,
     // top to top, after mini mode and back.
     void playlistBorderlessAndDockedAfterMiniMode()
@@ -380,21 +409,6 @@ private slots:
         QTRY_COMPARE(programDriver::geometry(list->winId()).y, programDriver::geometry(m->winId()).y);
         const programDriver::Window main = programDriver::geometry(m->winId());
         QCOMPARE(programDriver::geometry(list->winId()).x, main.x + main.w);
-    }
-
-    // A left click on the tray icon brings a covered main window forward as
-    // the active window.
-    void trayClickBringsTheMainWindowForward()
-    {
-        QWidget cover;
-        cover.setWindowTitle(QStringLiteral("cover"));
-        cover.setGeometry(m->frameGeometry().adjusted(-20, -20, 20, 20));
-        cover.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cover));
-        activate(&cover);
-        tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
-        QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the main window did not become the active one");
-        QCOMPARE(m_exitCode, -1);
     }
 };
 

@@ -10,7 +10,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playback/mediaMaker.h"
 #include "playlist/playList_Form.h"
 

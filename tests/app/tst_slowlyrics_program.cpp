@@ -10,8 +10,8 @@
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/mediaMaker.h"
-#include "playback/player.h"
-#include "playback/trackSideEffects.h"
+#include "engine/player.h"
+#include "engine/trackSideEffects.h"
 #include "core/folderSet.h"
 #include "core/setControl.h"
 

@@ -39,52 +39,66 @@ void tst_update_program::prepare(const QTemporaryDir &dir, const QByteArray &pla
     QFile::setPermissions(dir.path() + u"/run"_s, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-void tst_update_program::selfUpdateStartsTheNewProgram()
-{
-    QTemporaryDir root;
-    QVERIFY(root.isValid());
+// The fixture server offering a signed 9.8.7 and a player with automatic
+// update on, run from a folder of its own with its settings beside it; a
+// stale part of an earlier download lies there too.
+struct SelfUpdate {
+    QTemporaryDir root, dir;
     FixtureServer server;
-    QVERIFY2(server.start(root.path()), qPrintable(server.error()));
     TestSigner signer;
-    QVERIFY(signer.ok());
-    const QByteArray program = readAll(QStringLiteral(DQ_PROBE_NEW));
-    QVERIFY(!program.isEmpty());
-    QVERIFY(writeFile(root.path() + u"/files/dqplayer"_s, program));
-    QVERIFY(writeFile(root.path() + u"/files/dqplayer.sig"_s, signer.sign(program)));
-    QVERIFY(writeFile(root.path() + u"/update.ini"_s,
-                      u"[check]\r\nvesion=9.8.7\r\ndownload=%1\r\n[Updates]\r\nUpdates_Chinese=修正|改进\r\n"_s
-                          .arg(server.url(u"/files/dqplayer"_s))
-                          .toUtf8()));
-
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    prepare(dir, "\"AutoUpadate\"=\"1\"\r\n\"AutoShowWelcome\"=\"0\"\r\n");
-    const QString home = dir.path() + u"/home"_s;
-    // The player runs from a folder of its own, its settings beside it.
-    const QString bin = dir.path() + u"/bin"_s;
-    QDir().mkpath(bin);
-    QVERIFY(QFile::copy(QStringLiteral(DQ_PLAYER_EXE), bin + u"/dqplayer"_s));
-    QVERIFY(writeFile(bin + u"/dqPlayer.ini"_s,
-                      u"[online]\nupdate=%1\n[network]\nassume=online\n[update]\npublisher_key=%2\n"_s
-                          .arg(server.base(), QString::fromLatin1(signer.publicKeyBase64()))
-                          .toUtf8()));
-
     QProcess player;
-    QProcessEnvironment env = environment(home, dir.path());
-    env.insert("DQ_MSGBOX_ANSWER", "6"); // Yes to the download and to the restart
-    env.insert("QT_LOGGING_RULES", "dq.online.*.info=true");
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start(bin + u"/dqplayer"_s, {});
-    QVERIFY(player.waitForStarted(60000));
-    const auto cleanup = qScopeGuard([&] {
+
+    QString home() const { return dir.path() + u"/home"_s; }
+    QString bin() const { return dir.path() + u"/bin"_s; }
+    bool offer()
+    {
+        const QByteArray program = readAll(QStringLiteral(DQ_PROBE_NEW));
+        return root.isValid() && server.start(root.path()) && signer.ok() && !program.isEmpty()
+               && writeFile(root.path() + u"/files/dqplayer"_s, program)
+               && writeFile(root.path() + u"/files/dqplayer.sig"_s, signer.sign(program))
+               && writeFile(root.path() + u"/update.ini"_s,
+                            u"[check]\r\nvesion=9.8.7\r\ndownload=%1\r\n[Updates]\r\nUpdates_Chinese=修正|改进\r\n"_s
+                                .arg(server.url(u"/files/dqplayer"_s))
+                                .toUtf8());
+    }
+    // Starts the player, answering Yes to every question.
+    bool start()
+    {
+        QDir().mkpath(bin());
+        if (!QFile::copy(QStringLiteral(DQ_PLAYER_EXE), bin() + u"/dqplayer"_s)
+            || !writeFile(bin() + u"/dqPlayer [9.8.6].part"_s, "the half of an earlier download")
+            || !writeFile(bin() + u"/dqPlayer.ini"_s,
+                          u"[online]\nupdate=%1\n[network]\nassume=online\n[update]\npublisher_key=%2\n"_s
+                              .arg(server.base(), QString::fromLatin1(signer.publicKeyBase64()))
+                              .toUtf8()))
+            return false;
+        QProcessEnvironment env = environment(home(), dir.path());
+        env.insert("DQ_MSGBOX_ANSWER", "6");
+        env.insert("QT_LOGGING_RULES", "dq.*.info=true");
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(bin() + u"/dqplayer"_s, {});
+        return player.waitForStarted(60000);
+    }
+    ~SelfUpdate()
+    {
         if (player.state() != QProcess::NotRunning) {
             player.kill();
             player.waitForFinished(5000);
         }
-    });
+    }
+};
 
-    const QString started = home + u"/update-probe-started"_s;
+void tst_update_program::selfUpdateStartsTheNewProgram()
+{
+    SelfUpdate update;
+    QVERIFY2(update.offer(), qPrintable(update.server.error()));
+    prepare(update.dir, "\"AutoUpadate\"=\"1\"\r\n\"AutoShowWelcome\"=\"0\"\r\n");
+    QVERIFY(update.start());
+    QProcess &player = update.player;
+    const QString bin = update.bin();
+
+    const QString started = update.home() + u"/update-probe-started"_s;
     QVERIFY2(player.waitForFinished(180000), "the old copy did not end after starting the new one");
     const QString log = QString::fromUtf8(player.readAll());
     QCOMPARE(player.exitStatus(), QProcess::NormalExit);
@@ -92,8 +106,8 @@ void tst_update_program::selfUpdateStartsTheNewProgram()
     QCOMPARE(readAll(started), QByteArray("args=0\n"));
     QVERIFY(QFileInfo(bin + u"/dqPlayer [9.8.7]"_s).isExecutable());
     QVERIFY(!QFile::exists(bin + u"/dqPlayer [9.8.7].part"_s));
-    QVERIFY2(QFile::exists(dir.path() + u"/run/dqplayer/RestartDqPlayer.tmp"_s), qPrintable(log.right(3000)));
-    const QString boxes = QString::fromUtf8(readAll(dir.path() + u"/boxes.log"_s));
+    QVERIFY2(QFile::exists(update.dir.path() + u"/run/dqplayer/RestartDqPlayer.tmp"_s), qPrintable(log.right(3000)));
+    const QString boxes = QString::fromUtf8(readAll(update.dir.path() + u"/boxes.log"_s));
     QVERIFY2(boxes.contains(u"9.8.7】？"_s) && boxes.contains(u"修正"_s), qPrintable(boxes));
 }
 
@@ -105,62 +119,31 @@ void tst_update_program::slowUpdateServerDoesNotHoldTheStart_data()
 }
 
 // Automatic update on and an update server that takes for ever: the main
-// window shows and takes input all the same, while the check goes on behind
-// it; a part an earlier download left is gone.
+// window shows all the same, while the check goes on behind it; a part an
+// earlier download left is gone.
 void tst_update_program::slowUpdateServerDoesNotHoldTheStart()
 {
     QFETCH(QString, server);
     if (xdotool({"version"}).isEmpty())
         QSKIP("xdotool is not installed");
-    QTemporaryDir root;
-    FixtureServer fixture;
-    QVERIFY2(fixture.start(root.path()), qPrintable(fixture.error()));
-    TestSigner signer;
-    QVERIFY(signer.ok());
-    const QByteArray program = readAll(QStringLiteral(DQ_PROBE_NEW));
-    QVERIFY(writeFile(root.path() + u"/files/dqplayer"_s, program));
-    QVERIFY(writeFile(root.path() + u"/files/dqplayer.sig"_s, signer.sign(program)));
-    QVERIFY(writeFile(root.path() + u"/update.ini"_s,
-                      u"[check]\r\nvesion=9.8.7\r\ndownload=%1\r\n"_s.arg(fixture.url(u"/files/dqplayer"_s)).toUtf8()));
+    SelfUpdate update;
+    QVERIFY2(update.offer(), qPrintable(update.server.error()));
     if (server == u"trickle")
-        fixture.set(u"/files/dqplayer"_s, {{u"drip"_s, u"1000"_s}, {u"chunk"_s, u"1"_s}});
+        update.server.set(u"/files/dqplayer"_s, {{u"drip"_s, u"1000"_s}, {u"chunk"_s, u"1"_s}});
     else
-        fixture.set(u"/source/softwareDate/dqPlayerUpdate.php"_s, {{u"stall"_s, u"600000"_s}});
+        update.server.set(u"/source/softwareDate/dqPlayerUpdate.php"_s, {{u"stall"_s, u"600000"_s}});
+    prepare(update.dir, "\"AutoUpadate\"=\"1\"\r\n\"AutoShowWelcome\"=\"0\"\r\n");
+    QVERIFY(update.start());
 
-    QTemporaryDir dir;
-    prepare(dir, "\"AutoUpadate\"=\"1\"\r\n\"AutoShowWelcome\"=\"0\"\r\n");
-    const QString home = dir.path() + u"/home"_s;
-    const QString bin = dir.path() + u"/bin"_s;
-    QDir().mkpath(bin);
-    QVERIFY(QFile::copy(QStringLiteral(DQ_PLAYER_EXE), bin + u"/dqplayer"_s));
-    QVERIFY(writeFile(bin + u"/dqPlayer [9.8.6].part"_s, "the half of an earlier download"));
-    QVERIFY(writeFile(bin + u"/dqPlayer.ini"_s,
-                      u"[online]\nupdate=%1\n[network]\nassume=online\n[update]\npublisher_key=%2\n"_s
-                          .arg(fixture.base(), QString::fromLatin1(signer.publicKeyBase64()))
-                          .toUtf8()));
-
-    QProcess player;
-    QProcessEnvironment env = environment(home, dir.path());
-    env.insert("DQ_MSGBOX_ANSWER", "6"); // Yes to the download
-    player.setProcessEnvironment(env);
-    player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start(bin + u"/dqplayer"_s, {});
-    QVERIFY(player.waitForStarted(60000));
-    const auto cleanup = qScopeGuard([&] {
-        if (player.state() != QProcess::NotRunning) {
-            player.kill();
-            player.waitForFinished(5000);
-        }
-    });
     Window main;
-    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), qPrintable(QString::fromUtf8(update.player.readAll()).right(3000)));
     // The check is under way behind the shown window.
     const QString waitedOn = server == u"trickle" ? u"/files/dqplayer"_s : u"/source/softwareDate/"_s;
-    QTRY_VERIFY_WITH_TIMEOUT(!fixture.requested(waitedOn).isEmpty(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!update.server.requested(waitedOn).isEmpty(), 60000);
     QVERIFY(isShown(main.id));
-    QCOMPARE(player.state(), QProcess::Running);
-    QVERIFY(!QFile::exists(bin + u"/dqPlayer [9.8.6].part"_s));
-    QVERIFY(!QFile::exists(bin + u"/dqPlayer [9.8.7]"_s));
+    QCOMPARE(update.player.state(), QProcess::Running);
+    QVERIFY(!QFile::exists(update.bin() + u"/dqPlayer [9.8.6].part"_s));
+    QVERIFY(!QFile::exists(update.bin() + u"/dqPlayer [9.8.7]"_s));
 }
 
 void tst_update_program::newsPanelAtStart_data()

@@ -1,6 +1,7 @@
 // Every window closed from outside (what the window manager's close sends)
 // does what its own close does: a secondary window hides and is the same
 // window the next time, with what it held; the main window ends the program.
+#include "app/engineLinks.h"
 #include "core/publciParameter.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
@@ -23,6 +24,7 @@ class tst_window_close : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         app::setExitOverride([this](int code) { m_exitCode = code; });
     }
@@ -69,10 +71,11 @@ private slots:
     {
         playList_Form *list = forms::get<playList_Form>();
         Main *main = forms::get<Main>();
-        list->setEnabled(false);
-        main->setEnabled(false);
+        // Its opener holds both windows while it shows.
+        list->Search_Click();
         listControl_Form *dialog = forms::get<listControl_Form>();
-        dialog->show();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!list->isEnabled() && !main->isEnabled());
         QVERIFY(!dialog->QWidget::close());
         QVERIFY(!dialog->isVisible());
         QVERIFY(list->isEnabled());

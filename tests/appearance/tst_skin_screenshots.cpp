@@ -5,6 +5,7 @@
 // the window where it is, and never the key grey. The same test runs again
 // with QT_SCALE_FACTOR=2 (suffix "2x"). The video window has no see-through
 // part; it is grabbed playing the fixture clip.
+#include "app/engineLinks.h"
 #include "appearance/language_Set_Table.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
@@ -12,7 +13,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "playback/VideoScreen_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "lyrics/doLrcForm.h"
 #include "playback/Main.h"
 #include "playback/another_PlayInfo_Form.h"
@@ -95,6 +96,7 @@ class tst_skin_screenshots : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         // As at start-up: the skin, then the windows' texts; each window

@@ -139,8 +139,9 @@ private slots:
         QTest::newRow("press") << "move 10 10; press 10 10; tick" << 2 << 30 << true << "pressed" << 0 << 0;
         QTest::newRow("press and release") << "move 10 10; press 10 10; tick*3; release 10 10"
                                            << 1 << 0 << true << "pressed" << 1 << 0;
-        QTest::newRow("release after the pressed fade draws nothing")
-            << "move 10 10; press 10 10; tick*10; release 10 10" << 1 << 0 << false << "pressed" << 1 << 0;
+        // The clock stopped itself after the pressed fade: the release starts it again.
+        QTest::newRow("release after the pressed fade fades to hot")
+            << "move 10 10; press 10 10; tick*10; release 10 10; tick" << 1 << 30 << true << "hot" << 1 << 0;
         QTest::newRow("drag off") << "move 10 10; press 10 10; tick; drag 200 10" << 0 << 30 << true << "pressed" << 0 << 1;
         QTest::newRow("drag off, fade back") << "move 10 10; press 10 10; tick; drag 200 10; tick"
                                              << 0 << 31 << true << "fore" << 0 << 1;

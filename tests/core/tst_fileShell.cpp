@@ -235,9 +235,9 @@ private slots:
 
     void searchInList()
     {
-        ListBox *list = forms::get<playList_Form>()->List1;
-        list->AddItem(QStringLiteral("/m/a.mp3"));
-        list->AddItem(QStringLiteral("/m/B.mp3"));
+        playList_Form *list = forms::get<playList_Form>();
+        list->add_Entry(QStringLiteral("/m/a.mp3"));
+        list->add_Entry(QStringLiteral("/m/B.mp3"));
         QVERIFY(search_In_List("/m/B.mp3"));
         QCOMPARE(list_Find_Index, 1);
         QVERIFY(!search_In_List("/m/b.mp3"));

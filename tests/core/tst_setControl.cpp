@@ -1,3 +1,4 @@
+#include "app/engineLinks.h"
 #include "app/windowList.h"
 #include "appearance/Language_Set.h"
 #include "core/Form.h"
@@ -42,6 +43,7 @@ class tst_setControl : public QObject
 private slots:
     void init()
     {
+        engineLinks::install();
         QDir(dir.filePath("work")).removeRecursively();
         QDir().mkpath(dir.filePath("work"));
         registry::setFilePath(dir.filePath("work/dqPlayer.reg"));

@@ -1,6 +1,7 @@
 // Keyboard shortcuts as real key releases on the main window and the
 // playlist, and window dragging with real mouse events on every handle of
 // every window, under Xvfb with no window manager (positions are exact).
+#include "app/engineLinks.h"
 #include "appearance/playSetForm.h"
 #include "app/windowList.h"
 #include "appearance/skinSet.h"
@@ -22,7 +23,7 @@
 #include "playback/formSetWindows.h"
 #include "playback/mediaMaker.h"
 #include "playback/playInfo_Form.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 
@@ -107,6 +108,7 @@ class tst_window_input : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         QVERIFY(dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
         for (int i = 0; i < 3; ++i)

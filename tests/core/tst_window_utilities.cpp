@@ -245,10 +245,12 @@ private slots:
         for (QCheckBox *box : {dialog->autoUpdate, dialog->isAutoPlay, dialog->openVideo_Interface})
             box->setChecked(before);
         now_Language = 2;
-        m->setEnabled(false);
-        list->setEnabled(false);
 
-        load_PlaySet_Form();
+        // The settings image's and Ctrl+S's way in: filled, shown, and holding
+        // the two windows.
+        open_PlaySet_Form();
+        QVERIFY(!m->isEnabled());
+        QVERIFY(!list->isEnabled());
         QCOMPARE(int(dialog->autoUpdate->isChecked()), autoUpdate);
         QCOMPARE(int(dialog->isAutoPlay->isChecked()), isAutoPlay);
         QCOMPARE(int(dialog->openVideo_Interface->isChecked()), videoInterface);

@@ -1,12 +1,13 @@
 // The LRC editor on a real X11 screen: rows copied from the desktop lyrics
 // or a file, stamping and unstamping by key, unsaved changes surviving a
 // playback reload, and Save into the lyrics folder that the strip follows.
+#include "app/engineLinks.h"
 #include "core/folderSet.h"
 #include "fullDisk.h"
 #include "core/myCommondialog.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/safe_file.h"
 
@@ -91,6 +92,7 @@ void tst_dolrcform::pressOnList(int key, Qt::KeyboardModifiers modifiers)
 
 void tst_dolrcform::initTestCase()
 {
+    engineLinks::install();
     msgbox::setAnswerer([this](const msgbox::Request &r) {
         m_boxes.append(r);
         return m_answer;

@@ -1,12 +1,13 @@
 // The desktop lyrics strip on a real X11 screen: loading files, the show
 // rule, the line shown for a key, scrolling of long lines, placement, and
 // that the strip never takes the focus.
+#include "app/engineLinks.h"
 #include "core/publciParameter.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
-#include "playback/player.h"
+#include "engine/player.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,6 +55,7 @@ QString tst_lrcform::write(const QString &name, const QByteArray &bytes)
 
 void tst_lrcform::initTestCase()
 {
+    engineLinks::install();
     msgbox::setAnswerer([this](const msgbox::Request &r) {
         m_boxes.append(r);
         return int(msgbox::Ok);

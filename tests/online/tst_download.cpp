@@ -8,13 +8,12 @@
 #include "fullDisk.h"
 #include "platform/safe_file.h"
 #include "platform/net/net.h"
+#include "support/killedChild.h"
 
 #include <QApplication>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -317,20 +316,9 @@ private slots:
         const QString folder = dir.filePath("My Music"), records = dir.filePath("records");
         QDir().mkpath(folder);
         writeFile(folder + "/mine.mp3.backup", "mine");
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--download-and-wait", server.url("/songs/killed.mp3"), folder + "/song.mp3", records,
-                     unnamed ? "1" : "0"});
-        QVERIFY(child.waitForStarted());
-        QByteArray said;
-        while (!said.contains("downloading") && child.state() == QProcess::Running)
-            if (child.waitForReadyRead(1000))
-                said += child.readAll();
-        QVERIFY2(said.contains("downloading"), said.constData());
-        ::kill(pid_t(child.processId()), SIGKILL);
-        QVERIFY(child.waitForFinished(30000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(killWhenItSays({"--download-and-wait", server.url("/songs/killed.mp3"), folder + "/song.mp3", records,
+                                unnamed ? "1" : "0"},
+                               "downloading"));
 
         safe_file::setPendingRecordFolder(records);
         QCOMPARE(safe_file::removePendingTemporaries(), unnamed ? 0 : 1);

@@ -2,6 +2,7 @@
 // the search texts and requests, the hover details, the song downloads with
 // their panel, stop and close, add-and-play with real playback, and the
 // lyrics downloads into the lyrics folder.
+#include "app/engineLinks.h"
 #include "controls/dqButton.h"
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
@@ -18,8 +19,8 @@
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/mediaMaker.h"
-#include "playback/player.h"
-#include "playback/trackSideEffects.h"
+#include "engine/player.h"
+#include "engine/trackSideEffects.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -107,6 +108,7 @@ void tst_search_windows::writeIni(bool withSong)
 
 void tst_search_windows::initTestCase()
 {
+    engineLinks::install();
     QLocale::setDefault(QLocale::c());
     mci::setAudioOutput(u"null"_s);
     mci::setCommandObserver([this](const QString &c, int) { m_mci << c; });

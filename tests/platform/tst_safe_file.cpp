@@ -2,13 +2,12 @@
 // write-failure seam the old file keeps its bytes and nothing is left behind.
 #include "fullDisk.h"
 #include "platform/safe_file.h"
+#include "support/killedChild.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QProcess>
 
 #include <cerrno>
 #include <csignal>
@@ -170,17 +169,9 @@ private slots:
         writeBytes(folder + QStringLiteral("/song.mp3"), "old");
         writeBytes(folder + QStringLiteral("/song.mp3.backup"), "mine");
 
-        QProcess writer;
-        writer.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--write-and-wait"), folder + QStringLiteral("/song.mp3"), records,
-                      unnamed ? QStringLiteral("1") : QStringLiteral("0")});
-        QVERIFY(writer.waitForStarted());
-        QVERIFY(writer.waitForReadyRead(30000));
-        QCOMPARE(writer.readLine().trimmed(), QByteArray("writing"));
-        const QStringList during = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(during.size(), unnamed ? 2 : 3);
-        ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY(killWhenItSays({QStringLiteral("--write-and-wait"), folder + QStringLiteral("/song.mp3"), records,
+                                unnamed ? QStringLiteral("1") : QStringLiteral("0")},
+                               "writing"));
 
         safe_file::setPendingRecordFolder(records);
         const int removed = safe_file::removePendingTemporaries();

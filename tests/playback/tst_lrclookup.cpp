@@ -1,14 +1,15 @@
 // The per-track lyrics lookup on real folders and against the fixture HTTP
 // server: lyrics folder, media folder (any letter case, copied), then the
 // web by tag words and file title, with what is saved and loaded.
+#include "app/engineLinks.h"
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
 #include "online/fixture_server.h"
 #include "platform/message_box.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
-#include "playback/trackSideEffects.h"
+#include "engine/player.h"
+#include "engine/playerInfo.h"
+#include "engine/trackSideEffects.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,7 @@ private slots:
     void searchOrder();
     void untaggedFileIgnoresPreviousTag();
     void downloadWithoutStampDiscarded();
+    void lyricsSavedMeanwhileSurvive();
     void unwritableLyricsFolderSkipsWeb();
     void webWaitsForTheCaller();
     void drippingSiteEndsByTheDeadline();
@@ -99,6 +101,7 @@ QStringList tst_lrclookup::searches()
 
 void tst_lrclookup::initTestCase()
 {
+    engineLinks::install();
     msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
     QVERIFY2(m_server.start(), qPrintable(m_server.error()));
     m_server.writeOnlineIni();
@@ -194,6 +197,33 @@ void tst_lrclookup::downloadWithoutStampDiscarded()
     QVERIFY(!m_server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
     QVERIFY(!m_desktop->isOK);
     QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
+}
+
+// Lyrics the user saves while the lookup downloads (the editor's Save) stay:
+// the download goes to a scratch file, and only lyrics reach the target.
+void tst_lrclookup::lyricsSavedMeanwhileSurvive()
+{
+    const QString link = u"/asp/lrc.asp?id=101"_s;
+    m_server.set(link, {{u"body"_s, u"<html>not lyrics</html>"_s}, {u"drip"_s, u"200"_s}, {u"chunk"_s, u"4"_s}});
+    const QString target = QDir(lrcSave_Folder).filePath(u"qt.LRC"_s);
+    const QByteArray mine("[00:01.00]mine\r\n");
+    bool saved = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (saved || m_server.requestedNow(link).isEmpty())
+            return;
+        saved = true;
+        writeFile(target, mine);
+    });
+    poll.start();
+    lookUp(media(u"qt.mp3"_s));
+    poll.stop();
+    QVERIFY(saved);
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), mine);
+    QCOMPARE(QDir(lrcSave_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"qt.LRC"_s});
 }
 
 void tst_lrclookup::unwritableLyricsFolderSkipsWeb()

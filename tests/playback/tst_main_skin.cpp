@@ -1,6 +1,7 @@
 // The built-in skin and the main window's look: exact picture sizes, the
 // colour key only where the window is see-through, the layout the skin pass
 // computes, the hand cursor, and the main window's texts per language.
+#include "app/engineLinks.h"
 #include "app/windowList.h"
 #include "appearance/language_Set_Main.h"
 #include "appearance/skin.h"
@@ -21,6 +22,7 @@ class tst_main_skin : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         skin_Set_All();
     }
 

@@ -1,6 +1,7 @@
 // The main window driven with real clicks on its controls, real playback
 // through the media layer (null audio output) on WAV files the test writes,
 // and the main loop's ticks.
+#include "app/engineLinks.h"
 #include "app/windowList.h"
 #include "appearance/skinSet.h"
 #include "core/myCommondialog.h"
@@ -10,7 +11,7 @@
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "playback/mediaMaker.h"
@@ -86,6 +87,7 @@ class tst_main_window : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         QVERIFY(dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
         for (int i = 0; i < 3; ++i) {

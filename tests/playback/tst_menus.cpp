@@ -15,7 +15,7 @@
 #include "playback/MenuForm.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 
 #include <QProcess>

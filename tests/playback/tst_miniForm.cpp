@@ -11,7 +11,7 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "playlist/playList_Form.h"
 
 #include <QProcess>

@@ -1,7 +1,6 @@
 // The ID3v1 reader on files the test writes: fields, padding, charsets,
 // genres, and what the tag store keeps when a file has no tag.
-#include "playback/another_PlayInfo_Form.h"
-#include "playback/playerInfo.h"
+#include "engine/playerInfo.h"
 #include "support/unreadable.h"
 
 #include <QApplication>
@@ -45,9 +44,8 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
 
 QStringList store()
 {
-    const auto *f = forms::get<another_PlayInfo_Form>();
-    return {f->playInfo_TitleText->text(), f->playInfo_ArtistText->text(), f->playInfo_AlbumText->text(),
-            f->playInfo_YearText->text(),  f->playInfo_CommentText->text(), f->playInfo_GenreText->text()};
+    const id3v1::Fields &f = player::tag();
+    return {f.title, f.artist, f.album, f.year, f.comment, f.genre};
 }
 
 } // namespace

@@ -1,13 +1,14 @@
 // The track-information window on a real X screen: the lyric line's
 // scrolling on its twips model, the close controls, the tag-window toggle and
 // the lyrics-folder icon.
+#include "app/engineLinks.h"
 #include "controls/dqButton.h"
 #include "core/Controls.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
 #include "playback/another_PlayInfo_Form.h"
 #include "playback/playInfo_Form.h"
-#include "playback/trackSideEffects.h"
+#include "engine/trackSideEffects.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 
@@ -48,6 +49,7 @@ class tst_playInfo_Form : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             boxes << r;
             return int(msgbox::Ok);

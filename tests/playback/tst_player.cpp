@@ -1,6 +1,8 @@
 // The player module on the real MCI layer (null audio output) with the real
 // main, playlist, lyrics and video windows under Xvfb.
-#include "playback/player.h"
+#include "app/engineLinks.h"
+#include "engine/player.h"
+#include "playback/playerSurfaces.h"
 
 #include "core/Controls.h"
 #include "core/publciParameter.h"
@@ -84,6 +86,7 @@ class tst_player : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         QVERIFY(m_dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });

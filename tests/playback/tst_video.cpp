@@ -2,7 +2,8 @@
 // fixture clip (a moving test pattern) played through the engine must put
 // changing, not-black pixels on the screen, inside the video window with the
 // video setting 1 and in the device's own window with the default 0.
-#include "playback/player.h"
+#include "app/engineLinks.h"
+#include "engine/player.h"
 
 #include "core/publciParameter.h"
 #include "platform/mci/mci.h"
@@ -81,6 +82,7 @@ class tst_video : public QObject
 private slots:
     void initTestCase()
     {
+        engineLinks::install();
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X screen");
         mci::setAudioOutput(QStringLiteral("null"));

@@ -11,7 +11,7 @@
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/miniForm.h"
-#include "playback/player.h"
+#include "engine/player.h"
 
 #include <QPointer>
 #include <QProcess>

@@ -1,5 +1,6 @@
 // The playlist window's list operations on real files in a temporary folder,
 // with the dialogs and message boxes answered by the test.
+#include "app/engineLinks.h"
 #include "appearance/language_Set_playList_Form.h"
 #include "controls/dqButton.h"
 #include "core/folderSet.h"
@@ -7,7 +8,7 @@
 #include "core/publciParameter.h"
 #include "fullDisk.h"
 #include "playback/mediaMaker.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "playlist/listControl_Form.h"
@@ -99,6 +100,7 @@ QStringList tst_playList_Form::selectedRows() const
 
 void tst_playList_Form::init()
 {
+    engineLinks::install();
     m_dir = std::make_unique<QTemporaryDir>(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)
                                             + QStringLiteral("/pl-XXXXXX"));
     playListSave_Folder = dir(QStringLiteral("List"));

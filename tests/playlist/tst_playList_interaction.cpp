@@ -2,6 +2,7 @@
 // the right button, the folder of an entry, the path tooltip, drops from the
 // file manager, the search and rename dialog, and the list's scrollbar.
 // Real widgets, real playback on null output, real files.
+#include "app/engineLinks.h"
 #include "controls/dqButton.h"
 #include "controls/listScrollbar.h"
 #include "core/folderSet.h"
@@ -10,7 +11,7 @@
 #include "lyrics/doLrcForm.h"
 #include "playback/Main.h"
 #include "playback/mediaMaker.h"
-#include "playback/player.h"
+#include "engine/player.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
@@ -89,6 +90,7 @@ private:
 
 void tst_playList_interaction::initTestCase()
 {
+    engineLinks::install();
     mci::setAudioOutput(QStringLiteral("null"));
     formLinks::attachMenus([](const QPoint &) {}, [this](const QPoint &at) { m_menus << at; });
     forms::get<Main>();
@@ -650,7 +652,9 @@ void tst_playList_interaction::scrollbarFollowsTheList()
 {
     playList_Form *f = form();
     // The list shows the whole rows of its font that fit its designed box
-    // (17 at most) and ends above the buttons under it.
+    // (17 at most) and ends above the buttons under it; a tick fits it to
+    // the font the window wears now.
+    forms::get<Main>()->Timer1_Timer();
     const int shown = f->scrollbar->rows();
     QVERIFY(shown >= 1 && shown <= 17);
     QVERIFY(f->playList_Item->geometry().bottom() < units::twipsToPixels(600 + 3600) + 1);
@@ -683,12 +687,13 @@ void tst_playList_interaction::scrollbarFollowsTheList()
     // The editor's list shows as many rows as fit its box, at most the
     // playlist's count.
     doLrcForm *editor = forms::get<doLrcForm>();
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    forms::get<Main>()->Timer1_Timer();
     const int editorRows = editor->scrollbar->rows();
     QVERIFY(editorRows >= 1 && editorRows <= 17);
     for (int i = 0; i < editorRows + 1; ++i)
         editor->lrcList->addItem(QStringLiteral("[00:%1.00]line").arg(i, 2, 10, QLatin1Char('0')));
-    editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(editor));
     forms::get<Main>()->Timer1_Timer();
     QVERIFY(editor->P4->isVisible());
     editor->P3->setFocus();

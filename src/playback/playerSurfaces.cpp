@@ -1,32 +1,15 @@
-// The engine's small, frequent operations: length and position, their time
-// texts, the seek bars, volume, channel and the video picture's place.
-#include "playback/player.h"
+#include "playback/playerSurfaces.h"
 
 #include "appearance/skinSet.h"
-#include "formats/timeTexts.h"
-
 #include "core/Controls.h"
+#include "engine/player.h"
 #include "platform/mci/mci.h"
 #include "platform/numbers.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/miniForm.h"
 
-#include <cmath>
-
 namespace {
-
-// The last texts built, split as the builders keep them.
-QString length_Hour_Text, length_Minute_Text, length_Second_Text;
-QString position_Hour_Text, position_Minute_Text, position_Second_Text;
-QString position_Mmss_Text;
-
-double statusNumber(const char *item)
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC ") + QLatin1String(item), &reply, 80);
-    return num::val(reply);
-}
 
 struct SeekBar {
     QWidget *bar = nullptr;
@@ -57,50 +40,11 @@ SeekBar seekBar(int window)
 
 } // namespace
 
-namespace player {
-
-double volumeBarLevel()
-{
-    Main *m = forms::get<Main>();
-    const double bar = twips::width(m->Volume_Set_BG);
-    return bar > 0 ? twips::width(m->Volume_Set) / bar * 1000.0 : 0.0;
-}
-
-} // namespace player
-
-qint64 get_Length()
-{
-    return num::roundHalfEven(statusNumber("length"));
-}
-
-QString get_Length_Text()
-{
-    player::splitTime(statusNumber("length"), length_Hour_Text, length_Minute_Text, length_Second_Text);
-    return length_Hour_Text + QLatin1Char(':') + length_Minute_Text + QLatin1Char(':') + length_Second_Text;
-}
-
-QString get_Position_Text()
-{
-    player::splitTime(statusNumber("position"), position_Hour_Text, position_Minute_Text, position_Second_Text);
-    return position_Hour_Text + QLatin1Char(':') + position_Minute_Text + QLatin1Char(':') + position_Second_Text;
-}
-
-QString get_Position_Mmss()
-{
-    position_Mmss_Text = player::mmssKey(statusNumber("position"));
-    return position_Mmss_Text;
-}
-
-QString get_Lrc_Time_Tag()
-{
-    return player::lrcTimeTag(statusNumber("position"));
-}
-
 int get_Progress_Width(int window_Index, bool *ok)
 {
     if (ok)
         *ok = true;
-    const double p = statusNumber("position");
+    const double p = player::positionMs();
     const SeekBar b = seekBar(window_Index);
     if (!b.bar)
         return 0;
@@ -129,30 +73,10 @@ void set_Progress(int window_Index, float X)
     seek_Music(num::roundHalfEven(double(X) / scale * double(get_Length())));
 }
 
-bool seek_Music(qint64 ms)
-{
-    if (mci::sendString(QStringLiteral("seek NOWMUSIC to ") + QString::number(ms)) != 0)
-        return false;
-    play_Music();
-    return true;
-}
-
-bool set_Volume(int level)
-{
-    return mci::sendString(QStringLiteral("setaudio NOWMUSIC volume to ") + QString::number(level)) == 0;
-}
-
-bool set_Audio_Source(int audio_Source)
-{
-    static const char *const words[] = {"stereo", "left", "right"};
-    const QString word = audio_Source >= 0 && audio_Source <= 2 ? QLatin1String(words[audio_Source]) : QString();
-    return mci::sendString(QStringLiteral("setaudio  NOWMUSIC source to ") + word) == 0;
-}
-
 bool put_Video_Window(int x, int y, int w, int h)
 {
     VideoScreen_Form *video = forms::get<VideoScreen_Form>();
-    if (video->Width() < VideoScreen_Form::defaultWidth || video->Height() < VideoScreen_Form::defaultHeight) {
+    if (video->Width() < VideoScreen_Form::normalWidth() || video->Height() < VideoScreen_Form::normalHeight()) {
         forms::unload(video);
         return false;
     }

@@ -1,35 +1,25 @@
-#include "playback/player.h"
+#include "engine/player.h"
 
-#include "controls/dqButton.h"
 #include "core/dqMySleep.h"
 #include "core/fileShell.h"
-#include "core/formSet.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
-#include "core/trayIcon.h"
-#include "core/windowHold.h"
-#include "lyrics/lrcForm.h"
-#include "playback/playInfo_Form.h"
+#include "engine/playListEntries.h"
+#include "engine/playerEvents.h"
+#include "engine/playerInfo.h"
+#include "engine/trackFiles.h"
+#include "engine/trackSideEffects.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
 #include "platform/numbers.h"
-#include "playback/Main.h"
-#include "playback/VideoScreen_Form.h"
-#include "playback/another_PlayInfo_Form.h"
-#include "playback/miniForm.h"
-#include "playback/playerInfo.h"
-#include "playback/trackSideEffects.h"
-#include "playlist/playList_Form.h"
-#include "playlist/saveOrOpenFile.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QRandomGenerator>
 
 #include <exception>
 
-Q_LOGGING_CATEGORY(lcPlayer, "dq.playback.player")
+Q_LOGGING_CATEGORY(lcPlayer, "dq.engine.player")
 
 QString nowPlay_File;
 QString nowPlay_Title;
@@ -58,9 +48,14 @@ bool isVideoType(const QString &type)
     return type == QLatin1String("MPEGVideo") || type == QLatin1String("MPEGVideo2");
 }
 
+playerEvents &events()
+{
+    return playerEvents::instance();
+}
+
 void reset_Stopped_State()
 {
-    forms::get<Main>()->stop_Sub();
+    emit events().stopped();
 }
 
 // Step 11 of an open: the display title from the file name or the tag, with
@@ -70,35 +65,26 @@ void build_Title(const QString &path, bool opened)
     if (opened)
         g_baseTitle = get_Song_Name(path);
     QString title = g_baseTitle;
-    auto *tags = forms::get<another_PlayInfo_Form>();
     const bool tagged = read_Mp3_Tag(nowPlay_File);
-    const QString artist = tags->playInfo_ArtistText->text();
-    const QString song = tags->playInfo_TitleText->text();
-    const bool anyTag = !artist.isEmpty() || !song.isEmpty() || !tags->playInfo_AlbumText->text().isEmpty()
-                        || !tags->playInfo_YearText->text().isEmpty() || !tags->playInfo_CommentText->text().isEmpty()
-                        || !tags->playInfo_GenreText->text().isEmpty();
+    const id3v1::Fields &tag = player::tag();
+    const bool anyTag = !tag.artist.isEmpty() || !tag.title.isEmpty() || !tag.album.isEmpty() || !tag.year.isEmpty()
+                        || !tag.comment.isEmpty() || !tag.genre.isEmpty();
     const bool usable = tagged && anyTag;
-    // The tag button's state lives only in the window: it must exist to keep it.
-    playInfo_Form *info = forms::get<playInfo_Form>();
-    if (info)
-        info->anotherInfo_Button->setVisible(usable);
-    if (!usable) {
-        tags->hide();
-        // The track window is held while the tag window shows from it.
-        windowHold::releaseAll(tags);
-    } else if (!artist.isEmpty() && !song.isEmpty()) {
-        title = artist + QStringLiteral(" -- ") + song;
-    } else if (!song.isEmpty()) {
-        title = QStringLiteral("No Artist -- ") + song;
-    } else if (!artist.isEmpty()) {
-        title = artist + QStringLiteral(" -- No Title");
-    }
-    if (usable)
+    emit events().tagUsable(usable);
+    if (usable) {
+        if (!tag.artist.isEmpty() && !tag.title.isEmpty())
+            title = tag.artist + QStringLiteral(" -- ") + tag.title;
+        else if (!tag.title.isEmpty())
+            title = QStringLiteral("No Artist -- ") + tag.title;
+        else if (!tag.artist.isEmpty())
+            title = tag.artist + QStringLiteral(" -- No Title");
         g_baseTitle = title;
+    }
 
-    const ListBox *list = forms::get<playList_Form>()->playList_Item;
-    if (list->SelCount() > 0)
-        title = QStringLiteral("〖%1/%2〗 ").arg(list->ListIndex() + 1).arg(list->ListCount()) + title;
+    // The playing entry is the list's selected, current row (select_Playing_Item).
+    const int row = player::playingRow(path);
+    if (row >= 0)
+        title = QStringLiteral("〖%1/%2〗 ").arg(row + 1).arg(playListEntries::instance().count()) + title;
     nowPlay_Title = title;
 }
 
@@ -121,31 +107,24 @@ bool open_Music_Steps(const QString &path)
     load_File_Info(path);
     select_Playing_Item(nowPlay_File);
 
+    const player::WindowAnswers &windows = player::windowAnswers();
     if (isVideoType(type)) {
         if (videoInterface_Value == 0) {
             command += QStringLiteral(" style child ");
         } else if (videoInterface_Value == 1) {
-            forms::unload<VideoScreen_Form>();
-            auto *video = forms::get<VideoScreen_Form>();
-            command += QStringLiteral(" parent ") + QString::number(quint64(video->videoScreen->winId()))
-                       + QStringLiteral(" style CHILD ");
+            const quint64 screen = windows.newVideoScreen ? windows.newVideoScreen() : 0;
+            if (screen != 0)
+                command += QStringLiteral(" parent ") + QString::number(screen) + QStringLiteral(" style CHILD ");
         }
     }
 
     const int opened = send(command);
-    if (videoInterface_Value == 1) {
-        auto *video = forms::get<VideoScreen_Form>();
-        const bool placed = put_Video_Window(0, 0, video->videoScreen->width(), video->videoScreen->height());
-        forms::get<Main>()->videoScreen_Button->setVisible(placed);
-    }
+    if (videoInterface_Value == 1)
+        emit events().videoPlaced(windows.placeVideo && windows.placeVideo());
     send(QStringLiteral("set NOWMUSIC time format milliseconds"));
     build_Title(path, opened == 0);
 
-    if (miniForm *mini = forms::existing<miniForm>())
-        set_Window_Top(mini, true);
-    if (lrcForm *lyrics = forms::existing<lrcForm>())
-        set_Window_Top(lyrics, true);
-    set_Tray_Tip(forms::get<Main>()->title->caption() + QStringLiteral("\r\n") + nowPlay_Title);
+    emit events().opened(nowPlay_Title);
     return opened == 0;
 }
 
@@ -188,24 +167,18 @@ bool play_Music_Steps()
     if (!fade_In(generation))
         return false;
 
-    QPointer<Main> main = forms::get<Main>();
-    auto *video = forms::get<VideoScreen_Form>();
-    Image *const mainIcons[] = {main->AudioSource_H, main->AudioSource_L, main->AudioSource_R};
-    Image *const videoIcons[] = {video->AudioSource_H, video->AudioSource_L, video->AudioSource_R};
+    const player::WindowAnswers &windows = player::windowAnswers();
     for (int ch = 0; ch < 3; ++ch) {
-        if (!mainIcons[ch]->isVisibleTo(main))
+        if (!windows.channelShown || !windows.channelShown(ch))
             continue;
         set_Audio_Source(ch);
-        for (int k = 0; k < 3; ++k)
-            videoIcons[k]->setVisible(k == ch);
+        emit events().audioSourceApplied(ch);
     }
 
     load_Lrc(nowPlay_File);
     if (generation != g_generation)
         return false;
-    forms::get<lrcForm>()->Timer1->start();
-    if (main)
-        main->Roll_Count = 0;
+    emit events().playStarted();
     return true;
 }
 
@@ -274,16 +247,7 @@ bool close_Music(int keepUi)
     abandon_Lrc_Lookup();
     if (keepUi != 0)
         return closed;
-    if (lrcForm *lyrics = forms::existing<lrcForm>()) {
-        lyrics->Timer1->stop();
-        lyrics->List1.clear();
-    }
-    Main *main = forms::get<Main>();
-    main->videoScreen_Button->hide();
-    forms::unload<VideoScreen_Form>();
-    main->isNoFlashWindow = true;
-    main->Flash_Window();
-    set_Tray_Tip(main->title->caption());
+    emit events().closed();
     return closed;
 }
 
@@ -318,8 +282,8 @@ void change_Song(int song_Step)
     if (lrcEditor_Visible) {
         path = nowPlay_File;
     } else {
-        playList_Form *list = forms::get<playList_Form>();
-        const int n = list->playList_Item->ListCount();
+        const playListEntries &list = playListEntries::instance();
+        const int n = list.count();
         int k = current_Play_Index;
         switch (song_Step) {
         case 1:
@@ -340,7 +304,7 @@ void change_Song(int song_Step)
             return;
         }
         current_Play_Index = k;
-        path = k - 1 < list->List1->ListCount() ? list->List1->List(k - 1) : QString();
+        path = list.path(k - 1);
     }
     // A file the path test refuses is not opened, so the track that played
     // must not go on playing under the new index.

@@ -3,18 +3,23 @@
 
 // What the engine does for each track besides playing it: marking the file in
 // the playlist, the file facts for the track-information window, and finding
-// the track's lyrics (lyrics folder, media folder, then the web).
+// the track's lyrics (lyrics folder, media folder, then the web). The windows
+// hear of each through a playerEvents signal.
 
-// Selects exactly the playlist entries whose path is `path` (case-sensitive).
+// Names the playlist entries whose path is `path` (case-sensitive) as the
+// playing ones (playerEvents::playingEntry, with player::playingRow).
 void select_Playing_Item(const QString &path);
 
 // Works out the file facts of `path` (name, folder, size and format, creation
-// time) with the shared field labels; the track-information window shows them.
+// time) with the shared field labels; the track-information window shows them
+// (playerEvents::fileInfoChanged).
 void load_File_Info(const QString &path);
 
-// Finds the lyrics of the file and loads them into the desktop lyrics. The
-// lyrics folder and the media folder are looked at before it returns; the
-// web search runs afterwards from the event loop (see below).
+// Finds the lyrics of the file and has the desktop lyrics load them
+// (playerEvents::lyricsLoad, lyricsStatus, lyricsFound). The lyrics folder
+// and the media folder are looked at before it returns, and a file found
+// beside the media is copied into the lyrics folder; the web search runs
+// afterwards from the event loop (see below).
 void load_Lrc(const QString &path);
 
 // Milliseconds the web part of one lookup may take, every search and the

@@ -1,20 +1,17 @@
-#include "playback/trackSideEffects.h"
+#include "engine/trackSideEffects.h"
 
 #include "core/fileShell.h"
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
-#include "lyrics/lrcForm.h"
+#include "engine/playListEntries.h"
+#include "engine/player.h"
+#include "engine/playerEvents.h"
+#include "engine/playerInfo.h"
+#include "engine/trackFiles.h"
 #include "formats/lrcReader.h"
 #include "onlinecore/lrc_Internet_Search.h"
-#include "platform/paths.h"
 #include "platform/net/netScope.h"
-#include "playback/another_PlayInfo_Form.h"
-#include "playback/playInfo_Form.h"
-#include "playback/player.h"
-#include "playback/playerInfo.h"
-#include "playlist/ListBox.h"
-#include "playlist/playList_Form.h"
-#include "playlist/saveOrOpenFile.h"
+#include "platform/paths.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -27,7 +24,7 @@
 
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcLookup, "dq.playback.lyrics")
+Q_LOGGING_CATEGORY(lcLookup, "dq.engine.lyrics")
 
 namespace {
 
@@ -47,7 +44,12 @@ quint64 lookupGeneration = 0;
 
 void setStatus(const QString &text)
 {
-    forms::get<lrcForm>()->lrc_Str = text;
+    emit playerEvents::instance().lyricsStatus(text);
+}
+
+void loadLyrics(const QString &path)
+{
+    emit playerEvents::instance().lyricsLoad(path);
 }
 
 enum class Attempt { Failed, Loaded, Abandoned };
@@ -83,7 +85,7 @@ Attempt attempt(const QString &words, const QString &target, const Lookup &looku
         qCInfo(lcLookup) << "no lyrics downloaded from" << link;
         return Attempt::Failed;
     }
-    forms::get<lrcForm>()->startLoad(target);
+    loadLyrics(target);
     set_LrcInfo_Frame_Enabled(true);
     return Attempt::Loaded;
 }
@@ -110,9 +112,8 @@ void web_Part(const WebLookup &web)
     // The tag store keeps the last tag it read; it only speaks for this file
     // when this file's own tag was read.
     if (tagStore_BelongsTo(lookup.path)) {
-        const auto *store = forms::get<another_PlayInfo_Form>();
-        const QString A = store->playInfo_ArtistText->text();
-        const QString T = store->playInfo_TitleText->text();
+        const QString A = player::tag().artist;
+        const QString T = player::tag().title;
         if (!A.isEmpty() || !T.isEmpty()) {
             setStatus(QStringLiteral("正在以属性标志从可选网站搜索..."));
             lrc_Search_Key = T.isEmpty() ? A : A.isEmpty() ? T : T + QLatin1Char(' ') + A;
@@ -142,7 +143,7 @@ void web_Part(const WebLookup &web)
     }
     if (lookup.stale())
         return;
-    forms::get<lrcForm>()->startLoad(QString());
+    loadLyrics(QString());
     set_LrcInfo_Frame_Enabled(false);
 }
 
@@ -177,8 +178,7 @@ bool lrcInfo_Frame_Enabled()
 void set_LrcInfo_Frame_Enabled(bool on)
 {
     frameEnabled = on;
-    if (playInfo_Form *info = forms::existing<playInfo_Form>())
-        info->lrcInfo_Frame->setEnabled(on);
+    emit playerEvents::instance().lyricsFound(on);
 }
 
 namespace trackSideEffects {
@@ -243,34 +243,32 @@ bool isLyrics(const QByteArray &bytes)
 
 } // namespace trackSideEffects
 
+namespace player {
+
+int playingRow(const QString &path)
+{
+    const playListEntries &list = playListEntries::instance();
+    if (path.isEmpty() || !list.holdsPath(path))
+        return -1;
+    const int playing = current_Play_Index - 1;
+    return list.path(playing) == path ? playing : list.indexOfPath(path);
+}
+
+} // namespace player
+
 void select_Playing_Item(const QString &path)
 {
     if (path.isEmpty())
         return;
-    playList_Form *list = forms::get<playList_Form>();
-    int firstMatch = -1;
-    for (int i = 0; i < list->List1->ListCount(); ++i) {
-        list->playList_Item->setSelected(i, false);
-        if (list->List1->List(i) == path) {
-            list->playList_Item->setSelected(i, true);
-            if (firstMatch < 0)
-                firstMatch = i;
-        }
-    }
     // The playing row also becomes the current row, so that the list position
     // in the display title and a resume at start-up name the playing entry.
-    if (firstMatch >= 0) {
-        const int playing = current_Play_Index - 1;
-        const bool indexMatches = playing >= 0 && playing < list->List1->ListCount() && list->List1->List(playing) == path;
-        list->playList_Item->setListIndex(indexMatches ? playing : firstMatch);
-    }
+    emit playerEvents::instance().playingEntry(path, player::playingRow(path));
 }
 
 void load_File_Info(const QString &path)
 {
     lastInfo = trackSideEffects::fileInfo(path);
-    if (playInfo_Form *info = forms::existing<playInfo_Form>())
-        info->show_File_Info();
+    emit playerEvents::instance().fileInfoChanged();
 }
 
 void load_Lrc(const QString &path)
@@ -284,28 +282,31 @@ void load_Lrc(const QString &path)
     pendingWeb.reset();
     if (webScope)
         webScope->stop();
-    QPointer<lrcForm> desktop = forms::get<lrcForm>();
     const QString title = get_Song_Name(path);
 
     QString found = trackSideEffects::findLrc(lrcSave_Folder, title);
     if (!found.isEmpty()) {
         lrc_Dir_Result = QFileInfo(found).fileName().toUpper();
-        desktop->startLoad(found);
+        loadLyrics(found);
         set_LrcInfo_Frame_Enabled(true);
         return;
     }
     found = trackSideEffects::findLrc(lrc_Song_Folder, title);
     if (!found.isEmpty()) {
         lrc_Dir_Result = QFileInfo(found).fileName().toUpper();
-        desktop->startLoad(found);
+        loadLyrics(found);
         set_LrcInfo_Frame_Enabled(true);
-        save_Lrc_File(paths::join(lrcSave_Folder, title + QStringLiteral(".Lrc")), 0, desktop->List1);
+        // A copy in the lyrics folder, as the desktop lyrics hold them.
+        const lrc::FileLines file = lrc::readFile(found);
+        if (file.ok)
+            save_Lrc_File(paths::join(lrcSave_Folder, title + QStringLiteral(".Lrc")), 0,
+                          lrc::forDesktop(file.lines).lines);
         return;
     }
     lrc_Dir_Result.clear();
 
     if (!check_Folder_Write(lrcSave_Folder)) {
-        desktop->startLoad(QString());
+        loadLyrics(QString());
         set_LrcInfo_Frame_Enabled(false);
         return;
     }

@@ -3,11 +3,11 @@
 
 #include "formats/id3v1.h"
 
-// The ID3v1 tag reader. The tag of the playing file is stored in the six
-// text boxes of the tag window another_PlayInfo_Form, which the engine and
-// the search windows read back.
+// The ID3v1 tag reader and the tag store: the tag last read, which the
+// engine and the search windows read and the tag window shows.
 
-// Reads the 128-byte ID3v1 record at the end of the file into the tag store.
+// Reads the 128-byte ID3v1 record at the end of the file into the tag store
+// (playerEvents::tagRead follows).
 // True when a tag was read; False for a missing, short, untagged or
 // unreadable file, which leaves the store as it was.
 bool read_Mp3_Tag(const QString &path);
@@ -16,3 +16,8 @@ bool read_Mp3_Tag(const QString &path);
 // last read_Mp3_Tag (false after a read that found no tag): the lyrics lookup
 // only searches by the tag when it belongs to the playing file.
 bool tagStore_BelongsTo(const QString &path);
+
+namespace player {
+// The tag store: empty fields until a tag was read.
+const id3v1::Fields &tag();
+} // namespace player

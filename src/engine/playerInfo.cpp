@@ -1,10 +1,16 @@
-#include "playback/playerInfo.h"
+#include "engine/playerInfo.h"
 
-#include "playback/another_PlayInfo_Form.h"
+#include "engine/playerEvents.h"
 
 namespace {
 QString tagOwner;
+id3v1::Fields store;
 } // namespace
+
+const id3v1::Fields &player::tag()
+{
+    return store;
+}
 
 bool read_Mp3_Tag(const QString &path)
 {
@@ -14,14 +20,9 @@ bool read_Mp3_Tag(const QString &path)
     id3v1::Fields f;
     if (!id3v1::readFile(path, f))
         return false;
-    auto *store = forms::get<another_PlayInfo_Form>();
-    store->playInfo_TitleText->setText(f.title);
-    store->playInfo_ArtistText->setText(f.artist);
-    store->playInfo_AlbumText->setText(f.album);
-    store->playInfo_YearText->setText(f.year);
-    store->playInfo_CommentText->setText(f.comment);
-    store->playInfo_GenreText->setText(f.genre);
+    store = f;
     tagOwner = path;
+    emit playerEvents::instance().tagRead();
     return true;
 }
 

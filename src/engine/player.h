@@ -4,10 +4,13 @@
 #include "formats/timeTexts.h"
 
 // The playback engine: one media file at a time on the MCI alias "NOWMUSIC".
-// It keeps its state in the device, in the few variables below and in the
-// main window's controls (volume fill against its bar in twips, the channel
-// icons, the video button). Everything runs on the GUI thread; play_Music and
-// seek_Music pump window messages during the fade-in and the lyrics lookup.
+// It keeps its state in the device and in the few variables below, plays
+// from the playlist entries, and includes no window: what the windows should
+// show goes out as playerEvents signals, and what it must ask them (the
+// volume bar's level, the chosen channel, the video window) comes in through
+// player::WindowAnswers (engine/playerEvents.h). Everything runs on the GUI
+// thread; play_Music and seek_Music pump window messages during the fade-in
+// and the lyrics lookup.
 
 // Full path given to the last open_Music that passed the path test; kept after close.
 extern QString nowPlay_File;
@@ -29,8 +32,8 @@ bool open_Music(const QString &path);
 // another open or close happened meanwhile (the fade then stops at once).
 bool play_Music();
 bool pause_Music();
-// keepUi 0: full close (lyrics timer, video window and button, tray tip);
-// any other value closes the device only.
+// keepUi 0: full close (playerEvents::closed: lyrics timer, video window and
+// button, tray tip); any other value closes the device only.
 bool close_Music(int keepUi);
 // 3 playing, 2 paused or anything else, 1 stopped at the end with auto-play
 // off, 0 stopped at the end with the end-of-track action taken (or skipped
@@ -41,29 +44,28 @@ void change_Song(int song_Step);
 // The native window showing the video picture, 0 when none.
 quint64 get_Video_Handle();
 
-// ---- position, length, time texts, seek, volume, channel, video ----
+// ---- position, length, time texts, seek, volume, channel ----
+// (The seek bars and the video picture's place: playback/playerSurfaces.h.)
 
-// window_Index: 0 main window, 1 mini window, 2 video window.
 qint64 get_Length();
 QString get_Length_Text();      // HH:MM:SS, seconds truncated
 QString get_Position_Text();    // HH:MM:SS
 QString get_Position_Mmss();    // lyrics key mm:ss, position rounded to the second
 QString get_Lrc_Time_Tag();     // [mm:ss.xx]
-// Width in twips of the played part of that window's seek bar. With a
-// positive position and no length there is no width: `ok` turns false and
-// the caller keeps the fill as it is.
-int get_Progress_Width(int window_Index, bool *ok = nullptr);
-void set_Progress(int window_Index, float X);
 bool seek_Music(qint64 ms);
 bool set_Volume(int level);
 bool set_Audio_Source(int audio_Source);
-bool put_Video_Window(int x, int y, int w, int h);
 
 // The time-text builders on a given value (formats/timeTexts.h) are applied
 // by the functions above to the device's reply.
 namespace player {
-// Volume level 0..1000 of the main window's fill against its bar (twips), not rounded.
+// The device's position reply as a number (milliseconds, not rounded).
+double positionMs();
+// Volume level 0..1000 the volume bar shows, not rounded (1000 when no window answers).
 double volumeBarLevel();
+// The playlist row of the track at `path`: the playing index's row when it
+// holds that path, else the first row that does; -1 when none does.
+int playingRow(const QString &path);
 // Increases with every open and close: per-track work started before stops
 // when it has changed.
 quint64 generation();
