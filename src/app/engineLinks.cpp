@@ -76,9 +76,9 @@ void connectNews()
                      [] { forms::get<another_PlayInfo_Form>()->show_Tag(player::tag()); });
     QObject::connect(&events, &playerEvents::tagUsable, [](bool usable) {
         auto *tags = forms::get<another_PlayInfo_Form>();
-        playInfo_Form *info = forms::existing<playInfo_Form>();
-        if (info)
-            info->anotherInfo_Button->setVisible(usable);
+        // The tag button's state lives only in the window: it must exist to
+        // keep it, though nobody opened it yet.
+        forms::get<playInfo_Form>()->anotherInfo_Button->setVisible(usable);
         if (!usable) {
             tags->hide();
             // The track window is held while the tag window shows from it.

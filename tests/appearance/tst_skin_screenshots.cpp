@@ -6,6 +6,7 @@
 // with QT_SCALE_FACTOR=2 (suffix "2x"). The video window has no see-through
 // part; it is grabbed playing the fixture clip.
 #include "app/engineLinks.h"
+#include "appearance/language_Set_Table.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
 #include "core/publciParameter.h"
@@ -98,7 +99,9 @@ private slots:
         engineLinks::install();
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
-        // As at start-up: the skin, then the windows' texts.
+        // As at start-up: the skin, then the windows' texts; each window
+        // takes both as it is first opened.
+        windowList::install();
         skin_Set_All();
         language_Set_All();
         backdrop = new Backdrop;
@@ -131,10 +134,7 @@ private slots:
                                          forms::existing<VideoScreen_Form>()->isVisible(),
                                      30000);
         }
-        Form *f = nullptr;
-        for (Form *candidate : forms::all())
-            if (QLatin1String(candidate->metaObject()->className()) == name)
-                f = candidate;
+        Form *f = qobject_cast<Form *>(textTable::form(name));
         QVERIFY(f);
         f->move(40, 40);
         QScreen *screen = QGuiApplication::primaryScreen();

@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTimer>
 

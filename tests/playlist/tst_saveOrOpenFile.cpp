@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTimer>
 
