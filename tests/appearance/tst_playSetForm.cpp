@@ -229,14 +229,18 @@ private slots:
     void folders_pickerAndBoxes()
     {
         // "/" is a folder; a cancel leaves the box
-        pickerAnswer = {true, QStringLiteral("/")};
+        pickerAnswer = {};
+        pickerAnswer.accepted = true;
+        pickerAnswer.path = QStringLiteral("/");
         w->save_Path_Image_Click(0);
         QCOMPARE(w->save_Lrc_Path->text(), QStringLiteral("/"));
         pickerAnswer = {};
         w->save_Path_Image_Click(0);
         QCOMPARE(w->save_Lrc_Path->text(), QStringLiteral("/"));
         const QString chosen = dir.filePath("歌词") + "/";
-        pickerAnswer = {true, chosen};
+        pickerAnswer = {};
+        pickerAnswer.accepted = true;
+        pickerAnswer.path = chosen;
         w->save_Path_Image_Click(0);
         // an emptied and a relative box are not saved
         const QString listBefore = playListSave_Folder;
