@@ -6,6 +6,7 @@
 // knows only by name.
 #include "app/windowList.h"
 #include "appearance/aboutForm.h"
+#include "appearance/language_Set_Table.h"
 #include "appearance/skin.h"
 #include "appearance/skinSet.h"
 #include "core/Controls.h"
@@ -71,13 +72,21 @@ T *put(QWidget *parent, const QString &name, double l, double t, double w, doubl
     return c;
 }
 
-// The loaded window of that form name (the skin pass loads every window).
+// The loaded window of that form name.
 Form *loaded(const char *formName)
 {
     for (Form *f : forms::all())
         if (f->objectName() == QLatin1String(formName) || QLatin1String(f->metaObject()->className()) == formName)
             return f;
     return nullptr;
+}
+
+// The window of that form name, opened (and so skinned) when it is not yet.
+Form *opened(const char *formName)
+{
+    if (Form *f = loaded(formName))
+        return f;
+    return qobject_cast<Form *>(textTable::form(QLatin1String(formName)));
 }
 
 // The standard title bar's three controls, with a title label of `titleHeight`.
@@ -137,6 +146,7 @@ class tst_skin_windows : public QObject
 private slots:
     void initTestCase()
     {
+        windowList::install();
         skin_Set_All();
         m = forms::get<Main>();
     }
@@ -224,7 +234,7 @@ private slots:
 
     void mini_rowsFillsAndCursors()
     {
-        Form *f = loaded("miniForm");
+        Form *f = opened("miniForm");
         QVERIFY(f);
         Image *title_ICO = put<Image>(f, "title_ICO", 120, 120, 480, 480);
         title_ICO->setStretch(true);
@@ -396,8 +406,8 @@ private slots:
     {
         auto *list = forms::get<playList_Form>();
         for (const auto &[formName, make] : QList<QPair<const char *, Form *(*)()>>{
-                 {"search_Lrc_Internet_Form", [] { return loaded("search_Lrc_Internet_Form"); }},
-                 {"search_Song_Internet_Form", [] { return loaded("search_Song_Internet_Form"); }}}) {
+                 {"search_Lrc_Internet_Form", [] { return opened("search_Lrc_Internet_Form"); }},
+                 {"search_Song_Internet_Form", [] { return opened("search_Song_Internet_Form"); }}}) {
             Form *f = make();
             QVERIFY2(f, formName);
             titleBar(f, 255, 6000);
@@ -414,7 +424,7 @@ private slots:
             QCOMPARE(handsOf(f), QSet<const QWidget *>{named(f, "close")});
         }
 
-        Form *set = loaded("playSetForm");
+        Form *set = opened("playSetForm");
         QVERIFY(set);
         titleBar(set, 255, 6400);
         const double setCloseLeft = twips::left(named(set, "close"));
@@ -434,7 +444,7 @@ private slots:
         }
         QCOMPARE(handsOf(set), hands);
 
-        Form *about = loaded("aboutForm");
+        Form *about = opened("aboutForm");
         QVERIFY(about);
         Image *icon = put<Image>(about, "title_ICO", 240, 120, 450, 450);
         Label *title = put<Label>(about, "title", 840, 240, 3000, 255);
@@ -459,7 +469,7 @@ private slots:
     // for it.
     void missingControlsAreSkipped()
     {
-        QVERIFY(forms::unload(loaded("search_Lrc_Internet_Form")));
+        QVERIFY(forms::unload(opened("search_Lrc_Internet_Form")));
         QTRY_VERIFY(!loaded("search_Lrc_Internet_Form"));
         skin_Set_search_Lrc_Internet_Form();
         QVERIFY(!loaded("search_Lrc_Internet_Form"));
