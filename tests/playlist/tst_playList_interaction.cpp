@@ -86,7 +86,6 @@ private:
     std::function<void()> m_duringBox;
     QList<QUrl> m_opened;
     QList<QPoint> m_menus;
-    int m_drops = 0;
 };
 
 void tst_playList_interaction::initTestCase()
