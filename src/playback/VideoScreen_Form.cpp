@@ -148,7 +148,11 @@ VideoScreen_Form::VideoScreen_Form()
     Timer1 = new beatTick(beatTick::VideoClock, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
-    Timer1->restWhileHidden(this);
+    // Shown, the window catches up on its clock alone: it is shown while a
+    // video is being opened, before it plays, and a play-state tick then
+    // would take the not-yet-playing device for a stopped one and close the
+    // window under the opening video. The next beat brings the rest.
+    Timer1->restWhileHidden(this, [this] { tick_Clock(); });
     wire();
     Timer1->start();
 }

@@ -26,19 +26,16 @@ private slots:
         skin_Set_All();
     }
 
-    // The pass brings every window to life hidden, in its fixed order.
-    void skinPass_createsTheWindowsHiddenInOrder()
+    // The pass dresses the windows that exist and brings none to life: the
+    // others are dressed when they are first opened, and come up hidden.
+    void skinPass_createsNoWindow()
     {
-        const QStringList order = {"Main", "welcomeForm", "miniForm", "playList_Form", "listControl_Form", "doLrcForm",
+        const QStringList later = {"welcomeForm", "miniForm", "listControl_Form", "doLrcForm",
                                    "another_PlayInfo_Form", "VideoScreen_Form"};
-        QStringList created;
         for (Form *f : forms::all()) {
             QVERIFY2(!f->isVisible(), f->metaObject()->className());
-            const QString name = QLatin1String(f->metaObject()->className());
-            if (order.contains(name))
-                created << name;
+            QVERIFY2(!later.contains(QLatin1String(f->metaObject()->className())), f->metaObject()->className());
         }
-        QCOMPARE(created, order);
     }
 
     void pictures_haveTheirLayoutSize_data()

@@ -461,9 +461,9 @@ void tst_playList_Form::buttonsRunTheirActions()
 {
     form()->setVisible(true);
     QVERIFY(QTest::qWaitForWindowExposed(form()));
-    // Idle buttons keep no fade clock running.
+    // Idle buttons stop their fade clock once the fade to the normal face is done.
     for (dqButton *b : {form()->addDir, form()->addFile, form()->delIndx, form()->delAll, form()->Search, form()->Alter})
-        QVERIFY2(!b->TimerPaint->isActive(), qPrintable(b->objectName()));
+        QTRY_VERIFY2(!b->TimerPaint->isActive(), qPrintable(b->objectName()));
     touch(dir("a/晴天.mp3"));
     m_dialogAnswers = {dir("a/晴天.mp3")};
     QTest::mouseClick(form()->addFile, Qt::LeftButton, {}, QPoint(5, 5));
