@@ -8,6 +8,7 @@
 #include "core/formDrag.h"
 #include "core/formSet.h"
 #include "core/publciParameter.h"
+#include "platform/mci/mci.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
@@ -148,11 +149,7 @@ VideoScreen_Form::VideoScreen_Form()
     Timer1 = new beatTick(beatTick::VideoClock, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
-    // Shown, the window catches up on its clock alone: it is shown while a
-    // video is being opened, before it plays, and a play-state tick then
-    // would take the not-yet-playing device for a stopped one and close the
-    // window under the opening video. The next beat brings the rest.
-    Timer1->restWhileHidden(this, [this] { tick_Clock(); });
+    Timer1->restWhileHidden(this, [this] { catch_Up_Display(); });
     wire();
     Timer1->start();
 }
@@ -187,6 +184,21 @@ void VideoScreen_Form::showEvent(QShowEvent *event)
     Form::showEvent(event);
     activateWindow();
     videoScreen->setFocus();
+}
+
+// The window is shown while a video is being opened, before it plays: the
+// state poll would then take the not-yet-playing device for one stopped at
+// its end and run the end-of-track action under the opening video. So the
+// catch-up on show reads the device's mode without the poll's actions; the
+// next beat brings the rest.
+void VideoScreen_Form::catch_Up_Display()
+{
+    tick_Clock();
+    QString mode;
+    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &mode, 255);
+    const bool playing = mode == QLatin1String("playing");
+    playButton->setVisible(!playing);
+    pauseButton->setVisible(playing);
 }
 
 bool VideoScreen_Form::isCurrent() const

@@ -82,6 +82,7 @@ private:
     void place_Bar();
     void videoKey_Control(int KeyCode, int Shift);
     void tick_Clock();
+    void catch_Up_Display();
     qint64 m_clockSecond = -1;
     QString m_clockText;
     // The clock's text for the current second.
