@@ -251,7 +251,7 @@ bool close_Music(int keepUi)
     return closed;
 }
 
-int check_Play_State()
+int device_Play_State()
 {
     QString mode;
     mci::sendString(QStringLiteral("status NOWMUSIC mode"), &mode, 255);
@@ -259,6 +259,14 @@ int check_Play_State()
         return 3;
     if (!mode.startsWith(QLatin1String("stopped")) && !mode.startsWith(QStringLiteral("停止")))
         return 2;
+    return 0;
+}
+
+int check_Play_State()
+{
+    const int state = device_Play_State();
+    if (state != 0)
+        return state;
     if (isAutoPlay_Value != 0)
         return 1;
     if (lrcEditor_Visible)

@@ -39,6 +39,9 @@ bool close_Music(int keepUi);
 // off, 0 stopped at the end with the end-of-track action taken (or skipped
 // while the lyrics editor is shown).
 int check_Play_State();
+// The device's state alone, as the poll reads it (3 playing, 2 paused or any
+// other mode, 0 stopped), without the end-of-track action.
+int device_Play_State();
 // 1 next (wraps), 2 previous (stays at the first), 3 random.
 void change_Song(int song_Step);
 // The native window showing the video picture, 0 when none.

@@ -8,7 +8,6 @@
 #include "core/formDrag.h"
 #include "core/formSet.h"
 #include "core/publciParameter.h"
-#include "platform/mci/mci.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
@@ -189,14 +188,12 @@ void VideoScreen_Form::showEvent(QShowEvent *event)
 // The window is shown while a video is being opened, before it plays: the
 // state poll would then take the not-yet-playing device for one stopped at
 // its end and run the end-of-track action under the opening video. So the
-// catch-up on show reads the device's mode without the poll's actions; the
+// catch-up on show reads the device's state without the poll's actions; the
 // next beat brings the rest.
 void VideoScreen_Form::catch_Up_Display()
 {
     tick_Clock();
-    QString mode;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &mode, 255);
-    const bool playing = mode == QLatin1String("playing");
+    const bool playing = device_Play_State() == 3;
     playButton->setVisible(!playing);
     pauseButton->setVisible(playing);
 }
