@@ -155,7 +155,10 @@ bool startLoad_Form::step(const char *number, const std::function<void()> &body)
     try {
         if (stepHook())
             stepHook()(QString::fromLatin1(number));
+        QElapsedTimer took;
+        took.start();
         body();
+        qCDebug(lcStartup, "step %s: %lld ms", number, static_cast<long long>(took.elapsed()));
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcStartup, "start-up step %s failed: %s", number, e.what());
