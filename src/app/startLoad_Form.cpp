@@ -2,7 +2,6 @@
 
 #include "app/windowList.h"
 #include "appearance/lrcFont.h"
-#include "appearance/playSetForm.h"
 #include "core/dqMySleep.h"
 #include "core/fileShell.h"
 #include "core/folderSet.h"
@@ -275,11 +274,7 @@ void startLoad_Form::player_Start_Load()
     // that lookup waits until the player is on screen.
     hold_Web_Lookups(true);
     step("7.2", [] { load_Genre_List(); });
-    step("7.3", [&] {
-        playSetForm *dialog = forms::get<playSetForm>();
-        dialog->desktop_Lrc_Preview->setText(main->title->caption());
-        dialog->other_Lrc_Preview->setText(main->title->caption());
-    });
+    step("7.3", [&] { set_Lrc_Preview_Text(main->title->caption()); });
     step("7.4", [] {
         if (load_Lrc_Font_Set(QStringLiteral("Desktop")))
             desktopLrc_Font_Set(true);
@@ -303,11 +298,7 @@ void startLoad_Form::player_Start_Load()
             msgbox::show(safeMode_Warning, msgbox::Exclamation, programTitle());
     });
     step("7.10", [] {
-        playSetForm *dialog = forms::get<playSetForm>();
-        QRadioButton *modes[] = {dialog->Play_Order, dialog->Play_Random, dialog->Play_RepeatPlay};
-        const int mode = get_PlayMode();
-        if (mode >= 0 && mode <= 2)
-            modes[mode]->setChecked(true);
+        // The settings dialog shows this mode when it is built.
         playMode_Value = get_PlayMode();
         isAutoPlay_Value = get_isAutoPlay();
         videoInterface_Value = get_VideoInterface();

@@ -9,6 +9,7 @@
 #include "appearance/language_Set_another_PlayInfo_Form.h"
 #include "appearance/language_Set_lrcForm.h"
 #include "appearance/language_Set_playList_Form.h"
+#include "appearance/lrcFont.h"
 #include "appearance/playSetForm.h"
 #include "appearance/skinSet.h"
 #include "core/Form.h"
@@ -240,6 +241,10 @@ void install()
     }
     if (!setControl::languagePass())
         setControl::languagePass() = language_Set_All;
+    // A saved lyrics font that cannot be read gives way to the default on
+    // the font's working copy, whether or not the settings dialog exists yet.
+    if (!setControl::links().applyDefaultPreviewFont)
+        setControl::links().applyDefaultPreviewFont = &apply_Default_Lrc_Preview;
     textTable::setFormSource([](const QString &name) -> QWidget * {
         for (const Entry &e : entries())
             if (name == QLatin1String(e.name))

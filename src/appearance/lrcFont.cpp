@@ -8,32 +8,103 @@
 #include "playback/Main.h"
 #include "playback/playInfo_Form.h"
 
-#include <QFont>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPalette>
+
+namespace lrcPreview {
 
 namespace {
 
-void takeRecord(QWidget *preview, int &charset)
+Look designed(double points, quint32 fore)
 {
-    const lrcFont_Type &r = lrcFont_Record;
-    QFont f = preview->font();
-    playSetRules::applyRecord(r, f);
-    preview->setFont(f);
-    charset = r.Charset;
-    playSetForm::setForeColor(preview, units::fromVbColor(r.ForeColor));
+    Look look;
+    look.font = QFont(QStringLiteral("微软雅黑"));
+    look.font.setPointSizeF(points);
+    look.font.setWeight(QFont::Normal);
+    look.fore = units::fromVbColor(fore);
+    look.back = units::fromVbColor(0x004000);
+    return look;
 }
 
-// The preview's font and fore colour onto a label; the label is sized to its
-// text and the font's line height at once, as whoever places it next reads its
-// size (an empty line must still be as tall as the font).
-void dress(QWidget *label, const QWidget *preview)
+} // namespace
+
+Look &kept(bool desktop)
+{
+    static Look desktopLook = designed(36, 0x0000FF);
+    static Look otherLook = designed(14.25, 0x00FFFF);
+    return desktop ? desktopLook : otherLook;
+}
+
+QString &keptText()
+{
+    static QString text;
+    return text;
+}
+
+Look of(const QWidget *box, int charset)
+{
+    return {box->font(), playSetForm::foreColor(box), playSetForm::backColor(box), charset};
+}
+
+void put(QLineEdit *box, int &charset, const Look &look)
+{
+    box->setFont(look.font);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, look.fore);
+    pal.setColor(QPalette::WindowText, look.fore);
+    pal.setColor(QPalette::Base, look.back);
+    box->setPalette(pal);
+    charset = look.charset;
+}
+
+} // namespace lrcPreview
+
+namespace {
+
+using lrcPreview::Look;
+
+// The working copy of a font: the dialog's preview box while the dialog
+// exists (it holds the user's edits), the kept look before.
+Look working(bool desktop)
+{
+    if (const playSetForm *dialog = forms::existing<playSetForm>())
+        return desktop ? lrcPreview::of(dialog->desktop_Lrc_Preview, dialog->desktop_Lrc_Charset)
+                       : lrcPreview::of(dialog->other_Lrc_Preview, dialog->other_Lrc_Charset);
+    return lrcPreview::kept(desktop);
+}
+
+void setWorking(bool desktop, const Look &look)
+{
+    lrcPreview::kept(desktop) = look;
+    if (playSetForm *dialog = forms::existing<playSetForm>()) {
+        if (desktop)
+            lrcPreview::put(dialog->desktop_Lrc_Preview, dialog->desktop_Lrc_Charset, look);
+        else
+            lrcPreview::put(dialog->other_Lrc_Preview, dialog->other_Lrc_Charset, look);
+    }
+}
+
+void takeRecord(bool desktop)
+{
+    const lrcFont_Type &r = lrcFont_Record;
+    Look look = working(desktop);
+    playSetRules::applyRecord(r, look.font);
+    look.charset = r.Charset;
+    look.fore = units::fromVbColor(r.ForeColor);
+    setWorking(desktop, look);
+}
+
+// The font and fore colour onto a label; the label is sized to its text and
+// the font's line height at once, as whoever places it next reads its size
+// (an empty line must still be as tall as the font).
+void dress(QWidget *label, const Look &look)
 {
     if (!label)
         return;
-    label->setFont(preview->font());
+    label->setFont(look.font);
     QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, playSetForm::foreColor(preview));
+    pal.setColor(QPalette::WindowText, look.fore);
     label->setPalette(pal);
     label->resize(label->sizeHint().width(), QFontMetrics(label->font()).height());
 }
@@ -42,24 +113,23 @@ void dress(QWidget *label, const QWidget *preview)
 
 void desktopLrc_Font_Set(bool fromSaved)
 {
-    playSetForm *dialog = forms::get<playSetForm>();
     if (fromSaved)
-        takeRecord(dialog->desktop_Lrc_Preview, dialog->desktop_Lrc_Charset);
+        takeRecord(true);
     lrcForm *strip = forms::get<lrcForm>();
-    dress(strip->lrc_Text, dialog->desktop_Lrc_Preview);
+    dress(strip->lrc_Text, working(true));
     strip->position();
 }
 
 void otherLrc_Font_Set(bool fromSaved)
 {
-    playSetForm *dialog = forms::get<playSetForm>();
     if (fromSaved)
-        takeRecord(dialog->other_Lrc_Preview, dialog->other_Lrc_Charset);
-    dress(forms::get<Main>()->lrc_Text, dialog->other_Lrc_Preview);
+        takeRecord(false);
+    const Look look = working(false);
+    dress(forms::get<Main>()->lrc_Text, look);
     playInfo_Form *info = forms::get<playInfo_Form>();
-    dress(info->lrc_Text, dialog->other_Lrc_Preview);
+    dress(info->lrc_Text, look);
     QPalette pal = info->lrc_Text->palette();
-    pal.setColor(QPalette::Window, playSetForm::backColor(dialog->other_Lrc_Preview));
+    pal.setColor(QPalette::Window, look.back);
     info->lrc_Text->setPalette(pal);
     info->lrc_Text->setAutoFillBackground(true);
 }
@@ -70,4 +140,24 @@ void fill_Lrc_Font_Record(const QWidget *preview, int charset)
     playSetRules::fillRecord(preview->font(), charset, r);
     r.ForeColor = units::toVbColor(playSetForm::foreColor(preview));
     r.BackColor = units::toVbColor(playSetForm::backColor(preview));
+}
+
+void apply_Default_Lrc_Preview(const QString &prefix)
+{
+    const bool desktop = prefix == QLatin1String("Desktop");
+    Look look = working(desktop);
+    look.font.setFamily(QStringLiteral("微软雅黑"));
+    if (desktop)
+        look.font.setPointSizeF(36);
+    look.fore = units::fromVbColor(desktop ? 0x0000FF : 0x00FFFF);
+    setWorking(desktop, look);
+}
+
+void set_Lrc_Preview_Text(const QString &text)
+{
+    lrcPreview::keptText() = text;
+    if (playSetForm *dialog = forms::existing<playSetForm>()) {
+        dialog->desktop_Lrc_Preview->setText(text);
+        dialog->other_Lrc_Preview->setText(text);
+    }
 }

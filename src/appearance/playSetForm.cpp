@@ -2,6 +2,7 @@
 
 #include "appearance/aboutForm.h"
 #include "appearance/language_Set_Windows.h"
+#include "appearance/lrcFont.h"
 #include "appearance/skin.h"
 #include "controls/dqButton.h"
 #include "core/folderSet.h"
@@ -96,14 +97,6 @@ QPlainTextEdit *pageBox(QWidget *parent, const char *name)
     return t;
 }
 
-QFont designFont(double points)
-{
-    QFont f(QStringLiteral("微软雅黑"));
-    f.setPointSizeF(points);
-    f.setWeight(QFont::Normal);
-    return f;
-}
-
 } // namespace
 
 playSetForm::playSetForm()
@@ -186,10 +179,10 @@ playSetForm::playSetForm()
         preview->setAlignment(Qt::AlignCenter);
         preview->setText(QStringLiteral("青禾乐匣 2011"));
     }
-    desktop_Lrc_Preview->setFont(designFont(36));
-    setBoxColours(desktop_Lrc_Preview, 0x0000FF, 0x004000);
-    other_Lrc_Preview->setFont(designFont(14.25));
-    setBoxColours(other_Lrc_Preview, 0x00FFFF, 0x004000);
+    // The boxes are the fonts' working copies from now on; until now the
+    // lyrics fonts kept them (the design, or what start-up read).
+    lrcPreview::put(desktop_Lrc_Preview, desktop_Lrc_Charset, lrcPreview::kept(true));
+    lrcPreview::put(other_Lrc_Preview, other_Lrc_Charset, lrcPreview::kept(false));
 
     // folders
     save_Lrc_Path_Label = label(folder_Frame, "save_Lrc_Path_Label", QStringLiteral("歌词保存目录："), 240, 360, 1260, 255);
@@ -288,7 +281,9 @@ playSetForm::~playSetForm()
     l.setPathBoxText = nullptr;
     l.autoOpenBox = nullptr;
     l.setAutoOpenBox = nullptr;
-    l.applyDefaultPreviewFont = nullptr;
+    // The boxes' looks outlive them, should the dialog be built again.
+    lrcPreview::kept(true) = lrcPreview::of(desktop_Lrc_Preview, desktop_Lrc_Charset);
+    lrcPreview::kept(false) = lrcPreview::of(other_Lrc_Preview, other_Lrc_Charset);
 }
 
 void playSetForm::Form_Load()
@@ -304,9 +299,19 @@ void playSetForm::Form_Load()
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     install_Store_Links();
-    // The main window's settings image opens the dialog.
-    if (Main *m = forms::existing<Main>())
-        connect(m->playSet_Button, &Image::clicked, this, [] { open_PlaySet_Form(); });
+    // The play mode read at start-up; the dialog is its only other writer.
+    QRadioButton *modes[] = {Play_Order, Play_Random, Play_RepeatPlay};
+    if (playMode_Value >= 0 && playMode_Value <= 2)
+        modes[playMode_Value]->setChecked(true);
+}
+
+void playSetForm::Form_Dressed()
+{
+    // Start-up gave the previews the program's title after the texts of the
+    // language went on.
+    if (!lrcPreview::keptText().isEmpty())
+        for (QLineEdit *preview : {desktop_Lrc_Preview, other_Lrc_Preview})
+            preview->setText(lrcPreview::keptText());
 }
 
 void playSetForm::set_Frame_Place()
@@ -340,16 +345,7 @@ void playSetForm::install_Store_Links()
         if (value == 0 || value == 1)
             desktopLrc_AutoOpen->setChecked(value == 1);
     };
-    l.applyDefaultPreviewFont = [this](const QString &prefix) {
-        const bool desktop = prefix == QLatin1String("Desktop");
-        QLineEdit *box = desktop ? desktop_Lrc_Preview : other_Lrc_Preview;
-        QFont f = box->font();
-        f.setFamily(QStringLiteral("微软雅黑"));
-        if (desktop)
-            f.setPointSizeF(36);
-        box->setFont(f);
-        setForeColor(box, units::fromVbColor(desktop ? 0x0000FF : 0x00FFFF));
-    };
+    l.applyDefaultPreviewFont = &apply_Default_Lrc_Preview;
 }
 
 QLineEdit *playSetForm::pathBox(int box) const

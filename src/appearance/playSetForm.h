@@ -16,8 +16,10 @@ class dqButton;
 // The settings dialog: playback options, lyrics fonts and colours, the three
 // working folders, the interface language, and the shortcut and help pages.
 // It keeps the settings being edited in its controls and nowhere else. It is
-// created hidden at start-up and lives for the whole run: every way of closing
-// it only hides it, so its edits survive a Cancel. While it is open its
+// created hidden when it is first used (opened, or touched by what the user
+// does), taking what start-up read for it from where that lives, and then
+// lives for the whole run: every way of closing it only hides it, so its
+// edits survive a Cancel. While it is open its
 // openers keep the main and playlist windows disabled; it enables them again
 // when it closes.
 class playSetForm : public Form
@@ -28,6 +30,7 @@ public:
     ~playSetForm() override;
 
     void Form_Load() override;
+    void Form_Dressed() override;
     // Refuses every unload: the dialog hides and gives the windows back.
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
     void Form_KeyUp(int &keyCode, int shift) override;

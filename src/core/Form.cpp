@@ -259,8 +259,17 @@ void load(Form *form)
     form->m_loading = false;
     // The window is registered before its Load, so what dresses it may
     // reach it through forms::get like any other window.
-    if (creationHook() && detail::find(typeid(*form)) == form)
+    if (detail::find(typeid(*form)) != form)
+        return;
+    if (creationHook())
         creationHook()(form);
+    try {
+        form->Form_Dressed();
+    } catch (const std::exception &e) {
+        qCWarning(lcForms) << "Form_Dressed failed:" << form->metaObject()->className() << e.what();
+    } catch (...) {
+        qCWarning(lcForms) << "Form_Dressed failed:" << form->metaObject()->className();
+    }
 }
 
 } // namespace detail

@@ -28,6 +28,11 @@ public:
 
     // Window events; a window overrides what it handles.
     virtual void Form_Load() {}
+    // Runs once after the window has been dressed at its creation (the skin
+    // and texts the creation hook puts on it): what the program gave the
+    // window before it existed goes on here, over the dressing, as it did
+    // when the window was built before it was needed.
+    virtual void Form_Dressed() {}
     virtual void Form_QueryUnload(bool &cancel, int unloadMode) { Q_UNUSED(cancel) Q_UNUSED(unloadMode) }
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel) }
     // With KeyPreview on, key events of every control of the window reach

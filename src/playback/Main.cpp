@@ -1,5 +1,6 @@
 #include "playback/Main.h"
 
+#include "appearance/playSetForm.h"
 #include "appearance/skin.h"
 #include "core/publciParameter.h"
 #include "core/formDrag.h"
@@ -217,6 +218,8 @@ void Main::wire()
 
     // other windows
     connect(playListButton, &Image::clicked, this, &Main::playListButton_Click);
+    // The settings dialog is built the first time it opens.
+    connect(playSet_Button, &Image::clicked, this, [] { open_PlaySet_Form(); });
     connect(playInfo, &Image::clicked, this, &Main::playInfo_Click);
     connect(check_SoundDriver, &Image::clicked, this, &Main::check_SoundDriver_Click);
     connect(desktop_Lrc, &Image::clicked, this, &Main::desktop_Lrc_Click);

@@ -163,9 +163,9 @@ void MenuForm::about_Click()
     // Without an about box nothing would enable the windows again.
     if (!formLinks::hasAboutForm())
         return;
-    playSetForm *settings = forms::get<playSetForm>();
+    const playSetForm *settings = forms::existing<playSetForm>();
     // The about box holds the windows of the hand it is given.
-    formLinks::showAbout(settings->isVisible() ? QStringLiteral("playset") : QStringLiteral("main"));
+    formLinks::showAbout(settings && settings->isVisible() ? QStringLiteral("playset") : QStringLiteral("main"));
 }
 
 void MenuForm::help_Click()
