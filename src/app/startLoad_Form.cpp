@@ -9,7 +9,6 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/trayIcon.h"
-#include "lyrics/lrcForm.h"
 #include "online/updateCheck.h"
 #include "online/welcomeForm.h"
 #include "platform/app.h"
@@ -284,7 +283,9 @@ void startLoad_Form::player_Start_Load()
             otherLrc_Font_Set(true);
     });
     step("7.6", [] {
-        const int value = forms::get<lrcForm>()->isAuto_Visible_Lrc ? 1 : 0;
+        // The flag the desktop lyrics show lives in the store: reading it
+        // builds no window.
+        const int value = setControl::shadow().autoVisibleLrc ? 1 : 0;
         if (setControl::links().setAutoOpenBox)
             setControl::links().setAutoOpenBox(value);
         else
