@@ -253,7 +253,10 @@ void startLoad_Form::player_Start_Load()
             msgbox::show(noSoundCard_Warning, msgbox::Critical, programTitle());
             main->check_SoundDriver->hide();
             qCInfo(lcStartup) << "no sound card: the sound test is hidden";
-            forms::get<MenuForm>()->check_SoundDriver->setEnabled(false);
+            // The menu is built when it first pops up and takes this then.
+            check_SoundDriver_Form::soundTestOffered() = false;
+            if (MenuForm *menus = forms::existing<MenuForm>())
+                menus->check_SoundDriver->setEnabled(false);
         }
     });
 

@@ -5,6 +5,7 @@
 #include "online/updateCheck.h"
 #include "platform/app.h"
 #include "playback/Main.h"
+#include "playback/check_SoundDriver_Form.h"
 #include "playback/formSetWindows.h"
 #include "playback/miniForm.h"
 #include "engine/player.h"
@@ -91,6 +92,7 @@ MenuForm::MenuForm()
     playlist_Hide = item(playlist_Menu, "playlist_Hide", QStringLiteral("隐藏列表"));
 
     wire();
+    check_SoundDriver->setEnabled(check_SoundDriver_Form::soundTestOffered());
 }
 
 void MenuForm::PopupMenu(QMenu *which, const QPoint &at)

@@ -123,6 +123,12 @@ bool check_SoundDriver_Form::hasOutputDevice()
     return deviceCount() > 0;
 }
 
+bool &check_SoundDriver_Form::soundTestOffered()
+{
+    static bool offered = true;
+    return offered;
+}
+
 void check_SoundDriver_Form::check_Click()
 {
     device_Count = deviceCount();

@@ -29,6 +29,9 @@ public:
     // The same answer without the window: the start asks it before anyone
     // has opened the sound test.
     static bool hasOutputDevice();
+    // Whether the sound test is offered: the start clears it when it finds
+    // no output device, and the menu, built later, takes it then.
+    static bool &soundTestOffered();
 
     void check_Click();
     void close_Click();
