@@ -212,6 +212,9 @@ void skin_Set_All()
 void language_Set_All()
 {
     language_Set_Public();
+    // The settings dialog's previews take the language's text, over the
+    // title start-up gave them, whether the dialog exists now or later.
+    lrcPreview::keptText().clear();
     overLoaded(&Entry::languageStep, languageApplied, &translate);
     load_File_Info(nowPlay_File);
 }
