@@ -246,16 +246,22 @@ void forget(Form *form)
     r.erase(std::remove_if(r.begin(), r.end(), [&](const Entry &e) { return e.form == form || !e.form; }), r.end());
 }
 
+// A window whose creation event fails is logged and lives on as far as it got.
+static void runGuarded(Form *form, const char *event, void (Form::*handler)())
+{
+    try {
+        (form->*handler)();
+    } catch (const std::exception &e) {
+        qCWarning(lcForms) << event << "failed:" << form->metaObject()->className() << e.what();
+    } catch (...) {
+        qCWarning(lcForms) << event << "failed:" << form->metaObject()->className();
+    }
+}
+
 void load(Form *form)
 {
     form->m_loading = true;
-    try {
-        form->Form_Load();
-    } catch (const std::exception &e) {
-        qCWarning(lcForms) << "Form_Load failed:" << form->metaObject()->className() << e.what();
-    } catch (...) {
-        qCWarning(lcForms) << "Form_Load failed:" << form->metaObject()->className();
-    }
+    runGuarded(form, "Form_Load", &Form::Form_Load);
     form->m_loading = false;
     // The window is registered before its Load, so what dresses it may
     // reach it through forms::get like any other window.
@@ -263,13 +269,7 @@ void load(Form *form)
         return;
     if (creationHook())
         creationHook()(form);
-    try {
-        form->Form_Dressed();
-    } catch (const std::exception &e) {
-        qCWarning(lcForms) << "Form_Dressed failed:" << form->metaObject()->className() << e.what();
-    } catch (...) {
-        qCWarning(lcForms) << "Form_Dressed failed:" << form->metaObject()->className();
-    }
+    runGuarded(form, "Form_Dressed", &Form::Form_Dressed);
 }
 
 } // namespace detail
