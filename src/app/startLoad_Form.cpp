@@ -155,7 +155,10 @@ bool startLoad_Form::step(const char *number, const std::function<void()> &body)
     try {
         if (stepHook())
             stepHook()(QString::fromLatin1(number));
+        QElapsedTimer took;
+        took.start();
         body();
+        qCDebug(lcStartup, "step %s: %lld ms", number, static_cast<long long>(took.elapsed()));
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcStartup, "start-up step %s failed: %s", number, e.what());
@@ -338,6 +341,9 @@ void startLoad_Form::player_Start_Load()
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";
     hold_Web_Lookups(false);
+    // The resumed track starts with the window on screen: its fade-in lets
+    // the window paint at its first step.
+    main->resume_Play();
     // The check waits on the update server, which may be slow or silent: it
     // runs once the main window is up and usable, where the user can also
     // cancel it (a second check from the menu). Asked any earlier, a message
