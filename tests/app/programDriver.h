@@ -74,6 +74,23 @@ inline bool waitUntilHidden(qulonglong id, int ms = 60000)
     return !isShown(id);
 }
 
+// True while the window manager holds the window among its clients. A window
+// hidden and shown again before the window manager let go of it can stay
+// unmapped for good (openbox drops the second map request), so a test that
+// hides a window and shows it again waits for this in between, as a user
+// sees the window gone before bringing it back.
+inline bool isManaged(qulonglong id)
+{
+    QProcess p;
+    p.start(QStringLiteral("wmctrl"), {QStringLiteral("-l")});
+    p.waitForFinished(10000);
+    const QString hex = QStringLiteral("0x%1 ").arg(id, 8, 16, QLatin1Char('0'));
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(hex))
+            return true;
+    return false;
+}
+
 // openbox on the test's screen (scripts/run-test gives each test its own).
 // Without a window manager nothing closes a window from outside; with it the
 // player's windows get the close of Alt+F4 and of the title bar.

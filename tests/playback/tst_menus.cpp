@@ -61,6 +61,14 @@ class tst_menus : public QObject
         a->trigger();
     }
 
+    // The window manager has taken in the window if the program shows it, or
+    // let go of it if hidden: what a user sees before the next step.
+    static bool settled(QWidget *window)
+    {
+        return QTest::qWaitFor(
+            [window] { return programDriver::isManaged(window->winId()) == window->isVisible(); }, 30000);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -96,7 +104,9 @@ private slots:
         m_answer = msgbox::Ok;
         playMode_Value = 0;
         isAutoPlay_Value = 1;
-        forms::get<playSetForm>()->hide();
+        playSetForm *settings = forms::get<playSetForm>();
+        settings->hide();
+        QVERIFY(settled(settings));
         m->setEnabled(true);
         list->setEnabled(true);
         list->clear_Entries();
@@ -135,14 +145,17 @@ private slots:
         mini->auto_Hide_Lock_False_Click();
         if (list->isVisible() != withList)
             m->playListButton_Click();
+        QVERIFY(settled(list));
         const QPoint mainAt = m->pos();
         trigger("mode");
         QVERIFY(!m->isVisible() && !list->isVisible());
         QVERIFY(mini->isVisible());
         QCOMPARE(mini->stripTop(), 0.0);
+        QVERIFY(settled(m) && settled(list));
         trigger("mode");
         QVERIFY(m->isVisible() && !mini->isVisible());
         QCOMPARE(list->isVisible(), withList);
+        QVERIFY(settled(m) && settled(list));
         QCOMPARE(m->pos(), mainAt);
         if (withList)
             QCOMPARE(list->Left(), m->Left() + m->Width());
@@ -181,6 +194,7 @@ private slots:
         QFETCH(bool, settingsShown);
         playSetForm *settings = forms::get<playSetForm>();
         settings->setVisible(settingsShown);
+        QVERIFY(settled(settings));
         trigger("about");
         // The about box holds the windows its hand names (tst_playSetForm).
         QCOMPARE(m_about, QStringList{settingsShown ? QStringLiteral("playset") : QStringLiteral("main")});
@@ -198,6 +212,7 @@ private slots:
         QCOMPARE(settings->openVideo_Interface->isChecked(), stored);
         QVERIFY(settings->isVisible());
         QVERIFY(!m->isEnabled() && !list->isEnabled());
+        QVERIFY(settled(settings));
         settings->hide();
     }
 
