@@ -19,9 +19,12 @@
 
 namespace {
 
-// The windows the engine's news is for are created on first use, as the
-// engine itself once did when it wrote into them; windows that only show
-// what is already there are left alone when they do not exist.
+// News reaches the windows that exist. A window nobody opened yet is not
+// made for it: what it would show is kept by the engine (the tag and whether
+// it is usable, the file facts) or by its subsystem (the desktop lyrics, the
+// channel for the video bar), and the window takes it when it is made. Only
+// the main window, the playlist and the desktop lyrics, which are there from
+// the start, are reached through forms::get.
 void connectNews()
 {
     playerEvents &events = playerEvents::instance();
