@@ -341,6 +341,9 @@ void startLoad_Form::player_Start_Load()
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";
     hold_Web_Lookups(false);
+    // The resumed track starts with the window on screen: its fade-in lets
+    // the window paint at its first step.
+    main->resume_Play();
     // The check waits on the update server, which may be slow or silent: it
     // runs once the main window is up and usable, where the user can also
     // cancel it (a second check from the menu). Asked any earlier, a message

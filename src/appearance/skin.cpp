@@ -109,13 +109,8 @@ QSize declaredSize(const QString &name)
 // Draws the artwork at `size` device-independent pixels on a canvas of
 // `ratio` device pixels per pixel, so a scaled screen gets crisp edges
 // while layouts still see the nominal size.
-QImage render(const QString &name, QSize size, qreal ratio = 1.0)
+QImage render(QSvgRenderer &renderer, QSize size, qreal ratio = 1.0)
 {
-    QSvgRenderer renderer(sourcePath(name));
-    if (!renderer.isValid()) {
-        qCWarning(lcSkin) << "no artwork for" << name << "- the control stays blank";
-        return {};
-    }
     QImage img(size * ratio, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
@@ -125,6 +120,21 @@ QImage render(const QString &name, QSize size, qreal ratio = 1.0)
     }
     img.setDevicePixelRatio(ratio);
     return img;
+}
+
+// The artwork parsed, or a warning when there is none.
+bool parse(QSvgRenderer &renderer, const QString &name)
+{
+    if (renderer.load(sourcePath(name)))
+        return true;
+    qCWarning(lcSkin) << "no artwork for" << name << "- the control stays blank";
+    return false;
+}
+
+QImage render(const QString &name, QSize size, qreal ratio = 1.0)
+{
+    QSvgRenderer renderer;
+    return parse(renderer, name) ? render(renderer, size, ratio) : QImage();
 }
 
 qreal screenRatio()
@@ -219,8 +229,10 @@ QIcon windowIcon()
 {
     static QIcon icon;
     if (icon.isNull()) {
-        for (int size : windowIconSizes())
-            icon.addPixmap(QPixmap::fromImage(render(QStringLiteral("title_ICO"), QSize(size, size))));
+        QSvgRenderer renderer;
+        if (parse(renderer, QStringLiteral("title_ICO")))
+            for (int size : windowIconSizes())
+                icon.addPixmap(QPixmap::fromImage(render(renderer, QSize(size, size))));
     }
     return icon;
 }

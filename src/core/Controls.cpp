@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QMouseEvent>
 #include <QRectF>
 #include <QVariant>
@@ -19,13 +20,31 @@ namespace {
 // The twips a control was last placed at. Pixels are rounded, so a fill set
 // to 517 twips must read back 517, not the 510 of its 34 pixels; a control
 // moved by other means (its pixels no longer match) reads its pixels.
-const char *const kTwipsRect = "dqTwipsRect";
+// Kept beside the controls rather than as a property of theirs: the timers
+// move fills and marquees every tick, and a property change is an event.
+// Never destroyed: controls may outlive the program's static data at exit.
+QHash<const QWidget *, QRectF> &placed()
+{
+    static auto *rects = new QHash<const QWidget *, QRectF>;
+    return *rects;
+}
+
+void remember(QWidget *w, const QRectF &r)
+{
+    auto it = placed().find(w);
+    if (it != placed().end()) {
+        *it = r;
+        return;
+    }
+    placed().insert(w, r);
+    QObject::connect(w, &QObject::destroyed, [w] { placed().remove(w); });
+}
 
 double logical(const QWidget *w, int pixels, double (QRectF::*part)() const)
 {
-    const QVariant v = w->property(kTwipsRect);
-    if (v.isValid()) {
-        const double t = (v.toRectF().*part)();
+    const auto it = placed().constFind(w);
+    if (it != placed().constEnd()) {
+        const double t = ((*it).*part)();
         if (units::twipsToPixels(t) == pixels)
             return t;
     }
@@ -49,9 +68,7 @@ void move(QWidget *w, double l, double t, double wd, double ht)
         wd = width(w);
     if (ht < 0)
         ht = height(w);
-    const QRectF logicalRect(l, t, wd, ht);
-    if (w->property(kTwipsRect).toRectF() != logicalRect)
-        w->setProperty(kTwipsRect, logicalRect);
+    remember(w, QRectF(l, t, wd, ht));
     const QRect r = units::twipsRect(l, t, wd, ht);
     if (w->geometry() != r)
         w->setGeometry(r);

@@ -32,7 +32,11 @@ public:
     QString Roll_Title;
 
     // Public operations.
+    // Loads the list and opens the last played file; resume_Play starts it
+    // once the window is on screen, so the fade-in runs where it is heard
+    // with the window, not behind the splash.
     void main_Load();
+    void resume_Play();
     void stop_Sub();
     void Flash_Window();
     void get_Focus();
@@ -120,4 +124,6 @@ private:
     // grid so that 50- and 30-twip steps do not round away.
     double lrc_Left = 0;
     double info_Left = 0;
+    // The last played file is open and waits for resume_Play.
+    bool m_resumePending = false;
 };

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMain)
 
@@ -42,6 +43,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMain)
 
 void Main::main_Load()
 {
+    m_resumePending = false;
     try {
         playList_Form *list = forms::get<playList_Form>();
         if (load_PlayList() && list->playList_Item->ListCount() > 0 && get_isAutoPlay() == 0) {
@@ -50,8 +52,7 @@ void Main::main_Load()
                 stop_Sub();
             } else if (file_Exists(last)) {
                 open_Music(last);
-                play_Music();
-                current_Play_Index = list->playList_Item->ListIndex() + 1;
+                m_resumePending = true;
             } else {
                 close_Music(0);
             }
@@ -59,8 +60,24 @@ void Main::main_Load()
     } catch (const std::exception &e) {
         qCWarning(lcMain) << "resuming the last file failed:" << e.what();
     }
-    Timer1->start();
+    // The main loop would read the opened, not yet playing track as one that
+    // ended: it starts with the play.
+    if (!m_resumePending)
+        Timer1->start();
     setEnabled(true);
+}
+
+void Main::resume_Play()
+{
+    if (std::exchange(m_resumePending, false)) {
+        try {
+            play_Music();
+            current_Play_Index = forms::get<playList_Form>()->playList_Item->ListIndex() + 1;
+        } catch (const std::exception &e) {
+            qCWarning(lcMain) << "resuming the last file failed:" << e.what();
+        }
+    }
+    Timer1->start();
 }
 
 void Main::stop_Sub()

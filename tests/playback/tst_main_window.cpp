@@ -110,6 +110,7 @@ private slots:
         list = forms::get<playList_Form>();
         m->main_Load();
         m->show();
+        m->resume_Play();
         QVERIFY(QTest::qWaitForWindowExposed(m));
         QVERIFY(m->Timer1->isActive());
         QVERIFY(m->isEnabled());

@@ -2,7 +2,6 @@
 
 #include "platform/mci/mciCodes.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace mci {
@@ -13,18 +12,33 @@ bool is(const QString &word, const char *keyword)
     return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
 }
 
+// The status polls send several commands every tick: split by hand.
 QStringList words(const QString &text)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.split(blanks, Qt::SkipEmptyParts);
+    QStringList out;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool blank = i == text.size() || text.at(i).isSpace();
+        if (blank && start >= 0) {
+            out << text.mid(start, i - start);
+            start = -1;
+        } else if (!blank && start < 0) {
+            start = i;
+        }
+    }
+    return out;
 }
 
-// MCI integers are plain decimal digits with an optional sign.
+// MCI integers are plain decimal digits (at most twelve) with an optional sign.
 bool toInteger(const QString &word, qint64 &value)
 {
-    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]{1,12}$"));
-    if (!digits.match(word).hasMatch())
+    const qsizetype first = word.startsWith(QLatin1Char('+')) || word.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digits = word.size() - first;
+    if (digits < 1 || digits > 12)
         return false;
+    for (qsizetype i = first; i < word.size(); ++i)
+        if (word.at(i) < QLatin1Char('0') || word.at(i) > QLatin1Char('9'))
+            return false;
     value = word.toLongLong();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 
+#include <utility>
 #include <pulse/pulseaudio.h>
 
 #include <mutex>
@@ -203,13 +204,10 @@ public:
     {
         Locked lock(m_connection->loop());
         m_volume = level;
-        if (!streamReady())
-            return;
-        pa_cvolume volume;
-        pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(level));
-        if (pa_operation *op = pa_context_set_sink_input_volume(m_connection->context(), pa_stream_get_index(m_stream),
-                                                                &volume, nullptr, nullptr))
-            pa_operation_unref(op);
+        // A fade-in sets a new level every millisecond: one change travels to
+        // the server at a time, and the level set meanwhile follows it.
+        if (!m_volumeOp)
+            sendVolume();
     }
 
     qint64 playedFrames() const override
@@ -261,8 +259,33 @@ private:
 
     bool streamReady() const { return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY; }
 
+    // With the loop locked.
+    void sendVolume()
+    {
+        if (!streamReady())
+            return;
+        m_sentVolume = m_volume;
+        pa_cvolume volume;
+        pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(m_volume));
+        m_volumeOp = pa_context_set_sink_input_volume(m_connection->context(), pa_stream_get_index(m_stream), &volume,
+                                                      onVolumeSet, this);
+    }
+
+    static void onVolumeSet(pa_context *, int, void *self)
+    {
+        auto *output = static_cast<PulseOutput *>(self);
+        pa_operation_unref(std::exchange(output->m_volumeOp, nullptr));
+        if (output->m_volume != output->m_sentVolume)
+            output->sendVolume();
+    }
+
     void dropStream()
     {
+        // The change in flight names this object; it must not call back.
+        if (m_volumeOp) {
+            pa_operation_cancel(m_volumeOp);
+            pa_operation_unref(std::exchange(m_volumeOp, nullptr));
+        }
         if (!m_stream)
             return;
         pa_stream_set_state_callback(m_stream, nullptr, nullptr);
@@ -277,6 +300,8 @@ private:
     pa_channel_map m_map{};
     pa_stream *m_stream = nullptr;
     double m_volume = 1.0;
+    double m_sentVolume = 1.0;
+    pa_operation *m_volumeOp = nullptr;
     bool m_corked = true;
     bool m_drained = false;
 };
