@@ -14,13 +14,17 @@
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
 #include "playback/playerSurfaces.h"
+#include "playback/videoChannelShown.h"
 #include "playlist/playList_Form.h"
 
 namespace {
 
-// The windows the engine's news is for are created on first use, as the
-// engine itself once did when it wrote into them; windows that only show
-// what is already there are left alone when they do not exist.
+// News reaches the windows that exist. A window nobody opened yet is not
+// made for it: what it would show is kept by the engine (the tag and whether
+// it is usable, the file facts) or by its subsystem (the desktop lyrics, the
+// channel for the video bar), and the window takes it when it is made. Only
+// the main window, the playlist and the desktop lyrics, which are there from
+// the start, are reached through forms::get.
 void connectNews()
 {
     playerEvents &events = playerEvents::instance();
@@ -49,18 +53,15 @@ void connectNews()
         Main *main = forms::get<Main>();
         main->videoScreen_Button->hide();
         forms::unload<VideoScreen_Form>();
+        videoChannelShown::windowDropped();
         main->isNoFlashWindow = true;
         main->Flash_Window();
         set_Tray_Tip(main->title->caption());
     });
 
-    // engine -> video window
-    QObject::connect(&events, &playerEvents::audioSourceApplied, [](int audioSource) {
-        VideoScreen_Form *video = forms::get<VideoScreen_Form>();
-        Image *const icons[] = {video->AudioSource_H, video->AudioSource_L, video->AudioSource_R};
-        for (int k = 0; k < 3; ++k)
-            icons[k]->setVisible(k == audioSource);
-    });
+    // engine -> video window (kept for it until a video opens)
+    QObject::connect(&events, &playerEvents::audioSourceApplied,
+                     [](int audioSource) { videoChannelShown::show(audioSource); });
 
     // engine -> playlist
     QObject::connect(&events, &playerEvents::playingEntry, [](const QString &path, int row) {
@@ -72,14 +73,16 @@ void connectNews()
         if (playInfo_Form *info = forms::existing<playInfo_Form>())
             info->show_File_Info();
     });
-    QObject::connect(&events, &playerEvents::tagRead,
-                     [] { forms::get<another_PlayInfo_Form>()->show_Tag(player::tag()); });
+    // The engine keeps the tag and whether it is worth showing; the two
+    // windows take both when they are made.
+    QObject::connect(&events, &playerEvents::tagRead, [] {
+        if (another_PlayInfo_Form *tags = forms::existing<another_PlayInfo_Form>())
+            tags->show_Tag(player::tag());
+    });
     QObject::connect(&events, &playerEvents::tagUsable, [](bool usable) {
-        auto *tags = forms::get<another_PlayInfo_Form>();
-        // The tag button's state lives only in the window: it must exist to
-        // keep it, though nobody opened it yet.
-        forms::get<playInfo_Form>()->anotherInfo_Button->setVisible(usable);
-        if (!usable) {
+        if (playInfo_Form *info = forms::existing<playInfo_Form>())
+            info->anotherInfo_Button->setVisible(usable);
+        if (another_PlayInfo_Form *tags = forms::existing<another_PlayInfo_Form>(); tags && !usable) {
             tags->hide();
             // The track window is held while the tag window shows from it.
             windowHold::releaseAll(tags);
@@ -114,6 +117,7 @@ void answerQuestions()
     // video window -> engine
     answers.newVideoScreen = [] {
         forms::unload<VideoScreen_Form>();
+        videoChannelShown::windowDropped();
         return quint64(forms::get<VideoScreen_Form>()->videoScreen->winId());
     };
     answers.placeVideo = [] {

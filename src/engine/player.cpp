@@ -70,7 +70,7 @@ void build_Title(const QString &path, bool opened)
     const bool anyTag = !tag.artist.isEmpty() || !tag.title.isEmpty() || !tag.album.isEmpty() || !tag.year.isEmpty()
                         || !tag.comment.isEmpty() || !tag.genre.isEmpty();
     const bool usable = tagged && anyTag;
-    emit events().tagUsable(usable);
+    player::announceTagUsable(usable);
     if (usable) {
         if (!tag.artist.isEmpty() && !tag.title.isEmpty())
             title = tag.artist + QStringLiteral(" -- ") + tag.title;

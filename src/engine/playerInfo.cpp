@@ -5,11 +5,23 @@
 namespace {
 QString tagOwner;
 id3v1::Fields store;
+bool usableTag = false;
 } // namespace
 
 const id3v1::Fields &player::tag()
 {
     return store;
+}
+
+bool player::tagUsable()
+{
+    return usableTag;
+}
+
+void player::announceTagUsable(bool usable)
+{
+    usableTag = usable;
+    emit playerEvents::instance().tagUsable(usable);
 }
 
 bool read_Mp3_Tag(const QString &path)

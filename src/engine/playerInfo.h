@@ -20,4 +20,10 @@ bool tagStore_BelongsTo(const QString &path);
 namespace player {
 // The tag store: empty fields until a tag was read.
 const id3v1::Fields &tag();
+// Whether the opened file's tag is worth showing: the track-information
+// window offers the tag window only then. False until a file was opened.
+bool tagUsable();
+// Keeps the verdict for the opened file and tells the windows
+// (playerEvents::tagUsable).
+void announceTagUsable(bool usable);
 } // namespace player

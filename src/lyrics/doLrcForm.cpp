@@ -203,6 +203,8 @@ void doLrcForm::Form_Load()
         setFont(list->font());
         lrcList->setFont(list->playList_Item->font());
     }
+    // Made after lyrics were loaded, it holds them as if it had been there.
+    startLoad();
 }
 
 bool doLrcForm::lrcList_Event(QObject *watched, QEvent *event)

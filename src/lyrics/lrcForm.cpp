@@ -160,7 +160,9 @@ void lrcForm::startLoad(const QString &Path)
         lrc_Text->setVisible(false);
     }
     emit lyricsLoaded();
-    forms::get<doLrcForm>()->startLoad();
+    // The editor is made when the user opens it, and loads from here then.
+    if (doLrcForm *editor = forms::existing<doLrcForm>())
+        editor->startLoad();
 }
 
 void lrcForm::failLoad()

@@ -25,6 +25,7 @@
 #include "playback/playInfo_Form.h"
 #include "engine/player.h"
 #include "playback/playerSurfaces.h"
+#include "playback/videoChannelShown.h"
 #include "engine/trackSideEffects.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -223,11 +224,11 @@ void Main::load_Played_BG_MouseUp(int, int, double x, double)
 
 void Main::show_Audio_Source(int source)
 {
-    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
-    for (auto icons : {std::array<Image *, 3>{AudioSource_H, AudioSource_L, AudioSource_R},
-                       std::array<Image *, 3>{video->AudioSource_H, video->AudioSource_L, video->AudioSource_R}})
-        for (int k = 0; k < 3; ++k)
-            icons[k]->setVisible(k == source);
+    Image *const icons[] = {AudioSource_H, AudioSource_L, AudioSource_R};
+    for (int k = 0; k < 3; ++k)
+        icons[k]->setVisible(k == source);
+    // The video window's bar shows it too, once there is one.
+    videoChannelShown::show(source);
 }
 
 void Main::AudioSource_Click(int clicked)

@@ -2,6 +2,7 @@
 // control bar. The bar's handlers, the keys and the clock are in
 // VideoScreen_Form_bar.cpp.
 #include "playback/VideoScreen_Form.h"
+#include "playback/videoChannelShown.h"
 
 #include "appearance/language_Set_Windows.h"
 #include "appearance/skin.h"
@@ -164,6 +165,20 @@ void VideoScreen_Form::Form_Load()
         setFullScreen(true);
     else
         setScreenSize(int(normalWidth()), int(normalHeight()), true);
+    // Made after the channel was applied, it shows that channel.
+    showChannel(videoChannelShown::current());
+}
+
+void VideoScreen_Form::Form_Unload(bool &)
+{
+    videoChannelShown::windowDropped();
+}
+
+void VideoScreen_Form::showChannel(int audioSource)
+{
+    Image *const icons[] = {AudioSource_H, AudioSource_L, AudioSource_R};
+    for (int k = 0; k < 3; ++k)
+        icons[k]->setVisible(k == audioSource);
 }
 
 double VideoScreen_Form::normalWidth()

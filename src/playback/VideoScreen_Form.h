@@ -18,6 +18,7 @@ public:
     ~VideoScreen_Form() override;
 
     void Form_Load() override;
+    void Form_Unload(bool &cancel) override;
     void Form_KeyUp(int &keyCode, int shift) override;
 
     // Default (windowed) size in twips.
@@ -50,6 +51,8 @@ public:
     void load_Played_BG_MouseUp(int button, int shift, double x, double y);
     // clicked: 0 stereo, 1 left, 2 right (the icon that was showing).
     void AudioSource_Click(int clicked);
+    // Shows the icon of `audioSource` (0 stereo, 1 left, 2 right) alone.
+    void showChannel(int audioSource);
     void Timer1_Timer();
 
     Image *title_ICO;

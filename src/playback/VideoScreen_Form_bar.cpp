@@ -12,6 +12,7 @@
 #include "engine/player.h"
 #include "playback/playerSurfaces.h"
 #include "playback/playerDisplay.h"
+#include "playback/videoChannelShown.h"
 
 #include <QDateTime>
 #include <array>
@@ -172,13 +173,11 @@ void VideoScreen_Form::AudioSource_Click(int clicked)
     const int next = (clicked + 1) % 3;     // stereo -> left -> right -> stereo
     if (!set_Audio_Source(next))
         return;
+    videoChannelShown::show(next);
     Main *main = forms::get<Main>();
-    for (auto icons : {std::array<Image *, 3>{AudioSource_H, AudioSource_L, AudioSource_R},
-                       std::array<Image *, 3>{main->AudioSource_H, main->AudioSource_L, main->AudioSource_R}}) {
-        icons[1]->setVisible(next == 1);
-        icons[0]->setVisible(next == 0);
-        icons[2]->setVisible(next == 2);
-    }
+    main->AudioSource_L->setVisible(next == 1);
+    main->AudioSource_H->setVisible(next == 0);
+    main->AudioSource_R->setVisible(next == 2);
 }
 
 // ---- keys

@@ -1,5 +1,7 @@
 #include "playback/playInfo_Form.h"
 
+#include "engine/playerInfo.h"
+
 #include "appearance/skin.h"
 #include "controls/dqButton.h"
 #include "core/formDrag.h"
@@ -169,6 +171,8 @@ void playInfo_Form::Form_Load()
     }
     show_File_Info();
     lrcInfo_Frame->setEnabled(lrcInfo_Frame_Enabled());
+    // Made after the track opened, it offers the tag the engine kept.
+    anotherInfo_Button->setVisible(player::tagUsable());
     // desktop lyrics -> this window
     connect(forms::get<lrcForm>(), &lrcForm::lyricsLoaded, this, &playInfo_Form::show_Lrc_Info,
             Qt::UniqueConnection);

@@ -98,8 +98,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m));
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
         QCOMPARE(nowPlay_File, m_song);
-        // The sound plays with the video window loaded and hidden.
-        QVERIFY(forms::existing<VideoScreen_Form>() && !forms::existing<VideoScreen_Form>()->isVisible());
+        // The sound plays without a video window: it is made for the first video.
+        QVERIFY(!forms::isLoaded<VideoScreen_Form>());
         QVERIFY2(!libmpvMapped(), "playing an MP3 loaded libmpv");
     }
 
