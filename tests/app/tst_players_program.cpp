@@ -38,11 +38,16 @@ QString mode()
     return reply;
 }
 
-// Whether libmpv is mapped into this process.
-bool libmpvMapped()
+// Whether a library is mapped into this process.
+bool mapped(const char *library)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libmpv.so");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+bool libmpvMapped()
+{
+    return mapped("/libmpv.so");
 }
 
 // Chooses the first item of the menu that is about to open, with the keys.
@@ -101,6 +106,7 @@ private slots:
         // The sound plays without a video window: it is made for the first video.
         QVERIFY(!forms::isLoaded<VideoScreen_Form>());
         QVERIFY2(!libmpvMapped(), "playing an MP3 loaded libmpv");
+        QVERIFY2(!mapped("/libfluidsynth.so"), "playing an MP3 loaded FluidSynth");
     }
 
     void videoFromThePlaylistMenu()

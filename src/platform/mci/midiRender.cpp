@@ -1,10 +1,11 @@
 #include "platform/mci/midiRender.h"
 
+#include "platform/mci/fluidLibrary.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QtEndian>
 
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,6 +21,13 @@ constexpr qint64 maxMidiFileBytes = 16 * 1024 * 1024;
 constexpr int framesPerBlock = 4096;
 constexpr double defaultUsPerQuarter = 500000;
 
+// Every stream comes after a successful load (Stream::open checks it).
+const FluidLibrary &fluid()
+{
+    QString unused;
+    return *fluidLibrary(unused);
+}
+
 void fluidLog(int level, const char *message, void *)
 {
     if (level <= FLUID_ERR)
@@ -32,7 +40,7 @@ void routeFluidLogs()
 {
     static const bool done = [] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, fluidLog, nullptr);
+            fluid().fluid_set_log_function(level, fluidLog, nullptr);
         return true;
     }();
     Q_UNUSED(done)
@@ -200,9 +208,9 @@ private:
     qint64 m_size;
 };
 
-struct SettingsDeleter { void operator()(fluid_settings_t *s) const { delete_fluid_settings(s); } };
-struct SynthDeleter { void operator()(fluid_synth_t *s) const { delete_fluid_synth(s); } };
-struct PlayerDeleter { void operator()(fluid_player_t *p) const { delete_fluid_player(p); } };
+struct SettingsDeleter { void operator()(fluid_settings_t *s) const { fluid().delete_fluid_settings(s); } };
+struct SynthDeleter { void operator()(fluid_synth_t *s) const { fluid().delete_fluid_synth(s); } };
+struct PlayerDeleter { void operator()(fluid_player_t *p) const { fluid().delete_fluid_player(p); } };
 
 } // namespace
 
@@ -288,29 +296,31 @@ struct Stream::Synth {
 
 std::unique_ptr<Stream> Stream::open(std::shared_ptr<const Song> song, QString &reason)
 {
+    if (!fluidLibrary(reason))
+        return nullptr;
     routeFluidLogs();
     std::unique_ptr<Stream> s(new Stream());
     s->m_song = std::move(song);
     s->m_synth = std::make_unique<Synth>();
     Synth &y = *s->m_synth;
-    y.settings.reset(new_fluid_settings());
+    y.settings.reset(fluid().new_fluid_settings());
     if (!y.settings) {
         reason = QStringLiteral("out of memory");
         return nullptr;
     }
-    fluid_settings_setnum(y.settings.get(), "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(y.settings.get(), "synth.gain", 0.5);
+    fluid().fluid_settings_setnum(y.settings.get(), "synth.sample-rate", sampleRate);
+    fluid().fluid_settings_setnum(y.settings.get(), "synth.gain", 0.5);
     // Rendering on demand: the player's clock must follow the samples
     // written, not the wall clock.
-    fluid_settings_setstr(y.settings.get(), "player.timing-source", "sample");
-    fluid_settings_setint(y.settings.get(), "synth.lock-memory", 0);
-    fluid_settings_setint(y.settings.get(), "synth.threadsafe-api", 0);
+    fluid().fluid_settings_setstr(y.settings.get(), "player.timing-source", "sample");
+    fluid().fluid_settings_setint(y.settings.get(), "synth.lock-memory", 0);
+    fluid().fluid_settings_setint(y.settings.get(), "synth.threadsafe-api", 0);
     // Reverb and chorus cost more than the voices of a typical song.
-    fluid_settings_setint(y.settings.get(), "synth.reverb.active", 0);
-    fluid_settings_setint(y.settings.get(), "synth.chorus.active", 0);
-    y.synth.reset(new_fluid_synth(y.settings.get()));
+    fluid().fluid_settings_setint(y.settings.get(), "synth.reverb.active", 0);
+    fluid().fluid_settings_setint(y.settings.get(), "synth.chorus.active", 0);
+    y.synth.reset(fluid().new_fluid_synth(y.settings.get()));
     const QByteArray bank = soundFontPath().toLocal8Bit();
-    if (!y.synth || bank.isEmpty() || fluid_synth_sfload(y.synth.get(), bank.constData(), 1) == FLUID_FAILED) {
+    if (!y.synth || bank.isEmpty() || fluid().fluid_synth_sfload(y.synth.get(), bank.constData(), 1) == FLUID_FAILED) {
         reason = QStringLiteral("cannot load the SoundFont");
         return nullptr;
     }
@@ -335,20 +345,20 @@ bool Stream::startAt(qint64 frame)
 {
     Synth &y = *m_synth;
     y.player.reset();
-    fluid_synth_system_reset(y.synth.get());
-    y.player.reset(new_fluid_player(y.synth.get()));
+    fluid().fluid_synth_system_reset(y.synth.get());
+    y.player.reset(fluid().new_fluid_player(y.synth.get()));
     if (!y.player
-        || fluid_player_add_mem(y.player.get(), m_song->smf.constData(), size_t(m_song->smf.size())) != FLUID_OK
-        || fluid_player_play(y.player.get()) != FLUID_OK)
+        || fluid().fluid_player_add_mem(y.player.get(), m_song->smf.constData(), size_t(m_song->smf.size())) != FLUID_OK
+        || fluid().fluid_player_play(y.player.get()) != FLUID_OK)
         return false;
     if (frame > 0) {
         // The player reads the song in its first step and takes a seek only
         // after that: one short step is synthesised and dropped first.
         char scratch[64 * 4];
-        if (fluid_synth_write_s16(y.synth.get(), 64, scratch, 0, 2, scratch, 1, 2) != FLUID_OK)
+        if (fluid().fluid_synth_write_s16(y.synth.get(), 64, scratch, 0, 2, scratch, 1, 2) != FLUID_OK)
             return false;
         const qint64 tick = qBound<qint64>(0, m_song->tickAtMs(double(frame) * 1000.0 / sampleRate), m_song->totalTicks);
-        if (fluid_player_seek(y.player.get(), int(tick)) != FLUID_OK)
+        if (fluid().fluid_player_seek(y.player.get(), int(tick)) != FLUID_OK)
             return false;
     }
     m_blockFrame = frame;
@@ -365,7 +375,7 @@ bool Stream::renderBlock()
     m_blockFrame = next;
     m_block.resize(n * 4);
     char *out = m_block.data();
-    return fluid_synth_write_s16(m_synth->synth.get(), int(n), out, 0, 2, out, 1, 2) == FLUID_OK;
+    return fluid().fluid_synth_write_s16(m_synth->synth.get(), int(n), out, 0, 2, out, 1, 2) == FLUID_OK;
 }
 
 qint64 Stream::read(char *out, qint64 bytes)
