@@ -2,6 +2,8 @@
 
 #include <QLibrary>
 
+#include <utility>
+
 static_assert(FLUIDSYNTH_VERSION_MAJOR == 2, "FluidSynth 2 has the library version 3 loaded below");
 
 namespace mci::midi {
@@ -9,11 +11,13 @@ namespace mci::midi {
 const FluidLibrary *fluidLibrary(QString &reason)
 {
     static QString failure;
+    // Kept for the whole run: the synthesisers' code lives in it.
+    static QLibrary *library = nullptr;
     static const FluidLibrary *const loaded = []() -> const FluidLibrary * {
-        auto *library = new QLibrary(QStringLiteral("fluidsynth"), 3);
+        library = new QLibrary(QStringLiteral("fluidsynth"), 3);
         if (!library->load()) {
             failure = QStringLiteral("FluidSynth cannot be loaded: ") + library->errorString();
-            delete library;
+            delete std::exchange(library, nullptr);
             return nullptr;
         }
         auto *f = new FluidLibrary;
