@@ -30,22 +30,7 @@ const FluidLibrary *fluidLibrary(QString &reason)
             }
         };
 #define DQ_FIND(name) find(f->name, #name);
-        DQ_FIND(new_fluid_settings)
-        DQ_FIND(delete_fluid_settings)
-        DQ_FIND(fluid_settings_setint)
-        DQ_FIND(fluid_settings_setnum)
-        DQ_FIND(fluid_settings_setstr)
-        DQ_FIND(new_fluid_synth)
-        DQ_FIND(delete_fluid_synth)
-        DQ_FIND(fluid_synth_sfload)
-        DQ_FIND(fluid_synth_system_reset)
-        DQ_FIND(fluid_synth_write_s16)
-        DQ_FIND(new_fluid_player)
-        DQ_FIND(delete_fluid_player)
-        DQ_FIND(fluid_player_add_mem)
-        DQ_FIND(fluid_player_play)
-        DQ_FIND(fluid_player_seek)
-        DQ_FIND(fluid_set_log_function)
+        DQ_FLUID_FUNCTIONS(DQ_FIND)
 #undef DQ_FIND
         if (!all) {
             delete f;
