@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <ctime>
+
 Q_LOGGING_CATEGORY(lcStartup, "dq.core.startup")
 
 namespace {
@@ -65,6 +67,12 @@ QImage splashPicture()
     return img;
 }
 
+// CPU time of all the process' threads so far, for the start-up trace.
+long processCpuMs()
+{
+    return static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000));
+}
+
 // Logs the first time a window is really on screen (mapped and exposed); the
 // whole-program test and the start-up benchmark wait for these lines.
 class ExposeLogger : public QObject
@@ -75,6 +83,7 @@ public:
     {
         if (e->type() == QEvent::Expose && static_cast<QWindow *>(o)->isExposed()) {
             qCInfo(lcStartup, "%s exposed", m_what);
+            qCDebug(lcStartup, "%s exposed after %ld ms of process CPU", m_what, processCpuMs());
             deleteLater();
             o->removeEventFilter(this);
         }
@@ -156,7 +165,8 @@ bool startLoad_Form::step(const char *number, const std::function<void()> &body)
         QElapsedTimer took;
         took.start();
         body();
-        qCDebug(lcStartup, "step %s: %lld ms", number, static_cast<long long>(took.elapsed()));
+        qCDebug(lcStartup, "step %s: %lld ms (process CPU %ld ms)", number, static_cast<long long>(took.elapsed()),
+                processCpuMs());
         return true;
     } catch (const std::exception &e) {
         qCWarning(lcStartup, "start-up step %s failed: %s", number, e.what());

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 
 #include <cstring>
+#include <ctime>
 
 Q_LOGGING_CATEGORY(lcBoot, "dq.core.boot")
 
@@ -55,6 +56,7 @@ int run(int argc, char **argv)
         QFont::insertSubstitution(QString::fromUtf8(name), QStringLiteral("WenQuanYi Micro Hei"));
 
     qCInfo(lcBoot) << "starting";
+    qCDebug(lcBoot, "toolkit up after %ld ms of process CPU", static_cast<long>(std::clock() / (CLOCKS_PER_SEC / 1000)));
     forms::get<startLoad_Form>();
     return application.exec();
 }
