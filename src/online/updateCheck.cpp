@@ -112,8 +112,12 @@ bool readAll(const QString &path, QByteArray &bytes)
 bool verifyFile(const QString &path, const QByteArray &signature, const QByteArray &key)
 {
     QByteArray bytes;
-    if (!readAll(path, bytes) || !verify_Update_Signature(bytes, signature, key)) {
-        qCWarning(lcUpdate) << "the downloaded program's signature does not verify";
+    if (!readAll(path, bytes)) {
+        qCWarning(lcUpdate) << "the downloaded program cannot be read back";
+        return false;
+    }
+    if (QString why; !verify_Update_Signature(bytes, signature, key, why)) {
+        qCWarning(lcUpdate).noquote() << "the downloaded program is refused:" << why;
         return false;
     }
     if (!embeddedVersionFits(path))

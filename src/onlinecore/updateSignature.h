@@ -9,5 +9,8 @@
 // strict base64 of exactly 32 bytes.
 QByteArray publisher_Key_From_Text(const QString &base64);
 
-// True when `signature` is a valid Ed25519 signature of `data` under `publicKey`.
-bool verify_Update_Signature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
+// True when `signature` is a valid Ed25519 signature of `data` under
+// `publicKey`; otherwise false with the reason (also when the system's
+// cryptography library cannot be loaded).
+bool verify_Update_Signature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey,
+                             QString &reason);

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 
 #include <map>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -37,33 +38,40 @@ quint64 startTicksOf(const QString &procDir)
     return fields.size() > 19 ? fields[19].toULongLong() : 0;
 }
 
+// One process as running() lists it; empty when it is not this user's, has
+// ended, or its executable cannot be read.
+std::optional<Entry> entryOf(const QString &procRoot, const QString &name, qint64 pid)
+{
+    const QString dir = procRoot + u'/' + name;
+    struct stat st{};
+    // The process may end between the listing and here: skip it quietly.
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != ::getuid())
+        return std::nullopt;
+    const QString link = dir + QStringLiteral("/exe");
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return std::nullopt;
+    QString target = QFile::decodeName(QByteArray(buffer, int(n)));
+    // The kernel marks an executable that was deleted or replaced on disk.
+    if (target.endsWith(QLatin1String(" (deleted)")) && !QFile::exists(target))
+        target.clear();
+    return Entry{pid, target, link, startTicksOf(dir)};
+}
+
 } // namespace
 
 QList<Entry> running(const QString &procRoot)
 {
     QList<Entry> result;
     const QStringList names = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    const uid_t me = ::getuid();
     for (const QString &name : names) {
         bool numeric = false;
         const qint64 pid = name.toLongLong(&numeric);
         if (!numeric || pid <= 0)
             continue;
-        const QString dir = procRoot + u'/' + name;
-        struct stat st{};
-        // The process may end between the listing and here: skip it quietly.
-        if (::stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != me)
-            continue;
-        const QString link = dir + QStringLiteral("/exe");
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(QFile::encodeName(link).constData(), buffer, sizeof buffer - 1);
-        if (n <= 0)
-            continue;
-        QString target = QFile::decodeName(QByteArray(buffer, int(n)));
-        // The kernel marks an executable that was deleted or replaced on disk.
-        if (target.endsWith(QLatin1String(" (deleted)")) && !QFile::exists(target))
-            target.clear();
-        result.append(Entry{pid, target, link, startTicksOf(dir)});
+        if (std::optional<Entry> entry = entryOf(procRoot, name, pid))
+            result.append(*entry);
     }
     return result;
 }
@@ -117,13 +125,15 @@ bool startedBefore(const Entry &a, const Entry &b)
     return a.pid < b.pid;
 }
 
+// Only our own folder is read: the start-up lists every process once more
+// right after, and each listing reads a few files of every process.
 Entry self()
 {
     const qint64 pid = ::getpid();
-    for (const Entry &e : running())
-        if (e.pid == pid)
-            return e;
-    return Entry{pid, {}, {}, startTicksOf(QStringLiteral("/proc/%1").arg(pid))};
+    const QString name = QString::number(pid);
+    if (std::optional<Entry> entry = entryOf(QStringLiteral("/proc"), name, pid))
+        return *entry;
+    return Entry{pid, {}, {}, startTicksOf(QStringLiteral("/proc/") + name)};
 }
 
 } // namespace process

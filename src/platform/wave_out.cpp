@@ -1,11 +1,11 @@
 #include "platform/wave_out.h"
 
+#include "platform/alsaLibrary.h"
 #include "platform/soundServer.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
-#include <alsa/asoundlib.h>
 #include <pulse/version.h>
 
 #include <cstdio>
@@ -21,27 +21,27 @@ struct PcmId {
 };
 
 // Every playback PCM of every card, in card and device order.
-std::vector<PcmId> playbackDevices()
+std::vector<PcmId> playbackDevices(const AlsaLibrary &a)
 {
     std::vector<PcmId> found;
     int card = -1;
-    while (snd_card_next(&card) == 0 && card >= 0) {
+    while (a.snd_card_next(&card) == 0 && card >= 0) {
         snd_ctl_t *ctl = nullptr;
         const QByteArray name = "hw:" + QByteArray::number(card);
-        if (snd_ctl_open(&ctl, name.constData(), 0) < 0)
+        if (a.snd_ctl_open(&ctl, name.constData(), 0) < 0)
             continue;
         snd_pcm_info_t *info = nullptr;
-        snd_pcm_info_malloc(&info);
+        a.snd_pcm_info_malloc(&info);
         int device = -1;
-        while (snd_ctl_pcm_next_device(ctl, &device) == 0 && device >= 0) {
-            snd_pcm_info_set_device(info, unsigned(device));
-            snd_pcm_info_set_subdevice(info, 0);
-            snd_pcm_info_set_stream(info, SND_PCM_STREAM_PLAYBACK);
-            if (snd_ctl_pcm_info(ctl, info) == 0)
+        while (a.snd_ctl_pcm_next_device(ctl, &device) == 0 && device >= 0) {
+            a.snd_pcm_info_set_device(info, unsigned(device));
+            a.snd_pcm_info_set_subdevice(info, 0);
+            a.snd_pcm_info_set_stream(info, SND_PCM_STREAM_PLAYBACK);
+            if (a.snd_ctl_pcm_info(ctl, info) == 0)
                 found.push_back({card, device});
         }
-        snd_pcm_info_free(info);
-        snd_ctl_close(ctl);
+        a.snd_pcm_info_free(info);
+        a.snd_ctl_close(ctl);
     }
     return found;
 }
@@ -72,18 +72,18 @@ void readUsbId(int card, Caps &c)
 
 // Which of the twelve standard formats the hardware takes. A device another
 // program holds open cannot be asked; it then reports none.
-void readFormats(const PcmId &id, Caps &c)
+void readFormats(const AlsaLibrary &a, const PcmId &id, Caps &c)
 {
     const QByteArray name = "hw:" + QByteArray::number(id.card) + "," + QByteArray::number(id.device);
     snd_pcm_t *pcm = nullptr;
     c.wChannels = 2;
-    if (snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+    if (a.snd_pcm_open(&pcm, name.constData(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
         return;
     snd_pcm_hw_params_t *params = nullptr;
-    snd_pcm_hw_params_malloc(&params);
-    if (snd_pcm_hw_params_any(pcm, params) >= 0) {
+    a.snd_pcm_hw_params_malloc(&params);
+    if (a.snd_pcm_hw_params_any(pcm, params) >= 0) {
         unsigned maxChannels = 0;
-        if (snd_pcm_hw_params_get_channels_max(params, &maxChannels) >= 0)
+        if (a.snd_pcm_hw_params_get_channels_max(params, &maxChannels) >= 0)
             c.wChannels = maxChannels >= 2 ? 2 : 1;
         const unsigned rates[] = {11025, 22050, 44100};
         // Bit order: per rate, mono 8, stereo 8, mono 16, stereo 16.
@@ -92,43 +92,59 @@ void readFormats(const PcmId &id, Caps &c)
                                                 SND_PCM_FORMAT_S16_LE, SND_PCM_FORMAT_S16_LE};
             const unsigned channels[] = {1, 2, 1, 2};
             for (int k = 0; k < 4; ++k) {
-                if (snd_pcm_hw_params_test_rate(pcm, params, rates[r], 0) == 0
-                    && snd_pcm_hw_params_test_format(pcm, params, formats[k]) == 0
-                    && snd_pcm_hw_params_test_channels(pcm, params, channels[k]) == 0)
+                if (a.snd_pcm_hw_params_test_rate(pcm, params, rates[r], 0) == 0
+                    && a.snd_pcm_hw_params_test_format(pcm, params, formats[k]) == 0
+                    && a.snd_pcm_hw_params_test_channels(pcm, params, channels[k]) == 0)
                     c.dwFormats |= 1u << (r * 4 + k);
             }
         }
     }
-    snd_pcm_hw_params_free(params);
-    snd_pcm_close(pcm);
+    a.snd_pcm_hw_params_free(params);
+    a.snd_pcm_close(pcm);
 }
 
 // Volume control as Windows means it: a playback volume on the card's mixer;
 // left-right when that control is not mono.
-void readMixer(int card, Caps &c)
+void readMixer(const AlsaLibrary &a, int card, Caps &c)
 {
     snd_mixer_t *mixer = nullptr;
-    if (snd_mixer_open(&mixer, 0) < 0)
+    if (a.snd_mixer_open(&mixer, 0) < 0)
         return;
     const QByteArray name = "hw:" + QByteArray::number(card);
-    if (snd_mixer_attach(mixer, name.constData()) >= 0 && snd_mixer_selem_register(mixer, nullptr, nullptr) >= 0
-        && snd_mixer_load(mixer) >= 0) {
-        for (snd_mixer_elem_t *e = snd_mixer_first_elem(mixer); e; e = snd_mixer_elem_next(e)) {
-            if (!snd_mixer_selem_is_active(e) || !snd_mixer_selem_has_playback_volume(e))
+    if (a.snd_mixer_attach(mixer, name.constData()) >= 0 && a.snd_mixer_selem_register(mixer, nullptr, nullptr) >= 0
+        && a.snd_mixer_load(mixer) >= 0) {
+        for (snd_mixer_elem_t *e = a.snd_mixer_first_elem(mixer); e; e = a.snd_mixer_elem_next(e)) {
+            if (!a.snd_mixer_selem_is_active(e) || !a.snd_mixer_selem_has_playback_volume(e))
                 continue;
             c.dwSupport |= SupportVolume;
-            if (!snd_mixer_selem_is_playback_mono(e))
+            if (!a.snd_mixer_selem_is_playback_mono(e))
                 c.dwSupport |= SupportLrVolume;
         }
     }
-    snd_mixer_close(mixer);
+    a.snd_mixer_close(mixer);
+}
+
+// The cards' playback devices; none when ALSA cannot be loaded (the reason
+// is in the log).
+std::vector<PcmId> cardDevices()
+{
+    QString reason;
+    const AlsaLibrary *a = alsaLibrary(reason);
+    return a ? playbackDevices(*a) : std::vector<PcmId>{};
 }
 
 } // namespace
 
 int deviceCount()
 {
-    return int(sound_server::sinks().size() + playbackDevices().size());
+    return int(sound_server::sinks().size() + cardDevices().size());
+}
+
+bool anyDevice()
+{
+    // The cards are asked only when no server answers: loading ALSA for
+    // them would cost every start on a desktop with a sound server.
+    return !sound_server::sinks().empty() || !cardDevices().empty();
 }
 
 namespace {
@@ -161,9 +177,11 @@ std::optional<Caps> caps(int index)
     if (index < int(sinks.size()))
         return serverSinkCaps(sinks[size_t(index)]);
     index -= int(sinks.size());
-    const std::vector<PcmId> devices = playbackDevices();
+    const std::vector<PcmId> devices = cardDevices();
     if (index >= int(devices.size()))
         return std::nullopt;
+    QString unused;
+    const AlsaLibrary &a = *alsaLibrary(unused);    // loaded: it found the device
     const PcmId id = devices[size_t(index)];
     Caps c;
     c.wPid = quint16(id.device);
@@ -172,30 +190,30 @@ std::optional<Caps> caps(int index)
 
     snd_ctl_t *ctl = nullptr;
     const QByteArray ctlName = "hw:" + QByteArray::number(id.card);
-    if (snd_ctl_open(&ctl, ctlName.constData(), 0) < 0)
+    if (a.snd_ctl_open(&ctl, ctlName.constData(), 0) < 0)
         return std::nullopt;
     snd_ctl_card_info_t *cardInfo = nullptr;
-    snd_ctl_card_info_malloc(&cardInfo);
+    a.snd_ctl_card_info_malloc(&cardInfo);
     snd_pcm_info_t *pcmInfo = nullptr;
-    snd_pcm_info_malloc(&pcmInfo);
+    a.snd_pcm_info_malloc(&pcmInfo);
     QString name;
-    if (snd_ctl_card_info(ctl, cardInfo) == 0)
-        name = QString::fromUtf8(snd_ctl_card_info_get_name(cardInfo));
-    snd_pcm_info_set_device(pcmInfo, unsigned(id.device));
-    snd_pcm_info_set_stream(pcmInfo, SND_PCM_STREAM_PLAYBACK);
-    if (snd_ctl_pcm_info(ctl, pcmInfo) == 0) {
-        const QString pcmName = QString::fromUtf8(snd_pcm_info_get_name(pcmInfo));
+    if (a.snd_ctl_card_info(ctl, cardInfo) == 0)
+        name = QString::fromUtf8(a.snd_ctl_card_info_get_name(cardInfo));
+    a.snd_pcm_info_set_device(pcmInfo, unsigned(id.device));
+    a.snd_pcm_info_set_stream(pcmInfo, SND_PCM_STREAM_PLAYBACK);
+    if (a.snd_ctl_pcm_info(ctl, pcmInfo) == 0) {
+        const QString pcmName = QString::fromUtf8(a.snd_pcm_info_get_name(pcmInfo));
         if (!pcmName.isEmpty() && pcmName != name)
             name += QStringLiteral(" ") + pcmName;
     }
-    snd_pcm_info_free(pcmInfo);
-    snd_ctl_card_info_free(cardInfo);
-    snd_ctl_close(ctl);
+    a.snd_pcm_info_free(pcmInfo);
+    a.snd_ctl_card_info_free(cardInfo);
+    a.snd_ctl_close(ctl);
     // szPname holds 31 characters and its NUL.
     c.szPname = name.left(31);
 
-    readFormats(id, c);
-    readMixer(id.card, c);
+    readFormats(a, id, c);
+    readMixer(a, id.card, c);
     return c;
 }
 

@@ -35,6 +35,8 @@ struct Caps {
 // The number of playback devices: the sound server's sinks, then the cards'
 // devices; 0 when there is neither.
 int deviceCount();
+// deviceCount() > 0, asking the cards only when no server answers.
+bool anyDevice();
 
 // Capabilities of device `index` (0-based: server sinks, the default sink
 // first, then card and device order); empty

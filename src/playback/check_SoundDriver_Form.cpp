@@ -120,7 +120,7 @@ bool check_SoundDriver_Form::get_CheckResult()
 
 bool check_SoundDriver_Form::hasOutputDevice()
 {
-    return deviceCount() > 0;
+    return countSource() ? countSource()() > 0 : wave_out::anyDevice();
 }
 
 bool &check_SoundDriver_Form::soundTestOffered()

@@ -4,7 +4,8 @@
 // and stops; mini mode slides away and back under the real pointer; the main
 // window's menu opens on a right click and closes on Esc; its exit item ends
 // the program. Real X windows with openbox, real playback on null audio.
-// An MP3 plays without libmpv in the process; the first video brings it in.
+// An MP3 plays without libmpv, or the other libraries only some files or
+// tasks need, in the process; the first video brings libmpv in.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
 #include "core/formLinks.h"
@@ -49,6 +50,12 @@ bool libmpvMapped()
 {
     return mapped("/libmpv.so");
 }
+
+// What a player resuming an MP3 has no use for: video, MIDI, the update
+// check. (libsndfile is not among them: libpulse brings it. ALSA is asked
+// here, for want of a sound server: tst_soundserver_program shows it stays
+// out where one answers.)
+constexpr const char *notNeededForAnMp3[] = {"/libmpv.so", "/libfluidsynth.so", "/libcrypto.so"};
 
 // Chooses the first item of the menu that is about to open, with the keys.
 void chooseFirstItemSoon()
@@ -105,8 +112,8 @@ private slots:
         QCOMPARE(nowPlay_File, m_song);
         // The sound plays without a video window: it is made for the first video.
         QVERIFY(!forms::isLoaded<VideoScreen_Form>());
-        QVERIFY2(!libmpvMapped(), "playing an MP3 loaded libmpv");
-        QVERIFY2(!mapped("/libfluidsynth.so"), "playing an MP3 loaded FluidSynth");
+        for (const char *library : notNeededForAnMp3)
+            QVERIFY2(!mapped(library), qPrintable(QStringLiteral("playing an MP3 loaded ") + library));
     }
 
     void videoFromThePlaylistMenu()

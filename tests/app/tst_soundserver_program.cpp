@@ -1,7 +1,8 @@
 // Sound through a sound server: on a machine with a PulseAudio server (a null
 // sink) and no ALSA card, the wave-out count sees the server's sink, the
 // start-up gives no no-sound-card warning, and the real player's stream
-// reaches the server while a track plays.
+// reaches the server while a track plays. With a server answering, ALSA
+// never comes into the player.
 #include "app/programDriver.h"
 #include "platform/wave_out.h"
 #include "privateSoundServer.h"
@@ -130,6 +131,8 @@ private slots:
         }
         QVERIFY2(inputs.contains(QLatin1String("dqplayer")),
                  qPrintable(inputs + readText(m_dir.filePath(QStringLiteral("boxes.log"))) + QString::fromUtf8(player.readAll())));
+        const QString maps = readText(QStringLiteral("/proc/%1/maps").arg(player.processId()));
+        QVERIFY2(!maps.contains(QLatin1String("/libasound.so")), "ALSA was loaded with a sound server answering");
 
     }
 

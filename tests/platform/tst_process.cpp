@@ -50,17 +50,24 @@ class tst_process : public QObject
     QTemporaryDir scratch;
 
 private slots:
+    // self() reads only our own entry; it must be the one the list holds.
     void listsThisProcess()
     {
         const auto list = process::running();
         const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        const process::Entry me = process::self();
         bool found = false;
         for (const auto &e : list)
             if (e.pid == ::getpid()) {
                 found = true;
                 QCOMPARE(e.exePath, self);
+                QCOMPARE(me.pid, e.pid);
+                QCOMPARE(me.exePath, e.exePath);
+                QCOMPARE(me.exeLink, e.exeLink);
+                QCOMPARE(me.startTicks, e.startTicks);
             }
         QVERIFY(found);
+        QVERIFY(me.startTicks > 0);
     }
 
     // Entries without a readable executable (vanished, kernel threads) are

@@ -1,11 +1,11 @@
 #pragma once
-#include <QString>
+#include "platform/lazyLibrary.h"
 
 #include <fluidsynth.h>
 
 namespace mci::midi {
 
-// The functions the synthesiser uses, named once for the table and its loading.
+// The functions the synthesiser uses.
 #define DQ_FLUID_FUNCTIONS(X) \
     X(new_fluid_settings) X(delete_fluid_settings) X(fluid_settings_setint) X(fluid_settings_setnum) \
     X(fluid_settings_setstr) X(new_fluid_synth) X(delete_fluid_synth) X(fluid_synth_sfload) \
@@ -16,13 +16,10 @@ namespace mci::midi {
 // program it brought some thirty libraries (SDL, JACK, a database, readline)
 // into every start, for the few who play MIDI.
 struct FluidLibrary {
-#define DQ_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
-    DQ_FLUID_FUNCTIONS(DQ_FLUID_MEMBER)
-#undef DQ_FLUID_MEMBER
+    DQ_LIBRARY_TABLE(DQ_FLUID_FUNCTIONS)
 };
 
-// The library with every function found, or nullptr with the reason. Loaded
-// once and never unloaded.
+// The library with every function found, or nullptr with the reason.
 const FluidLibrary *fluidLibrary(QString &reason);
 
 } // namespace mci::midi

@@ -64,7 +64,7 @@ QString chosenAudioOutput()
 // output keeps the clock running.
 QString outputWhenNoneAnswers(const QString &output)
 {
-    return output.isEmpty() && wave_out::deviceCount() == 0 ? QStringLiteral("null") : QString();
+    return output.isEmpty() && !wave_out::anyDevice() ? QStringLiteral("null") : QString();
 }
 
 bool isWaveFile(const QString &path)
