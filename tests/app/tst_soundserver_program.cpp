@@ -85,8 +85,10 @@ private slots:
     {
         qputenv("PULSE_SERVER", m_serverAddress.toUtf8());
         const int count = wave_out::deviceCount();
+        const bool any = wave_out::anyDevice();
         qunsetenv("PULSE_SERVER");
         QVERIFY(count >= 1);
+        QVERIFY(any);
     }
 
     void playerStreamReachesTheServer()
