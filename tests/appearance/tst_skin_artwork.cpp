@@ -12,6 +12,8 @@
 #include <QSvgRenderer>
 #include <QTest>
 
+#include <cstring>
+
 class tst_skin_artwork : public QObject
 {
     Q_OBJECT
