@@ -23,9 +23,7 @@ struct CryptoLibrary {
 
 const CryptoLibrary *cryptoLibrary(QString &reason)
 {
-    static const auto loaded
-        = lazy_library::loadTable<CryptoLibrary>(QStringLiteral("libcrypto"), QStringLiteral("crypto"), 3);
-    return loaded.get(reason);
+    return lazy_library::load<CryptoLibrary>(QStringLiteral("libcrypto"), QStringLiteral("crypto"), 3, reason);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 //
 //   #define DQ_FOO_FUNCTIONS(X) X(foo_open) X(foo_close)
 //   struct FooLibrary { DQ_LIBRARY_TABLE(DQ_FOO_FUNCTIONS) };
-//   static const auto foo = lazy_library::loadTable<FooLibrary>(u"libfoo"_s, u"foo"_s, 1);
+//   const FooLibrary *foo = lazy_library::load<FooLibrary>(u"libfoo"_s, u"foo"_s, 1, reason);
 //
 // Each member has the type the library's header declares, so a call through
 // the table is checked as a direct call would be.
@@ -24,10 +24,7 @@
 
 namespace lazy_library {
 
-// What a table's one load came to. Kept in a function's static, it is the
-// answer for the whole run: never retried, and neither the library nor its
-// table is ever freed, since code and threads using them may outlive any
-// destructor that would run at exit (they stay reachable from the static).
+// What a load of a table came to.
 template <class Table>
 struct Loaded {
     const Table *table = nullptr;
@@ -50,8 +47,8 @@ QFunctionPointer resolve(QLibrary &library, const QString &title, const char *sy
 void report(const QString &failure);
 } // namespace detail
 
-// `title` names the library in the reason given when it is missing or lacks
-// a function.
+// Loads the library and finds every function of the table. `title` names
+// the library in the reason given when it is missing or lacks a function.
 template <class Table>
 Loaded<Table> loadTable(const QString &title, const QString &name, int version)
 {
@@ -71,6 +68,17 @@ Loaded<Table> loadTable(const QString &title, const QString &name, int version)
     if (!result.table)
         detail::report(result.failure);
     return result;
+}
+
+// The table with every function found, or nullptr with the reason: loaded
+// on the first call, the same answer on every later one (never retried).
+// Neither the library nor the table is ever freed, not even at exit: code
+// and threads using them may outlive any destructor that would run then.
+template <class Table>
+const Table *load(const QString &title, const QString &name, int version, QString &reason)
+{
+    static const Loaded<Table> *const loaded = new Loaded<Table>(loadTable<Table>(title, name, version));
+    return loaded->get(reason);
 }
 
 } // namespace lazy_library

@@ -8,6 +8,8 @@
 
 #include <sndfile.h>
 
+#include <list>
+
 // Declared for its type only: no library defines it.
 extern "C" int dq_absent_function(int);
 
@@ -23,6 +25,15 @@ struct VersionOnly {
 struct WithAbsent {
     DQ_LIBRARY_TABLE(SNDFILE_WITH_ABSENT)
 };
+
+// Kept for the whole run, as the program keeps each load: a loaded library
+// and its table are never freed.
+template <class Table>
+const lazy_library::Loaded<Table> &kept(lazy_library::Loaded<Table> loaded)
+{
+    static auto *const all = new std::list<lazy_library::Loaded<Table>>;
+    return all->emplace_back(std::move(loaded));
+}
 
 } // namespace
 
@@ -54,12 +65,12 @@ private slots:
         const QString title = QStringLiteral("libsndfile");
         QString why = QStringLiteral("untouched");
         if (absentFunction) {
-            const auto loaded = lazy_library::loadTable<WithAbsent>(title, name, version);
+            const auto &loaded = kept(lazy_library::loadTable<WithAbsent>(title, name, version));
             QVERIFY(!loaded.get(why));
             QVERIFY2(why.startsWith(reason), qPrintable(why));
             return;
         }
-        const auto loaded = lazy_library::loadTable<VersionOnly>(title, name, version);
+        const auto &loaded = kept(lazy_library::loadTable<VersionOnly>(title, name, version));
         const VersionOnly *table = loaded.get(why);
         if (reason.isEmpty()) {
             QVERIFY(table);

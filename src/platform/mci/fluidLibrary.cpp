@@ -6,9 +6,7 @@ namespace mci::midi {
 
 const FluidLibrary *fluidLibrary(QString &reason)
 {
-    static const auto loaded
-        = lazy_library::loadTable<FluidLibrary>(QStringLiteral("FluidSynth"), QStringLiteral("fluidsynth"), 3);
-    return loaded.get(reason);
+    return lazy_library::load<FluidLibrary>(QStringLiteral("FluidSynth"), QStringLiteral("fluidsynth"), 3, reason);
 }
 
 } // namespace mci::midi

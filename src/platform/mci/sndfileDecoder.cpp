@@ -30,9 +30,7 @@ struct SndfileLibrary {
 
 const SndfileLibrary *sndfileLibrary(QString &reason)
 {
-    static const auto loaded
-        = lazy_library::loadTable<SndfileLibrary>(QStringLiteral("libsndfile"), QStringLiteral("sndfile"), 1);
-    return loaded.get(reason);
+    return lazy_library::load<SndfileLibrary>(QStringLiteral("libsndfile"), QStringLiteral("sndfile"), 1, reason);
 }
 
 constexpr int kMaxChannels = 8;
