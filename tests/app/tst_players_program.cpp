@@ -107,6 +107,8 @@ private slots:
         QVERIFY(!forms::isLoaded<VideoScreen_Form>());
         QVERIFY2(!libmpvMapped(), "playing an MP3 loaded libmpv");
         QVERIFY2(!mapped("/libfluidsynth.so"), "playing an MP3 loaded FluidSynth");
+        // Nor the network: its module comes with the first request.
+        QVERIFY2(!mapped("/libQt6Network.so") && !mapped("/libdqnet.so"), "playing an MP3 loaded the network module");
     }
 
     void videoFromThePlaylistMenu()
