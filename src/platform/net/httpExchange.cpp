@@ -84,7 +84,7 @@ void HttpExchange::start(const RequestHead &request)
     const bool https = m_url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
     const QString host = m_url.host(QUrl::FullyEncoded);
     const quint16 port = static_cast<quint16>(m_url.port(https ? 443 : 80));
-    m_link.reset(transport->link(https, bodyBuffer, [this](Link::Event event) {
+    m_link.reset(transport->link(this, https, bodyBuffer, [this](Link::Event event) {
         switch (event) {
         case Link::Event::Connected:
             onConnected();

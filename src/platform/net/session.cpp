@@ -115,7 +115,7 @@ bool Session::connectTo(const QString &url)
     }
     enum class State { Connecting, Connected, Ended } state = State::Connecting;
     const QPointer<Session> self(this);
-    const std::unique_ptr<Link> link(transport->link(false, 0, [&state, self](Link::Event event) {
+    const std::unique_ptr<Link> link(transport->link(this, false, 0, [&state, self](Link::Event event) {
         if (state == State::Connecting)
             state = event == Link::Event::Connected ? State::Connected : State::Ended;
         if (self)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QObject;
+
 // What the network module (libdqnet.so) does for the HTTP layer: the
 // connections, the cookie jar and the system's reachability, everything that
 // needs Qt's network library. The module is loaded by the first request, so a
@@ -52,8 +54,9 @@ public:
     enum class Reach { Unknown, Online, Offline };
 
     // `readBuffer` caps the bytes the link holds unread (0: no cap), which
-    // slows the sender down when the reader lags.
-    virtual Link *link(bool tls, qint64 readBuffer, Link::Notify notify) = 0;
+    // slows the sender down when the reader lags. The connection's objects
+    // are children of `owner`, so they go with it at the latest.
+    virtual Link *link(QObject *owner, bool tls, qint64 readBuffer, Link::Notify notify) = 0;
 
     // What the system says about the network; Unknown without a backend.
     virtual Reach reachability() = 0;

@@ -20,12 +20,12 @@ namespace {
 class SocketLink final : public Link
 {
 public:
-    SocketLink(bool tls, qint64 readBuffer, Notify notify)
+    SocketLink(QObject *owner, bool tls, qint64 readBuffer, Notify notify)
     {
         // Each handler holds its own copy of `notify`: the receiver may
         // delete this link from inside it.
         if (tls) {
-            auto *socket = new QSslSocket;
+            auto *socket = new QSslSocket(owner);
             QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
             conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
             conf.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
@@ -38,7 +38,7 @@ public:
             m_socket = socket;
             m_tls = true;
         } else {
-            m_socket = new QTcpSocket;
+            m_socket = new QTcpSocket(owner);
             QObject::connect(m_socket, &QTcpSocket::connected, m_socket, [notify] { notify(Event::Connected); });
         }
         m_socket->setReadBufferSize(readBuffer);
@@ -84,9 +84,9 @@ private:
 class QtTransport final : public Transport
 {
 public:
-    Link *link(bool tls, qint64 readBuffer, Link::Notify notify) override
+    Link *link(QObject *owner, bool tls, qint64 readBuffer, Link::Notify notify) override
     {
-        return new SocketLink(tls, readBuffer, std::move(notify));
+        return new SocketLink(owner, tls, readBuffer, std::move(notify));
     }
 
     Reach reachability() override
