@@ -11,7 +11,10 @@ class QWidget;
 // The one built-in skin. Pictures are drawn from the SVG sources under
 // :/skin/ at the exact pixel sizes the window layouts are computed from, and
 // handed out by the name of the control that carries them ("playButton",
-// "closeButton", "Main_BG" ...). Rendered pictures are cached.
+// "closeButton", "Main_BG" ...). Rendered pictures are cached. At one device
+// pixel per pixel the pictures, backgrounds and icons the build drew are
+// handed out as read-only views of the program's own bytes: a caller that
+// paints into one paints into its own copy.
 namespace skin {
 
 // The picture of that name at its skin size (a null image, and a warning in
@@ -28,7 +31,8 @@ QSize pictureSize(const QString &name);
 // Every picture name the skin knows: the table and every SVG of the artwork.
 QStringList pictureNames();
 
-// A fresh rendering at `ratio` device pixels per pixel (not cached).
+// The picture at `ratio` device pixels per pixel: the build's drawing at
+// 1.0, else a fresh rendering (not cached).
 QImage renderAt(const QString &name, qreal ratio);
 
 // A window's background picture: opaque inside the body, the colour key

@@ -1,11 +1,18 @@
 // Every picture of the skin, drawn from its SVG source at 1x and 2x: the
 // nominal size, enough drawn to be seen, and never the colour key (or a
 // colour close enough to it to be taken for it) where anything is drawn.
-// Backgrounds: see-through only outside the window body.
+// Backgrounds: see-through only outside the window body. The build's drawings
+// are what the artwork draws now, and are what the program hands out.
 #include "appearance/skin.h"
+#include "appearance/skinArtwork.h"
+#include "appearance/skinBaked.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
+
+#include <cstring>
 
 class tst_skin_artwork : public QObject
 {
@@ -14,6 +21,19 @@ class tst_skin_artwork : public QObject
     static bool nearKey(QRgb c)
     {
         return qAbs(qRed(c) - 0xC7) <= 3 && qAbs(qGreen(c) - 0xC7) <= 3 && qAbs(qBlue(c) - 0xC7) <= 3;
+    }
+
+    static const char *kindName(skin::baked::Kind kind)
+    {
+        switch (kind) {
+        case skin::baked::Kind::Picture:
+            return "picture";
+        case skin::baked::Kind::WindowBackground:
+            return "background";
+        case skin::baked::Kind::Icon:
+            return "icon";
+        }
+        return "?";
     }
 
 private slots:
@@ -85,6 +105,69 @@ private slots:
             QVERIFY2(keyed > 4 && keyed < 200, qPrintable(QStringLiteral("%1: %2 holes").arg(name).arg(keyed)));
         }
         QVERIFY(checked >= 10);
+    }
+
+    // A stale or mis-keyed bake shows as any difference from drawing the
+    // artwork now, at one device pixel per pixel.
+    void bakedMatchesTheArtwork_data()
+    {
+        QTest::addColumn<int>("index");
+        const auto entries = skin::baked::entries();
+        QVERIFY(!entries.empty());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            QTest::addRow("%s:%s@%d", kindName(entries[i].kind), entries[i].name, entries[i].width) << int(i);
+    }
+    void bakedMatchesTheArtwork()
+    {
+        QFETCH(int, index);
+        const skin::baked::Entry &entry = skin::baked::entries()[index];
+        const QString name = QLatin1String(entry.name);
+        QImage drawn;
+        switch (entry.kind) {
+        case skin::baked::Kind::Picture:
+            drawn = skin::artwork::render(name, 1.0);
+            break;
+        case skin::baked::Kind::WindowBackground:
+            drawn = skin::artwork::keyed(skin::artwork::render(name, 1.0));
+            break;
+        case skin::baked::Kind::Icon: {
+            QSvgRenderer renderer;
+            QVERIFY(skin::artwork::parse(renderer, name));
+            drawn = skin::artwork::render(renderer, QSize(entry.width, entry.width));
+            break;
+        }
+        }
+        const QImage baked = skin::baked::image(entry);
+        QCOMPARE(baked.size(), drawn.size());
+        QCOMPARE(baked.format(), drawn.format());
+        QCOMPARE(baked.devicePixelRatio(), drawn.devicePixelRatio());
+        for (int y = 0; y < drawn.height(); ++y)
+            QVERIFY2(memcmp(baked.constScanLine(y), drawn.constScanLine(y), size_t(drawn.width()) * 4) == 0,
+                     qPrintable(QStringLiteral("line %1 differs").arg(y)));
+    }
+
+    // What the program asks for at one pixel per pixel is the build's
+    // drawing itself, and painting into it changes only the painter's copy.
+    void handsOutTheBakedBytesAndCopiesOnWrite()
+    {
+        QImage background = skin::windowBackground(QStringLiteral("Main_BG"));
+        QCOMPARE(background.constBits(), skin::baked::windowBackground(QStringLiteral("Main_BG")).constBits());
+        QCOMPARE(skin::renderAt(QStringLiteral("playButton"), 1.0).constBits(),
+                 skin::baked::picture(QStringLiteral("playButton")).constBits());
+        if (qGuiApp->devicePixelRatio() == 1.0)
+            QCOMPARE(skin::picture(QStringLiteral("playButton")).constBits(),
+                     skin::baked::picture(QStringLiteral("playButton")).constBits());
+        else
+            QCOMPARE(skin::picture(QStringLiteral("playButton")).devicePixelRatio(), qGuiApp->devicePixelRatio());
+
+        const QRgb before = background.pixel(100, 100);
+        {
+            QPainter p(&background);
+            p.fillRect(background.rect(), Qt::red);
+        }
+        QCOMPARE(background.pixel(100, 100), qRgb(255, 0, 0));
+        QCOMPARE(skin::windowBackground(QStringLiteral("Main_BG")).pixel(100, 100), before);
+        QCOMPARE(skin::baked::windowBackground(QStringLiteral("Main_BG")).pixel(100, 100), before);
     }
 };
 

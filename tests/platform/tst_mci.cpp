@@ -422,6 +422,44 @@ private slots:
         QCOMPARE(send(openCommand(m_wav, QStringLiteral("Waveaudio"))), 0);
     }
 
+    // An MP3's length comes from its Info tag only while the file holds
+    // every byte the tag counts; a cut file or one without the tag is scanned.
+    void mpegLengthFromTagOrScan_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("shortest");
+        QTest::addColumn<int>("longest");
+        QFile mp3(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3"));
+        QVERIFY(mp3.open(QIODevice::ReadOnly));
+        const QByteArray whole = mp3.readAll();
+        QVERIFY(whole.mid(21, 4) == "Info");    // the first frame is the tag
+        const int frameBytes = 192;
+        QTest::newRow("tag counts the whole file") << whole << 2950 << 3050;
+        QTest::newRow("cut in half, the tag kept") << whole.left(whole.size() / 2) << 1400 << 1600;
+        QTest::newRow("no tag") << whole.mid(frameBytes) << 2950 << 3050;
+    }
+    void mpegLengthFromTagOrScan()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, shortest);
+        QFETCH(int, longest);
+        const QString path = file(QStringLiteral("%1.mp3").arg(QTest::currentDataTag()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        setBackEnd(BackEnd::LightOnly);
+        QCOMPARE(send(openCommand(path, QStringLiteral("MPEGVideo"))), 0);
+        QCOMPARE(send(QStringLiteral("set NOWMUSIC time format milliseconds")), 0);
+        const qint64 length = status(QStringLiteral("length")).toLongLong();
+        QVERIFY2(length >= shortest && length <= longest, qPrintable(QString::number(length)));
+        // The end of the track comes at that length.
+        QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(length - 300)), 0);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(status(QStringLiteral("mode")), QStringLiteral("stopped"), 30000);
+        QCOMPARE(position(), length);
+    }
+
     // A back-end refuses what it does not play: the light path takes no
     // video and no AAC, libmpv no MIDI.
     void backEndRefusals_data()

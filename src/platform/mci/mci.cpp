@@ -10,10 +10,12 @@
 #include "platform/mci/mpvModule.h"
 #include "platform/wave_out.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -204,6 +206,70 @@ int run(const Command &c, QString &replyText)
     }
 }
 
+// While a track plays the windows' ticks read the same figures many times
+// within one moment (the main loop alone asks for the length four times and
+// the position three times a beat). A status reply a few milliseconds old is
+// still the present one, so an identical status query that soon gets it
+// again; any other command forgets every kept reply, so a play, seek or close
+// is never followed by a figure from before it.
+class StatusMemo
+{
+public:
+    bool find(const QString &command, QString &text, int &code) const
+    {
+        const qint64 now = m_clock.elapsed();
+        for (const Entry &e : m_entries)
+            if (now - e.atMs <= kFreshMs && e.command == command) {
+                text = e.text;
+                code = e.code;
+                return true;
+            }
+        return false;
+    }
+    void keep(const QString &command, const QString &text, int code)
+    {
+        m_entries[m_next] = {command, text, code, m_clock.elapsed()};
+        m_next = (m_next + 1) % m_entries.size();
+    }
+    void forget() { m_entries.fill({}); }
+
+private:
+    static constexpr qint64 kFreshMs = 2;
+    struct Entry {
+        QString command;
+        QString text;
+        int code = 0;
+        qint64 atMs = -kFreshMs - 1;
+    };
+    std::array<Entry, 4> m_entries;
+    size_t m_next = 0;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+};
+
+StatusMemo &statusMemo()
+{
+    static StatusMemo memo;
+    return memo;
+}
+
+int runOnce(const QString &command, QString &text)
+{
+    const bool status = command.startsWith(QLatin1String("status "), Qt::CaseInsensitive);
+    int code = ErrInternal;
+    if (status && statusMemo().find(command, text, code))
+        return code;
+    if (!status)
+        statusMemo().forget();
+    code = run(parseCommand(command), text);
+    if (status)
+        statusMemo().keep(command, text, code);
+    return code;
+}
+
 } // namespace
 
 int sendString(const QString &command, QString *reply, int replyChars)
@@ -211,7 +277,7 @@ int sendString(const QString &command, QString *reply, int replyChars)
     QString text;
     int code = ErrInternal;
     try {
-        code = run(parseCommand(command), text);
+        code = runOnce(command, text);
     } catch (const std::exception &e) {
         qCWarning(lcMci) << "command failed:" << e.what();
         code = ErrOutOfMemory;
@@ -231,6 +297,7 @@ int sendString(const QString &command, QString *reply, int replyChars)
 
 void closeAll()
 {
+    statusMemo().forget();
     layer().devices.clear();
     mpv_module::shutdown();
 }

@@ -1,6 +1,8 @@
-// MPEG audio (MP3, and layers I and II) through libmpg123. The stream is
-// scanned once at open, so the length is exact and every seek lands on
-// its frame, with the encoder's delay and padding taken off (gapless).
+// MPEG audio (MP3, and layers I and II) through libmpg123. The length is
+// exact, with the encoder's delay and padding taken off (gapless), and every
+// seek lands on its frame: the length comes from the encoder's Info tag when
+// the file still holds every byte the tag counts, and from scanning the whole
+// stream at open otherwise.
 #include "platform/mci/decoder.h"
 
 #include <QFile>
@@ -55,6 +57,60 @@ bool readHeader(const uchar *p, Header &h)
     return h.bytes > 4;
 }
 
+quint32 bigEndian32(const uchar *p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+// Where the audio starts: after an ID3v2 tag, if there is one.
+qint64 audioStart(QFile &f)
+{
+    const QByteArray head = f.read(10);
+    if (head.size() < 10 || !head.startsWith("ID3"))
+        return 0;
+    const auto *p = reinterpret_cast<const uchar *>(head.constData());
+    qint64 start = 10 + ((p[6] & 0x7F) << 21 | (p[7] & 0x7F) << 14 | (p[8] & 0x7F) << 7 | (p[9] & 0x7F));
+    if (p[5] & 0x10)
+        start += 10;    // footer
+    return start;
+}
+
+// Whether the first frame's Xing or Info tag gives the number of frames and
+// the file still holds every byte the tag counts (a cut download keeps the
+// tag of the whole song): then the frame count is the length and the stream
+// needs no scan. Tags at the end (ID3v1, APE) may follow the counted bytes.
+bool infoTagCountsWholeStream(const QString &path)
+{
+    constexpr qint64 kTrailingTagsMax = 128 * 1024;
+    constexpr int kTagEnd = 4 + 2 + 32 + 16;    // header, CRC, side information, tag fields
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 start = audioStart(f);
+    if (!f.seek(start))
+        return false;
+    const QByteArray frame = f.read(kTagEnd);
+    if (frame.size() < kTagEnd)
+        return false;
+    const auto *d = reinterpret_cast<const uchar *>(frame.constData());
+    Header h;
+    if (!readHeader(d, h) || h.layer != 3)
+        return false;
+    const bool mono = (d[3] >> 6) == 3;
+    const bool crc = !(d[1] & 1);
+    const int sideInfo = h.version == 1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    const uchar *tag = d + 4 + (crc ? 2 : 0) + sideInfo;
+    if (std::memcmp(tag, "Xing", 4) != 0 && std::memcmp(tag, "Info", 4) != 0)
+        return false;
+    const quint32 flags = bigEndian32(tag + 4);
+    if ((flags & 3) != 3)
+        return false;    // both the frames and the bytes are needed
+    const qint64 frames = bigEndian32(tag + 8);
+    const qint64 counted = bigEndian32(tag + 12);
+    const qint64 present = f.size() - start;
+    return frames > 0 && present >= counted && present - counted <= kTrailingTagsMax;
+}
+
 class MpegDecoder final : public Decoder
 {
 public:
@@ -79,7 +135,10 @@ public:
         mpg123_format_none(m_handle);
         if (mpg123_format(m_handle, rate, channels, MPG123_ENC_FLOAT_32) != MPG123_OK)
             return false;
-        if (mpg123_scan(m_handle) != MPG123_OK)
+        // Without a count to trust the length would be an estimate from the
+        // file size. Seeks are exact either way: libmpg123 reads forward
+        // from the last frame it has indexed.
+        if (!infoTagCountsWholeStream(path) && mpg123_scan(m_handle) != MPG123_OK)
             return false;
         m_rate = int(rate);
         m_channels = channels;
@@ -126,14 +185,7 @@ bool looksLikeMpegAudio(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    QByteArray head = f.read(10);
-    qint64 start = 0;
-    if (head.size() == 10 && head.startsWith("ID3")) {
-        const auto *p = reinterpret_cast<const uchar *>(head.constData());
-        start = 10 + ((p[6] & 0x7F) << 21 | (p[7] & 0x7F) << 14 | (p[8] & 0x7F) << 7 | (p[9] & 0x7F));
-        if (p[5] & 0x10)
-            start += 10;    // footer
-    }
+    const qint64 start = audioStart(f);
     if (!f.seek(start))
         return false;
     const QByteArray data = f.read(64 * 1024);
