@@ -51,11 +51,14 @@ bool libmpvMapped()
     return mapped("/libmpv.so");
 }
 
-// What a player resuming an MP3 has no use for: video, MIDI, the update
-// check. (libsndfile is not among them: libpulse brings it. ALSA is asked
-// here, for want of a sound server: tst_soundserver_program shows it stays
-// out where one answers.)
-constexpr const char *notNeededForAnMp3[] = {"/libmpv.so", "/libfluidsynth.so", "/libcrypto.so"};
+// What a player resuming an MP3 has no use for: video, MIDI, the network
+// (its module comes with the first request), the update check. (libsndfile
+// is not among them: libpulse brings it. ALSA is asked here, for want of a
+// sound server: tst_soundserver_program shows it stays out where one
+// answers.)
+constexpr const char *notNeededForAnMp3[] = {
+    "/libmpv.so", "/libfluidsynth.so", "/libQt6Network.so", "/libdqnet.so", "/libcrypto.so",
+};
 
 // Chooses the first item of the menu that is about to open, with the keys.
 void chooseFirstItemSoon()

@@ -192,6 +192,12 @@ void tst_update_program::newsPanelAtStart()
     QCOMPARE(fetched.size(), opens ? 1 : 0);
     Window panel;
     QCOMPARE(waitForWindow(6795 / 15, 5805 / 15, &panel, opens ? 60000 : 2000), opens);
+    if (opens) {
+        // The fetch went through the network module, loaded for it.
+        QFile maps(u"/proc/%1/maps"_s.arg(player.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY2(maps.readAll().contains("/libdqnet.so"), "the news came without the network module");
+    }
     // No news box (a missing sound card may have its own).
     const QString boxes = QString::fromUtf8(readAll(dir.path() + u"/boxes.log"_s));
     QVERIFY2(!boxes.contains(u"远程"_s) && !boxes.contains(u"资讯"_s), qPrintable(boxes));

@@ -1,9 +1,9 @@
 #include "platform/mci/mpvModule.h"
 
 #include "platform/mci/mciCodes.h"
+#include "platform/moduleSearch.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QLibrary>
 #include <QLoggingCategory>
 
@@ -25,17 +25,10 @@ Module &module()
     return m;
 }
 
-// Beside the program (a build tree or a portable copy), then where the
-// install put it, then the build tree this copy was built in.
 QStringList candidates()
 {
-    const QString name = QStringLiteral(DQ_MPV_MODULE_NAME);
-    QStringList list;
-    if (QCoreApplication::instance())
-        list << QDir(QCoreApplication::applicationDirPath()).filePath(name);
-    list << QDir(QStringLiteral(DQ_MPV_MODULE_INSTALL_DIR)).filePath(name)
-         << QDir(QStringLiteral(DQ_MPV_MODULE_BUILD_DIR)).filePath(name);
-    return list;
+    return moduleCandidates(QStringLiteral(DQ_MPV_MODULE_NAME), QStringLiteral(DQ_MPV_MODULE_INSTALL_DIR),
+                            QStringLiteral(DQ_MPV_MODULE_BUILD_DIR));
 }
 
 bool load()

@@ -1,9 +1,9 @@
 #include "platform/net/httpExchange.h"
+#include "platform/net/netModule.h"
+#include "platform/net/transport.h"
 
 #include <QLoggingCategory>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QTcpSocket>
+#include <QTimer>
 
 Q_LOGGING_CATEGORY(lcExchange, "dq.platform.net")
 
@@ -74,35 +74,33 @@ void HttpExchange::start(const RequestHead &request)
     m_reader = ResponseReader(request.method == "HEAD");
     m_outcome = Outcome::Running;
 
+    Transport *transport = net_module::transport();
+    if (!transport) {
+        // Told from the event loop, as a connection that fails is.
+        m_outcome = Outcome::NoResponse;
+        QTimer::singleShot(0, this, &HttpExchange::changed);
+        return;
+    }
     const bool https = m_url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
     const QString host = m_url.host(QUrl::FullyEncoded);
     const quint16 port = static_cast<quint16>(m_url.port(https ? 443 : 80));
-    QTcpSocket *socket = nullptr;
-    if (https) {
-        auto *tls = new QSslSocket(this);
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        conf.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});
-        tls->setSslConfiguration(conf);
-        connect(tls, &QSslSocket::encrypted, this, &HttpExchange::onConnected);
-        connect(tls, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
-            for (const QSslError &e : errors)
-                qCInfo(lcExchange) << "TLS refused for" << m_url.host() << e.errorString();
-        });
-        socket = tls;
-    } else {
-        socket = new QTcpSocket(this);
-        connect(socket, &QTcpSocket::connected, this, &HttpExchange::onConnected);
-    }
-    socket->setReadBufferSize(bodyBuffer);
-    connect(socket, &QTcpSocket::readyRead, this, &HttpExchange::onReadyRead);
-    connect(socket, &QTcpSocket::disconnected, this, &HttpExchange::onClosed);
-    connect(socket, &QTcpSocket::errorOccurred, this, &HttpExchange::onError);
-    m_socket = socket;
-    if (https)
-        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(host, port);
-    else
-        socket->connectToHost(host, port);
+    m_link.reset(transport->link(this, https, bodyBuffer, [this](Link::Event event) {
+        switch (event) {
+        case Link::Event::Connected:
+            onConnected();
+            break;
+        case Link::Event::Readable:
+            onReadyRead();
+            break;
+        case Link::Event::Closed:
+            onClosed();
+            break;
+        case Link::Event::Failed:
+            onFailed();
+            break;
+        }
+    }));
+    m_link->open(host, port);
 }
 
 void HttpExchange::abort()
@@ -112,20 +110,14 @@ void HttpExchange::abort()
 
 void HttpExchange::closeSocket()
 {
-    if (!m_socket)
-        return;
-    QTcpSocket *socket = m_socket;
-    m_socket = nullptr;
-    socket->disconnect(this);
-    socket->abort();
-    // It may be the one whose signal we are inside.
-    socket->deleteLater();
+    // The link may be the one whose event we are inside: it is built for that.
+    m_link.reset();
 }
 
 void HttpExchange::onConnected()
 {
-    if (m_socket)
-        m_socket->write(m_request);
+    if (m_link)
+        m_link->write(m_request);
 }
 
 QByteArray HttpExchange::read(qint64 maxBytes)
@@ -139,10 +131,10 @@ QByteArray HttpExchange::read(qint64 maxBytes)
 
 void HttpExchange::pull(bool all)
 {
-    while (m_socket && m_socket->bytesAvailable() > 0
+    while (m_link && m_link->bytesAvailable() > 0
            && (m_reader.state() == ResponseReader::State::Head || m_reader.state() == ResponseReader::State::Body)
            && (all || m_reader.buffered() < bodyBuffer)) {
-        m_reader.feed(m_socket->read(pieceSize));
+        m_reader.feed(m_link->read(pieceSize));
     }
 }
 
@@ -185,15 +177,11 @@ void HttpExchange::onClosed()
     emit changed();
 }
 
-void HttpExchange::onError(QAbstractSocket::SocketError error)
+void HttpExchange::onFailed()
 {
     if (m_outcome != Outcome::Running)
         return;
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        onClosed();
-        return;
-    }
-    qCInfo(lcExchange) << "connection to" << m_url.host() << "failed:" << (m_socket ? m_socket->errorString() : QString());
+    qCInfo(lcExchange) << "connection to" << m_url.host() << "failed:" << (m_link ? m_link->errorString() : QString());
     pull(true);
     if (m_reader.state() == ResponseReader::State::Head || m_reader.state() == ResponseReader::State::Body) {
         // Whatever the framing, a failed connection is no proper end.

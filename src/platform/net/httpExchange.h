@@ -1,17 +1,17 @@
 #pragma once
 #include "platform/net/httpResponse.h"
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QPointer>
 #include <QUrl>
 
-class QTcpSocket;
+#include <memory>
 
 namespace net {
+
+class Link;
 
 // What goes on the wire for one request. The caller has checked every field
 // for CR, LF and NUL and the method and names for token characters.
@@ -33,8 +33,9 @@ QByteArray requestBytes(const RequestHead &request);
 // One request on a connection of its own (http over TCP, https over TLS
 // with the peer verified against the system's certificates), and its
 // response read by a ResponseReader. No timers here: the session decides
-// how long to wait. The connection goes through the application proxy
-// settings, which are direct unless the program says otherwise.
+// how long to wait. The connection is a link of the network module
+// (platform/net/transport.h); when the module cannot be loaded the exchange
+// ends with no response, as when the host cannot be reached.
 class HttpExchange : public QObject
 {
     Q_OBJECT
@@ -69,12 +70,12 @@ private:
     void onConnected();
     void onReadyRead();
     void onClosed();
-    void onError(QAbstractSocket::SocketError error);
+    void onFailed();
     void pull(bool all);
     void settle();
     void closeSocket();
 
-    QPointer<QTcpSocket> m_socket;
+    std::unique_ptr<Link> m_link;
     QByteArray m_request;
     QUrl m_url;
     ResponseReader m_reader{false};

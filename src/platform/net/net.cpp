@@ -1,16 +1,13 @@
 #include "platform/net/net.h"
+#include "platform/net/netModule.h"
 #include "platform/net/session.h"
+#include "platform/net/transport.h"
 #include "platform/safe_file.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkInformation>
-#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcNet, "dq.platform.net")
 
@@ -72,21 +69,11 @@ void setTimeouts(const Timeouts &t)
     g_timeouts = t;
 }
 
-namespace {
-QPointer<QNetworkCookieJar> g_jar;
-}
-
-QNetworkCookieJar *cookieJar()
-{
-    // Parented to the application so it goes before Qt's own shutdown.
-    if (!g_jar)
-        g_jar = new QNetworkCookieJar(QCoreApplication::instance());
-    return g_jar;
-}
-
 void clearCookies()
 {
-    delete g_jar;
+    // Before the module is loaded no cookie can have been kept.
+    if (net_module::loaded())
+        net_module::transport()->clearCookies();
 }
 
 bool isSafeField(const QString &field)
@@ -188,11 +175,13 @@ bool downloadToFile(const QString &url, const QString &path, Use use)
 
 bool isConnected()
 {
-    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        const auto r = QNetworkInformation::instance()->reachability();
-        if (r != QNetworkInformation::Reachability::Unknown)
-            return r == QNetworkInformation::Reachability::Online || r == QNetworkInformation::Reachability::Site;
-    }
+    // Without the module no request can go out, whatever the routes say.
+    Transport *transport = net_module::transport();
+    if (!transport)
+        return false;
+    const Transport::Reach reach = transport->reachability();
+    if (reach != Transport::Reach::Unknown)
+        return reach == Transport::Reach::Online;
     return hasDefaultRoute();
 }
 
@@ -203,10 +192,8 @@ bool setCookie(const QString &url, const QString &cookie)
     QUrl u;
     if (!isAcceptedUrl(url, &u) || !isSafeField(cookie) || cookie.trimmed().isEmpty())
         return false;
-    const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(cookie.toUtf8());
-    if (cookies.isEmpty())
-        return false;
-    return cookieJar()->setCookiesFromUrl(cookies, u);
+    Transport *transport = net_module::transport();
+    return transport && transport->keepCookies(u, cookie.toUtf8());
 }
 
 QString cookiesFor(const QString &url)
@@ -214,10 +201,13 @@ QString cookiesFor(const QString &url)
     QUrl u;
     if (!isAcceptedUrl(url, &u))
         return {};
+    // Before the module is loaded the jar is empty.
+    if (!net_module::loaded())
+        return {};
     // A pair that could break a request line is never sent.
     QStringList parts;
-    for (const QNetworkCookie &c : cookieJar()->cookiesForUrl(u)) {
-        const QString pair = QString::fromUtf8(c.name() + '=' + c.value());
+    for (const auto &[name, value] : net_module::transport()->cookiesFor(u)) {
+        const QString pair = QString::fromUtf8(name + '=' + value);
         if (isSafeField(pair))
             parts << pair;
     }

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkCookieJar;
-
 // HTTP for the online features: our own HTTP/1.1 client on Qt's TCP and TLS
-// sockets (platform/net/httpExchange.h). Every call blocks its caller
+// sockets (platform/net/httpExchange.h), which live in the network module,
+// loaded by the first call that needs a connection or a cookie
+// (platform/net/netModule.h); the checks below that need neither never load
+// it. When the module cannot be loaded every request fails as when the
+// network is unreachable. Every call blocks its caller
 // but runs a local event loop while it waits, so windows, timers and the
 // player's main loop keep running (and may re-enter the caller: guard it).
 //
@@ -50,7 +52,8 @@ QByteArray httpGet(const QString &url);
 bool downloadToFile(const QString &url, const QString &path, Use use);
 
 // The InternetGetConnectedState stand-in: the system reports a network
-// connection (QNetworkInformation, else a default route that is not loopback).
+// connection (QNetworkInformation, else a default route that is not loopback);
+// false when the network module cannot be loaded.
 bool isConnected();
 
 // We keep no HTTP cache, so there is nothing to delete.
@@ -63,11 +66,9 @@ bool isSafeField(const QString &field);
 
 // Cookies of the shared jar. `cookie` is "name=value[; attributes]".
 bool setCookie(const QString &url, const QString &cookie);
-// "name=value; name2=value2" for the address; empty when none.
+// "name=value; name2=value2" for the address; empty when none. The one
+// in-memory jar every request reads and fills (GUI thread).
 QString cookiesFor(const QString &url);
-
-// The one in-memory jar every request reads and fills (GUI thread).
-QNetworkCookieJar *cookieJar();
 // Forgets every cookie.
 void clearCookies();
 

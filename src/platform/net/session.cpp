@@ -1,14 +1,15 @@
 #include "platform/net/session.h"
 #include "platform/net/httpExchange.h"
+#include "platform/net/netModule.h"
 #include "platform/net/netScope.h"
+#include "platform/net/transport.h"
 
 #include <QDateTime>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcSession, "dq.platform.net")
 
@@ -27,14 +28,13 @@ qint64 nowMs()
 }
 
 // Each Set-Cookie line on its own: the jar keeps the domain and path rules.
+// A response came, so the module that holds the jar is loaded.
 void keepCookies(const ResponseHead &head, const QUrl &url)
 {
+    Transport *transport = net_module::transport();
     for (const auto &field : head.fields) {
-        if (field.first.compare("Set-Cookie", Qt::CaseInsensitive) != 0)
-            continue;
-        const QList<QNetworkCookie> cookies = QNetworkCookie::parseCookies(field.second);
-        if (!cookies.isEmpty())
-            cookieJar()->setCookiesFromUrl(cookies, url);
+        if (transport && field.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            transport->keepCookies(url, field.second);
     }
 }
 
@@ -108,21 +108,29 @@ bool Session::connectTo(const QString &url)
         return false;
     }
     const quint16 port = static_cast<quint16>(parsed.port(parsed.scheme() == u"https" ? 443 : 80));
-    QTcpSocket socket;
-    connect(&socket, &QTcpSocket::connected, this, &Session::wake);
-    connect(&socket, &QTcpSocket::errorOccurred, this, &Session::wake);
-    socket.connectToHost(parsed.host(), port);
-    QPointer<Session> guard(this);
+    Transport *transport = net_module::transport();
+    if (!transport) {
+        m_failure = Failure::Connect;
+        return false;
+    }
+    enum class State { Connecting, Connected, Ended } state = State::Connecting;
+    const QPointer<Session> self(this);
+    const std::unique_ptr<Link> link(transport->link(this, false, 0, [&state, self](Link::Event event) {
+        if (state == State::Connecting)
+            state = event == Link::Event::Connected ? State::Connected : State::Ended;
+        if (self)
+            self->wake();
+    }));
+    link->open(parsed.host(), port);
     const qint64 until = nowMs() + timeouts().headersMs;
-    while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+    while (state == State::Connecting) {
         const bool inTime = pump(static_cast<int>(until - nowMs()));
-        if (!guard)
+        if (!self)
             return false;
         if (!inTime || m_failure == Failure::Stopped)
             break;
     }
-    const bool ok = socket.state() == QAbstractSocket::ConnectedState;
-    socket.abort();
+    const bool ok = state == State::Connected;
     if (!ok) {
         if (m_failure == Failure::None)
             m_failure = Failure::Connect;
