@@ -75,6 +75,16 @@ qint64 audioStart(QFile &f)
     return start;
 }
 
+// Opens the file at its first audio byte and returns where that is; -1 when
+// it cannot.
+qint64 openAtAudio(QFile &f)
+{
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 start = audioStart(f);
+    return f.seek(start) ? start : -1;
+}
+
 // Whether the first frame's Xing or Info tag gives the number of frames and
 // the file still holds every byte the tag counts (a cut download keeps the
 // tag of the whole song): then the frame count is the length and the stream
@@ -84,10 +94,8 @@ bool infoTagCountsWholeStream(const QString &path)
     constexpr qint64 kTrailingTagsMax = 128 * 1024;
     constexpr int kTagEnd = 4 + 2 + 32 + 16;    // header, CRC, side information, tag fields
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 start = audioStart(f);
-    if (!f.seek(start))
+    const qint64 start = openAtAudio(f);
+    if (start < 0)
         return false;
     const QByteArray frame = f.read(kTagEnd);
     if (frame.size() < kTagEnd)
@@ -183,10 +191,8 @@ bool looksLikeMpegAudio(const QString &path)
 {
     constexpr int kFramesInARow = 4;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 start = audioStart(f);
-    if (!f.seek(start))
+    const qint64 start = openAtAudio(f);
+    if (start < 0)
         return false;
     const QByteArray data = f.read(64 * 1024);
     const auto *d = reinterpret_cast<const uchar *>(data.constData());
