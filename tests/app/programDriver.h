@@ -3,6 +3,7 @@
 // home, answered message boxes and dialogs), real X input through xdotool and
 // a real window manager (openbox) that closes windows as a desktop does.
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -94,6 +95,18 @@ inline bool isManaged(qulonglong id)
 // openbox on the test's screen (scripts/run-test gives each test its own).
 // Without a window manager nothing closes a window from outside; with it the
 // player's windows get the close of Alt+F4 and of the title bar.
+// The common start of a test that drives shown windows: it skips without an
+// X screen (or without xdotool when the test types through it) and fails
+// when openbox does not come up to manage the windows.
+#define DQ_START_DESKTOP(windowManager, needsXdotool)                                                      \
+    do {                                                                                                  \
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))                                      \
+            QSKIP("needs an X screen");                                                                   \
+        if ((needsXdotool) && programDriver::xdotool({QStringLiteral("version")}).isEmpty())              \
+            QSKIP("xdotool is not installed (scripts/install-deps installs it)");                         \
+        QVERIFY2((windowManager).start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)"); \
+    } while (false)
+
 class WindowManager
 {
 public:

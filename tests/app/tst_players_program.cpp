@@ -85,9 +85,7 @@ class tst_players_program : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X screen");
-        QVERIFY2(m_wm.start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)");
+        DQ_START_DESKTOP(m_wm, false);
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             m_boxes << r;

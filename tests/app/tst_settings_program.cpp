@@ -66,11 +66,7 @@ class tst_settings_program : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X screen");
-        if (programDriver::xdotool({QStringLiteral("version")}).isEmpty())
-            QSKIP("xdotool is not installed (scripts/install-deps installs it)");
-        QVERIFY2(m_wm.start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)");
+        DQ_START_DESKTOP(m_wm, true);
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([](const msgbox::Request &r) {
             qWarning() << "message box:" << r.title << r.text;

@@ -72,10 +72,8 @@ class tst_menus : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X screen");
+        DQ_START_DESKTOP(m_wm, false);
         QVERIFY(m_dir.isValid());
-        QVERIFY2(m_wm.start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)");
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             m_boxes << r;

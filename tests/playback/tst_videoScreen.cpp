@@ -84,9 +84,7 @@ class tst_videoScreen : public QObject
 private slots:
     void initTestCase()
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X screen");
-        QVERIFY2(m_wm.start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)");
+        DQ_START_DESKTOP(m_wm, false);
         mci::setAudioOutput(QStringLiteral("null"));
         mci::setOpenTimeout(kStateWait);
         mci::setCommandObserver([this](const QString &c, int) { m_commands << c; });
