@@ -124,9 +124,38 @@ void Form::showEvent(QShowEvent *event)
     }
 }
 
+void Form::setCaption(const QString &text)
+{
+    // The toolkit skips a title it already holds, while the desktop may still
+    // show a rolled caption written past it.
+    if (!m_rollingCaption.isNull() && windowTitle() == text)
+        window::writeShownCaption(this, text);
+    m_rollingCaption = QString();
+    setWindowTitle(text);
+}
+
+void Form::setRollingCaption(const QString &shown, const QString &steady)
+{
+    if (!window::writeShownCaption(this, shown)) {
+        m_rollingCaption = QString();
+        setWindowTitle(shown);
+        return;
+    }
+    // A new steady text goes through the toolkit (both names), once a track;
+    // the rolled text is then written over it again.
+    if (windowTitle() != steady) {
+        setWindowTitle(steady);
+        window::writeShownCaption(this, shown);
+    }
+    m_rollingCaption = shown;
+}
+
 void Form::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    // A title set straight through the toolkit replaces a rolled caption.
+    if (event->type() == QEvent::WindowTitleChange)
+        m_rollingCaption = QString();
     // Minimised, a dialog would leave the windows it holds disabled with no
     // visible way back to it.
     if (TakesFocusOnShow && event->type() == QEvent::WindowStateChange && isMinimized())

@@ -66,8 +66,13 @@ public:
     void Move(double left, double top, double width = -1, double height = -1);
 
     // Window caption (the toolkit's Caption).
-    QString Caption() const { return windowTitle(); }
-    void setCaption(const QString &text) { setWindowTitle(text); }
+    QString Caption() const { return m_rollingCaption.isNull() ? windowTitle() : m_rollingCaption; }
+    void setCaption(const QString &text);
+    // A caption that moves on several times a second (a marquee): `shown` is
+    // what the desktop shows now, `steady` the whole text it rolls through,
+    // kept as the toolkit's title so that a window re-created, or read by
+    // tools that know only the old WM_NAME, still names what plays.
+    void setRollingCaption(const QString &shown, const QString &steady);
 
     bool Visible() const { return isVisible(); }
     void setVisible(bool visible) override;
@@ -93,6 +98,7 @@ private:
     friend bool forms::unload(Form *, int);
     friend void forms::detail::load(Form *);
     QImage m_picture;
+    QString m_rollingCaption;   // null unless the desktop shows a rolled caption
     bool m_loading = false;
     bool m_unloading = false;
     QSet<int> m_keysDown;

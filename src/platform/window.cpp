@@ -160,6 +160,22 @@ protected:
 
 } // namespace
 
+bool writeShownCaption(QWidget *widget, const QString &text)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !widget || !widget->isWindow() || !widget->testAttribute(Qt::WA_WState_Created))
+        return false;
+    static const xcb_atom_t name = internAtom(c, "_NET_WM_NAME");
+    static const xcb_atom_t utf8 = internAtom(c, "UTF8_STRING");
+    if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE)
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(widget->winId()), name, utf8, 8,
+                        quint32(bytes.size()), bytes.constData());
+    xcb_flush(c);
+    return true;
+}
+
 bool setTopmost(QWidget *widget, bool on)
 {
     if (!widget || !widget->isWindow())

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QRect>
+#include <QString>
 
 #include <functional>
 
@@ -23,6 +24,15 @@ QRegion colourKeyRegion(const QImage &picture);
 // A skinned window: frameless, with no taskbar entry. Call before the window
 // is first shown.
 void makeSkinWindow(QWidget *widget);
+
+// Writes the caption the desktop shows for `widget` (a created window)
+// without going through the toolkit: on X11 only the EWMH name, which window
+// managers and taskbars read in preference to the old WM_NAME. For a caption
+// that moves several times a second: each title set through the toolkit
+// rewrites both names, and the window manager answers each rewrite with two
+// property changes of its own, every one of which wakes the program. False,
+// writing nothing, when there is no X11 window.
+bool writeShownCaption(QWidget *widget, const QString &text);
 
 // Pins a window above all others or releases it, without moving, resizing,
 // activating or re-creating it. False when `widget` is not a window.

@@ -126,7 +126,7 @@ void Main::loop_Caption_Marquee()
     // and the caption shows the base text alone.
     if (Roll_Count <= base.size())
         Roll_Title = base.mid(Roll_Count) + QStringLiteral("  -  ") + base;
-    if (windowTitle() != Roll_Title)
-        setWindowTitle(Roll_Title);
+    if (Caption() != Roll_Title)
+        setRollingCaption(Roll_Title, base);
     app_Title = Roll_Title;
 }

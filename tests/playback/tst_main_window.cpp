@@ -17,6 +17,7 @@
 #include "playback/mediaMaker.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +78,19 @@ class tst_main_window : public QObject
         QVERIFY(open_Music(list->List1->List(index - 1)));
         QVERIFY(play_Music());
         QTRY_COMPARE(mode(), QStringLiteral("playing"));
+    }
+
+    // A name property of a window as the X server holds it, through xprop:
+    // what the desktop's taskbar reads.
+    static QString xName(QWidget *w, const char *property)
+    {
+        QProcess p;
+        p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QString::fromLatin1(property)});
+        if (!p.waitForFinished(10000))
+            return QStringLiteral("(xprop did not answer)");
+        const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        const qsizetype quote = out.indexOf(QLatin1Char('"'));
+        return quote < 0 ? out : out.mid(quote + 1).chopped(1);
     }
 
     void click(QWidget *w, QPoint at = QPoint())
@@ -337,17 +351,28 @@ private slots:
         m->Timer2_Timer();
         QCOMPARE(m->Caption(), base.mid(1) + QStringLiteral("  -  ") + base);
         QCOMPARE(app_Title, m->Caption());
+        // The desktop shows each step; the old WM_NAME holds the whole text.
+        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), m->Caption());
+        QTRY_COMPARE(xName(m, "WM_NAME"), base);
         m->Timer2_Timer();
         QCOMPARE(m->Caption(), base.mid(2) + QStringLiteral("  -  ") + base);
+        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), m->Caption());
         // Once a cycle the caption shows the base text alone, then starts again.
         m->Roll_Count = qint16(base.size());
         m->Timer2_Timer();
         QCOMPARE(m->Caption(), base);
         m->Timer2_Timer();
         QCOMPARE(m->Caption(), base.mid(1) + QStringLiteral("  -  ") + base);
-        // The stopped state puts the plain title back.
+        // A caption set to the whole text it rolls through (the title the
+        // toolkit already holds) still reaches the desktop.
+        m->setCaption(base);
+        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), base);
+        m->Timer2_Timer();
+        // The stopped state puts the plain title back, on the desktop as well.
         click(m->stopButton);
         QTRY_COMPARE(m->Caption(), m->title->caption());
+        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), m->title->caption());
+        QTRY_COMPARE(xName(m, "WM_NAME"), m->title->caption());
         m->Timer2_Timer();
         QCOMPARE(m->Caption(), m->title->caption());
         m->Timer2->start();

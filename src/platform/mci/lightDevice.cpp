@@ -122,26 +122,39 @@ void LightDevice::fill(std::unique_lock<std::mutex> &lock)
     const qint64 want = m_output->capacityFrames() - queued;
     const int source = m_source;
     const quint64 serial = m_seekSerial;
+    const bool fresh = m_written == 0;
     lock.unlock();
 
+    // The decoder gives a few thousand frames a call; the output takes the
+    // whole refill at once, so the sound server's loop wakes once a refill
+    // instead of once for every decoded block. A new stream gets a quarter
+    // of a second first, to start sounding without waiting for the rest.
+    const qint64 chunk = fresh ? std::min(want, std::max<qint64>(kBlockFrames, m_rate / 4)) : want;
     std::vector<float> &block = m_block;
-    block.resize(size_t(kBlockFrames * m_channels));
+    block.resize(size_t(chunk * m_channels));
     qint64 wrote = 0;
     bool end = false;
-    while (wrote < want && !m_interrupt) {
-        const qint64 n = m_decoder->read(block.data(), std::min(kBlockFrames, want - wrote));
-        if (n <= 0) {
-            if (n < 0)
-                qCWarning(lcOutput) << "decoding stopped at a damaged place";
+    while (wrote < want && !end && !m_interrupt) {
+        const qint64 room = std::min(chunk, want - wrote);
+        qint64 got = 0;
+        while (got < room && !m_interrupt) {
+            const qint64 n = m_decoder->read(block.data() + got * m_channels, std::min(kBlockFrames, room - got));
+            if (n <= 0) {
+                if (n < 0)
+                    qCWarning(lcOutput) << "decoding stopped at a damaged place";
+                end = true;
+                break;
+            }
+            got += n;
+        }
+        if (got == 0)
+            break;
+        selectChannel(block.data(), got, m_channels, source);
+        if (!m_output->write(block.data(), got)) {
             end = true;
             break;
         }
-        selectChannel(block.data(), n, m_channels, source);
-        if (!m_output->write(block.data(), n)) {
-            end = true;
-            break;
-        }
-        wrote += n;
+        wrote += got;
     }
 
     lock.lock();

@@ -7,6 +7,7 @@
 #include "platform/mci/audioOutput.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <utility>
@@ -163,14 +164,18 @@ public:
         attr.fragsize = uint32_t(-1);
         pa_cvolume volume;
         pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(m_volume));
-        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING
-                                             | PA_STREAM_AUTO_TIMING_UPDATE);
+        // The position is interpolated from timing reports asked for after
+        // each write and each pause or resume. The library's own automatic
+        // reports would start again at ten a second after every write.
+        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
         if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0)
             return false;
         while (true) {
             const pa_stream_state_t state = pa_stream_get_state(m_stream);
-            if (state == PA_STREAM_READY)
+            if (state == PA_STREAM_READY) {
+                askTiming(true);
                 return true;
+            }
             if (!PA_STREAM_IS_GOOD(state)) {
                 qCWarning(lcOutput) << "sound server refused the stream:"
                                     << pa_strerror(pa_context_errno(m_connection->context()));
@@ -186,7 +191,10 @@ public:
         if (!streamReady())
             return false;
         const size_t bytes = size_t(count) * sizeof(float) * size_t(m_format.channels);
-        return pa_stream_write(m_stream, frames, bytes, nullptr, 0, PA_SEEK_RELATIVE) >= 0;
+        if (pa_stream_write(m_stream, frames, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+            return false;
+        askTiming(false);
+        return true;
     }
 
     bool setPaused(bool paused) override
@@ -196,6 +204,7 @@ public:
             m_corked = paused;
             if (pa_operation *op = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
                 pa_operation_unref(op);
+            askTiming(true);
         }
         return true;
     }
@@ -259,6 +268,17 @@ private:
 
     bool streamReady() const { return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY; }
 
+    // With the loop locked. Writes ask at most twice a second: between
+    // reports the library interpolates with the local clock.
+    void askTiming(bool now)
+    {
+        if (!now && m_lastTiming.isValid() && m_lastTiming.elapsed() < 500)
+            return;
+        m_lastTiming.start();
+        if (pa_operation *op = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+
     // With the loop locked.
     void sendVolume()
     {
@@ -302,6 +322,7 @@ private:
     double m_volume = 1.0;
     double m_sentVolume = 1.0;
     pa_operation *m_volumeOp = nullptr;
+    QElapsedTimer m_lastTiming;
     bool m_corked = true;
     bool m_drained = false;
 };
