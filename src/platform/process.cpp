@@ -1,14 +1,15 @@
 #include "platform/process.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -64,8 +65,15 @@ std::optional<Entry> entryOf(const QString &procRoot, const QString &name, qint6
 QList<Entry> running(const QString &procRoot)
 {
     QList<Entry> result;
-    const QStringList names = QDir(procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
+    // Read straight from the directory: a listing through QDir would look up
+    // every entry's file information and sort the names first.
+    DIR *dir = ::opendir(QFile::encodeName(procRoot).constData());
+    if (!dir)
+        return result;
+    while (const dirent *d = ::readdir(dir)) {
+        if (d->d_type != DT_DIR && d->d_type != DT_UNKNOWN)
+            continue;
+        const QString name = QFile::decodeName(d->d_name);
         bool numeric = false;
         const qint64 pid = name.toLongLong(&numeric);
         if (!numeric || pid <= 0)
@@ -73,6 +81,8 @@ QList<Entry> running(const QString &procRoot)
         if (std::optional<Entry> entry = entryOf(procRoot, name, pid))
             result.append(*entry);
     }
+    ::closedir(dir);
+    std::sort(result.begin(), result.end(), [](const Entry &a, const Entry &b) { return a.pid < b.pid; });
     return result;
 }
 
