@@ -549,6 +549,8 @@ private slots:
     // What reaches the sound server, recorded from its sink: the volume
     // scales the amplitude (half the level, half the RMS), left and right
     // put one input channel on both outputs. The file has a tone on the left only.
+    // A fade sets a level every step, faster than the server takes them: the
+    // level set last is the one heard.
     void soundReachesTheServer_data()
     {
         QTest::addColumn<BackEnd>("backEnd");
@@ -556,14 +558,16 @@ private slots:
         QTest::addColumn<int>("volume");
         QTest::addColumn<double>("left");
         QTest::addColumn<double>("right");
+        QTest::addColumn<int>("fadeSteps");
         const double full = 0.5 / std::sqrt(2.0);    // a sine at half of full scale
         for (BackEnd backEnd : {BackEnd::LightOnly, BackEnd::MpvOnly}) {
             const char *path = backEnd == BackEnd::LightOnly ? "light path" : "libmpv";
-            QTest::addRow("%s, stereo, full", path) << backEnd << "stereo" << 1000 << full << 0.0;
-            QTest::addRow("%s, stereo, half", path) << backEnd << "stereo" << 500 << full / 2 << 0.0;
-            QTest::addRow("%s, left on both", path) << backEnd << "left" << 1000 << full << full;
-            QTest::addRow("%s, right on both", path) << backEnd << "right" << 1000 << 0.0 << 0.0;
-            QTest::addRow("%s, silent", path) << backEnd << "stereo" << 0 << 0.0 << 0.0;
+            QTest::addRow("%s, stereo, full", path) << backEnd << "stereo" << 1000 << full << 0.0 << 0;
+            QTest::addRow("%s, stereo, half", path) << backEnd << "stereo" << 500 << full / 2 << 0.0 << 0;
+            QTest::addRow("%s, half after a fade", path) << backEnd << "stereo" << 500 << full / 2 << 0.0 << 170;
+            QTest::addRow("%s, left on both", path) << backEnd << "left" << 1000 << full << full << 0;
+            QTest::addRow("%s, right on both", path) << backEnd << "right" << 1000 << 0.0 << 0.0 << 0;
+            QTest::addRow("%s, silent", path) << backEnd << "stereo" << 0 << 0.0 << 0.0 << 0;
         }
     }
     void soundReachesTheServer()
@@ -573,6 +577,7 @@ private slots:
         QFETCH(int, volume);
         QFETCH(double, left);
         QFETCH(double, right);
+        QFETCH(int, fadeSteps);
         if (!m_server) {
             if (!PrivateSoundServer::available())
                 QSKIP("pulseaudio and pulseaudio-utils are not installed");
@@ -583,6 +588,8 @@ private slots:
         setBackEnd(backEnd);
         setAudioOutput(QStringLiteral("pulse"));
         QCOMPARE(send(openCommand(m_leftOnly, QStringLiteral("Waveaudio"))), 0);
+        for (int i = 0; i < fadeSteps; ++i)
+            QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to %1").arg(i * 1000 / fadeSteps)), 0);
         QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to %1").arg(volume)), 0);
         QCOMPARE(send(QStringLiteral("setaudio  NOWMUSIC source to %1").arg(source)), 0);
         QProcess recording;

@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 1500;
 constexpr int kQueueMs = 2000;
+// The least time between two volume changes sent to the server: a fade's
+// steps closer than this reach it merged.
+constexpr pa_usec_t kVolumeGapUs = 10 * PA_USEC_PER_MSEC;
 
 class Connection
 {
@@ -213,10 +216,11 @@ public:
     {
         Locked lock(m_connection->loop());
         m_volume = level;
-        // A fade-in sets a new level every millisecond: one change travels to
-        // the server at a time, and the level set meanwhile follows it.
-        if (!m_volumeOp)
-            sendVolume();
+        // A fade-in sets a new level every millisecond. One change travels to
+        // the server at a time, at most one every kVolumeGapUs; the level set
+        // meanwhile follows, so the last one always arrives.
+        if (!m_volumeOp && !m_volumeTimer)
+            setVolumeLocked();
     }
 
     qint64 playedFrames() const override
@@ -284,6 +288,7 @@ private:
     {
         if (!streamReady())
             return;
+        m_volumeSentAt = pa_rtclock_now();
         m_sentVolume = m_volume;
         pa_cvolume volume;
         pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(m_volume));
@@ -295,13 +300,37 @@ private:
     {
         auto *output = static_cast<PulseOutput *>(self);
         pa_operation_unref(std::exchange(output->m_volumeOp, nullptr));
-        if (output->m_volume != output->m_sentVolume)
+        if (output->m_volume != output->m_sentVolume && !output->m_volumeTimer)
+            output->setVolumeLocked();
+    }
+
+    static void onVolumeDue(pa_mainloop_api *api, pa_time_event *event, const struct timeval *, void *self)
+    {
+        auto *output = static_cast<PulseOutput *>(self);
+        api->time_free(event);
+        output->m_volumeTimer = nullptr;
+        if (!output->m_volumeOp && output->m_volume != output->m_sentVolume)
             output->sendVolume();
+    }
+
+    // setVolume's rule for a level already stored, with the loop locked.
+    void setVolumeLocked()
+    {
+        if (pa_rtclock_now() >= m_volumeSentAt + kVolumeGapUs)
+            sendVolume();
+        else
+            m_volumeTimer = pa_context_rttime_new(m_connection->context(), m_volumeSentAt + kVolumeGapUs,
+                                                  onVolumeDue, this);
     }
 
     void dropStream()
     {
-        // The change in flight names this object; it must not call back.
+        // The change in flight and the one waiting name this object; neither
+        // may call back.
+        if (m_volumeTimer) {
+            pa_threaded_mainloop_get_api(m_connection->loop())->time_free(m_volumeTimer);
+            m_volumeTimer = nullptr;
+        }
         if (m_volumeOp) {
             pa_operation_cancel(m_volumeOp);
             pa_operation_unref(std::exchange(m_volumeOp, nullptr));
@@ -322,6 +351,8 @@ private:
     double m_volume = 1.0;
     double m_sentVolume = 1.0;
     pa_operation *m_volumeOp = nullptr;
+    pa_time_event *m_volumeTimer = nullptr;
+    pa_usec_t m_volumeSentAt = 0;
     QElapsedTimer m_lastTiming;
     bool m_corked = true;
     bool m_drained = false;
