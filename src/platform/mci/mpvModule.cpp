@@ -3,7 +3,6 @@
 #include "platform/mci/mciCodes.h"
 #include "platform/moduleSearch.h"
 
-#include <QFile>
 #include <QLibrary>
 #include <QLoggingCategory>
 
@@ -37,22 +36,20 @@ bool load()
     if (m.open)
         return true;
     const QStringList paths = m.overridePath.isEmpty() ? candidates() : QStringList{m.overridePath};
-    for (const QString &path : paths) {
-        if (!QFile::exists(path))
-            continue;
-        auto *library = new QLibrary(path);
-        auto open = reinterpret_cast<OpenFunction>(library->resolve(openSymbol));
-        auto shutdown = reinterpret_cast<ShutdownFunction>(library->resolve(shutdownSymbol));
-        if (open && shutdown) {
-            qCDebug(lcModule) << "loaded" << path;
-            m.library = library;
-            m.open = open;
-            m.shutdown = shutdown;
-            return true;
+    m.library = loadFirstModule(paths, [&m](QLibrary &library, const QString &path) {
+        auto open = reinterpret_cast<OpenFunction>(library.resolve(openSymbol));
+        auto shutdown = reinterpret_cast<ShutdownFunction>(library.resolve(shutdownSymbol));
+        if (!open || !shutdown) {
+            qCWarning(lcModule) << "cannot load the video module" << path << library.errorString();
+            return false;
         }
-        qCWarning(lcModule) << "cannot load the video module" << path << library->errorString();
-        delete library;
-    }
+        qCDebug(lcModule) << "loaded" << path;
+        m.open = open;
+        m.shutdown = shutdown;
+        return true;
+    });
+    if (m.library)
+        return true;
     qCWarning(lcModule) << "the video module was not found in" << paths;
     return false;
 }

@@ -2,7 +2,6 @@
 #include "platform/net/transport.h"
 #include "platform/moduleSearch.h"
 
-#include <QFile>
 #include <QLibrary>
 #include <QLoggingCategory>
 
@@ -37,24 +36,21 @@ Transport *transport()
     if (m.transport)
         return m.transport;
     const QStringList paths = m.overridePath.isEmpty() ? candidates() : QStringList{m.overridePath};
-    for (const QString &path : paths) {
-        if (!QFile::exists(path))
-            continue;
-        auto *library = new QLibrary(path);
-        const auto entry = reinterpret_cast<TransportEntry>(library->resolve(transportSymbol));
-        Transport *transport = entry ? entry(transportVersion) : nullptr;
-        if (transport) {
+    m.library = loadFirstModule(paths, [&m](QLibrary &library, const QString &path) {
+        const auto entry = reinterpret_cast<TransportEntry>(library.resolve(transportSymbol));
+        m.transport = entry ? entry(transportVersion) : nullptr;
+        if (m.transport) {
             qCDebug(lcNetModule) << "loaded" << path;
-            m.library = library;
-            m.transport = transport;
-            return transport;
+            return true;
         }
         if (entry)
             qCWarning(lcNetModule) << "the network module" << path << "was built for another version of the player";
         else
-            qCWarning(lcNetModule) << "cannot load the network module" << path << library->errorString();
-        delete library; // leaves it loaded, as unloading Qt's network library is never safe
-    }
+            qCWarning(lcNetModule) << "cannot load the network module" << path << library.errorString();
+        return false;
+    });
+    if (m.transport)
+        return m.transport;
     qCWarning(lcNetModule) << "no request can be made: no usable network module in" << paths;
     return nullptr;
 }
