@@ -7,7 +7,6 @@
 #include "platform/mci/audioOutput.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <utility>
@@ -25,6 +24,8 @@ constexpr int kQueueMs = 2000;
 // The least time between two volume changes sent to the server: a fade's
 // steps closer than this reach it merged.
 constexpr pa_usec_t kVolumeGapUs = 10 * PA_USEC_PER_MSEC;
+// The least time between two timing reports asked for after writes.
+constexpr pa_usec_t kTimingGapUs = 500 * PA_USEC_PER_MSEC;
 
 class Connection
 {
@@ -272,13 +273,14 @@ private:
 
     bool streamReady() const { return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY; }
 
-    // With the loop locked. Writes ask at most twice a second: between
+    // With the loop locked. Writes ask at most every kTimingGapUs: between
     // reports the library interpolates with the local clock.
     void askTiming(bool now)
     {
-        if (!now && m_lastTiming.isValid() && m_lastTiming.elapsed() < 500)
+        const pa_usec_t time = pa_rtclock_now();
+        if (!now && time < m_timingAskedAt + kTimingGapUs)
             return;
-        m_lastTiming.start();
+        m_timingAskedAt = time;
         if (pa_operation *op = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
             pa_operation_unref(op);
     }
@@ -353,7 +355,7 @@ private:
     pa_operation *m_volumeOp = nullptr;
     pa_time_event *m_volumeTimer = nullptr;
     pa_usec_t m_volumeSentAt = 0;
-    QElapsedTimer m_lastTiming;
+    pa_usec_t m_timingAskedAt = 0;
     bool m_corked = true;
     bool m_drained = false;
 };
