@@ -100,7 +100,7 @@ void Main::stop_Sub()
         mini->playButton->setVisible(true);
         mini->pauseButton->setVisible(false);
     }
-    if (lrcForm *lyrics = forms::get<lrcForm>()) {
+    if (lrcForm *lyrics = forms::existing<lrcForm>()) {
         lyrics->lrc_Str.clear();
         lyrics->lrc_Text->setCaption(QString());
     }
@@ -110,8 +110,7 @@ void Main::stop_Sub()
 
 void Main::playButton_Click()
 {
-    lrcForm *lyrics = forms::get<lrcForm>();
-    if (!lyrics->Timer1->isActive() && file_Exists(nowPlay_File)) {
+    if (!playerDisplay::lyricsTimerOn() && file_Exists(nowPlay_File)) {
         stopButton_Click();
         open_Music(nowPlay_File);
     }
