@@ -7,12 +7,14 @@
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
+#include "core/saveFailure.h"
 #include "onlinecore/dqWininetDown.h"
 #include "onlinecore/song_Internet_Search.h"
 #include "playback/Main.h"
 #include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -90,6 +92,11 @@ void search_Song_Internet_Form::download(Action action)
             return;
         }
     }
+    // Told now, before the song is fetched: the move into place would fail.
+    if (!paths::nameFits(target)) {
+        setTitle(kTitleDash + saveFailure::nameTooLongText());
+        return;
+    }
 
     if (QFileInfo::exists(target)) {
         const int answer = msgbox::show(
@@ -124,6 +131,9 @@ void search_Song_Internet_Form::download(Action action)
         if (!self)
             return;
         setTitle(kTitleDash + QStringLiteral("下载成功！"));
+    } else if (wd->LastError() == 5) {
+        // The user's file that took the name meanwhile stays.
+        setTitle(kTitleDash + dqWininetDown::error_Text(5));
     } else if (wd->LastError() == 11) {
         setTitle(kTitleDash + QStringLiteral("磁盘空间不足，曲目未能保存！"));
     } else {

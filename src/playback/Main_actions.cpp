@@ -340,7 +340,8 @@ void Main::welcome_Click()
 
 void Main::link_Click()
 {
-    open_Url(link->caption());
+    // The address comes from the settings; it opens as any outside link does.
+    open_Outside_Link(link->caption());
 }
 
 void Main::closeButton_Click()
