@@ -104,12 +104,17 @@ private slots:
     void trackHeardAgainAfterTheServer_data()
     {
         QTest::addColumn<bool>("kill");
-        QTest::newRow("stopped, then answering again") << false;
-        QTest::newRow("killed, then started again") << true;
+        QTest::addColumn<bool>("reopen");
+        for (bool kill : {false, true})
+            for (bool reopen : {false, true})
+                QTest::addRow("%s, %s", kill ? "killed, then started again" : "stopped, then answering again",
+                              reopen ? "track opened again meanwhile" : "track left playing")
+                    << kill << reopen;
     }
     void trackHeardAgainAfterTheServer()
     {
         QFETCH(bool, kill);
+        QFETCH(bool, reopen);
         QVERIFY(openAndPlay(0));
         QVERIFY(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000));
         QVERIFY(m_server.waitForSound(30000));
@@ -118,17 +123,20 @@ private slots:
         const qint64 before = position();
         QVERIFY(kill ? m_server.killHard() : m_server.stopAnswering());
 
-        // The time runs on and the track stays the one playing.
-        QVERIFY2(QTest::qWaitFor([before] { return position() >= before + 2500; }, 60000),
+        // The time runs on (past the moment the silence is noticed) and the
+        // track stays the one playing.
+        QVERIFY2(QTest::qWaitFor([before] { return position() >= before + 4000; }, 60000),
                  qPrintable(QString::number(position())));
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
-        // Next, as the player gives it: the track closed and opened again,
-        // played on from where it was.
-        const qint64 reached = position();
-        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
-        QVERIFY(openAndPlay(reached));
-        QVERIFY2(QTest::qWaitFor([reached] { return position() >= reached + 1500; }, 60000),
-                 qPrintable(QString::number(position())));
+        if (reopen) {
+            // Next, as the player gives it: the track closed and opened
+            // again, played on from where it was.
+            const qint64 reached = position();
+            QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+            QVERIFY(openAndPlay(reached));
+            QVERIFY2(QTest::qWaitFor([reached] { return position() >= reached + 1500; }, 60000),
+                     qPrintable(QString::number(position())));
+        }
         QCOMPARE(send(QStringLiteral("pause NOWMUSIC")), 0);
         QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 900")), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
