@@ -312,14 +312,20 @@ public:
     {
         m_claim = owner;
         m_claimFocus = focus;
-        m_claimTries = 0;
-        // A safety net: the claim never outlives the moment it is for.
         m_claimSerial++;
+        // The window manager usually gives the focus back to the owner by
+        // itself; asked only when it does not, so that no late request takes
+        // the focus from a window opened meanwhile.
+        if (owner->windowHandle() && QGuiApplication::focusWindow() == owner->windowHandle()) {
+            focusMoved(owner->windowHandle());
+            return;
+        }
         QTimer::singleShot(3000, this, [this, serial = m_claimSerial] {
-            if (serial == m_claimSerial)
+            if (serial == m_claimSerial && m_claim) {
+                giveBack();
                 m_claim = nullptr;
+            }
         });
-        giveBack();
     }
 
 protected:
@@ -424,13 +430,12 @@ private:
                 m_claim = nullptr;
                 return;
             }
-            // The window manager activated another window (or another
-            // application) in the owner's place.
-            if (++m_claimTries <= 3) {
-                QTimer::singleShot(0, this, [this] { giveBack(); });
-                return;
-            }
+            // The window manager activated another window (or let the
+            // focus go to another application) in the owner's place: asked
+            // once to give it to the owner.
+            giveBack();
             m_claim = nullptr;
+            return;
         }
         if (w)
             if (QWidget *front = frontFor(w))
@@ -440,7 +445,6 @@ private:
     std::vector<Attached> m_attached;
     QPointer<QWidget> m_claim;
     QPointer<QWidget> m_claimFocus;
-    int m_claimTries = 0;
     int m_claimSerial = 0;
 };
 

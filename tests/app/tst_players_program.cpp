@@ -143,6 +143,7 @@ private slots:
         QVERIFY2(seen.lit && seen.moved, "the video's picture did not show or did not move");
 
         seek_Music(0);
+        const QPoint windowedAt = video->pos();
         QTest::keyClick(video->videoScreen, Qt::Key_Return);
         QVERIFY(video_IsFullScreen);
         QCOMPARE(video->geometry(), QGuiApplication::primaryScreen()->geometry());
@@ -150,7 +151,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(video));
         QTest::keyClick(video->videoScreen, Qt::Key_Escape);
         QVERIFY(!video_IsFullScreen);
-        QCOMPARE(video->pos(), QPoint(0, 0));
+        // Back where it stood before full screen.
+        QCOMPARE(video->pos(), windowedAt);
 
         QTest::keyClick(video->videoScreen, Qt::Key_Escape);
         QVERIFY(!video->isVisible());
