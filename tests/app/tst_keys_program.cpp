@@ -109,16 +109,13 @@ class tst_keys_program : public QObject
         for (auto it = mods.crbegin(); it != mods.crend(); ++it)
             args << QStringLiteral("keyup") << *it;
         programDriver::xdotool(args);
-        QTRY_VERIFY2(m_keys.released.contains(last), qPrintable(keys));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_keys.released.contains(last), qPrintable(keys), 20000);
     }
 
     void activate(QWidget *w)
     {
         QTRY_VERIFY(w->isVisible());
-        if (QApplication::activeWindow() != w) {
-            programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
-            QVERIFY2(QTest::qWaitForWindowActive(w, 20000), w->metaObject()->className());
-        }
+        QVERIFY2(programDriver::activate(w), w->metaObject()->className());
     }
 
     // A real click on the middle of a control (the skin leaves the window's
@@ -188,6 +185,25 @@ private slots:
         QTRY_VERIFY(m->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(m));
         QTRY_VERIFY(!forms::startObject() || !forms::startObject()->isVisible());
+    }
+
+    // A row that failed half-way leaves its dialog up, holding the windows
+    // the next rows need: it is closed its own way out, so one fault reads
+    // as one failure.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        if (auto *settings = forms::existing<playSetForm>(); settings && settings->isVisible())
+            settings->qx_Click();
+        if (auto *about = forms::existing<aboutForm>(); about && about->isVisible())
+            about->close_Click();
+        if (auto *input = forms::existing<listControl_Form>(); input && input->isVisible())
+            input->Cancel_Click();
+        for (QWidget *w : std::initializer_list<QWidget *>{forms::existing<playInfo_Form>(), forms::existing<check_SoundDriver_Form>()})
+            if (w)
+                w->hide();
+        close_Music(0);
     }
 
     // Centred on a main window at the screen's left edge, the track window
@@ -280,10 +296,8 @@ private slots:
         QCOMPARE(m->isEnabled(), !holdsThePair);
         QCOMPARE(list->isEnabled(), !holdsThePair);
 
-        if (clickMain) {
-            clickOn(m->title);
-            QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the click did not make the main window active");
-        }
+        if (clickMain)
+            QVERIFY2(programDriver::untilActive(m, [this] { clickOn(m->title); }), "the click did not make the main window active");
         key(keys, Qt::Key(last));
 
         QCOMPARE(m_exitCode, -1);

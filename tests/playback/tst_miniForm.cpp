@@ -218,7 +218,8 @@ private slots:
                  qPrintable(m_commands.join(QLatin1Char('|'))));
         if (bar == QLatin1String("volume")) {
             QCOMPARE(twips::width(mini->Volume_Set), 1305.0);
-            QCOMPARE(twips::width(m->Volume_Set), 1305.0 / 1335 * twips::width(m->Volume_Set_BG));
+            // The same share of the main window's 1050-twip bar.
+            QCOMPARE(twips::width(m->Volume_Set), 1026.4044943820224);
         }
     }
 
