@@ -199,11 +199,62 @@ inline bool untilActive(QWidget *w, const std::function<void()> &request, int ms
     return false;
 }
 
+// Who is active by the window manager's and by the toolkit's account, for
+// the message of a test that waited for a window in vain.
+inline QString activeReport(QWidget *w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+    p.waitForFinished(10000);
+    const auto mapState = QRegularExpression(QStringLiteral("Map State:\\s*(\\S+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const QWidget *active = QApplication::activeWindow();
+    const QWidget *modal = QApplication::activeModalWidget();
+    const QString xActive = xdotool({QStringLiteral("getactivewindow")}).trimmed();
+    const QString xFocus = xdotool({QStringLiteral("getwindowfocus")}).trimmed();
+    return QStringLiteral("%1 0x%2: %3, %4, %5; the window manager's active window 0x%6, X's focus 0x%9; the toolkit's active window %7; modal %8")
+        .arg(QLatin1String(w->metaObject()->className()))
+        .arg(w->winId(), 0, 16)
+        .arg(mapState.hasMatch() ? mapState.captured(1) : QStringLiteral("no map state"))
+        .arg(isManaged(w->winId()) ? QStringLiteral("managed") : QStringLiteral("not managed"))
+        .arg(w->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+        .arg(xActive.toULongLong(), 0, 16)
+        .arg(active ? QLatin1String(active->metaObject()->className()) : QLatin1String("none"))
+        .arg(modal ? QLatin1String(modal->metaObject()->className()) : QLatin1String("none"))
+        .arg(xFocus.toULongLong(), 0, 16);
+}
+
+// The screen's root window.
+inline QString rootWindow()
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    p.waitForFinished(10000);
+    const auto m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
+}
+
 // Makes a shown window of this program the active one through the window
-// manager, as a taskbar does.
+// manager, as a taskbar does. Under load the toolkit can miss the focus
+// event while the window manager counts the window active, and asking the
+// window manager again then changes nothing; so from the second request on
+// the keyboard focus first goes to the screen's root and comes back, and the
+// window hears of it anew.
 inline bool activate(QWidget *w, int ms = 60000)
 {
-    return untilActive(w, [w] { xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())}); }, ms);
+    int requests = 0;
+    return untilActive(
+        w,
+        [w, &requests] {
+            const QString id = QString::number(w->winId());
+            if (requests++ > 0) {
+                const QString root = rootWindow();
+                if (!root.isEmpty())
+                    xdotool({QStringLiteral("windowfocus"), root});
+                xdotool({QStringLiteral("windowfocus"), id});
+            }
+            xdotool({QStringLiteral("windowactivate"), id});
+        },
+        ms);
 }
 
 // Clicks at a point given in twips inside the window.

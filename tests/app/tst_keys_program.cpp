@@ -112,10 +112,14 @@ class tst_keys_program : public QObject
         QTRY_VERIFY2_WITH_TIMEOUT(m_keys.released.contains(last), qPrintable(keys), 20000);
     }
 
-    void activate(QWidget *w)
+    // False (the test failed) when the window did not become the active one.
+    bool activate(QWidget *w)
     {
-        QTRY_VERIFY(w->isVisible());
-        QVERIFY2(programDriver::activate(w), w->metaObject()->className());
+        [&] {
+            QTRY_VERIFY(w->isVisible());
+            QVERIFY2(programDriver::activate(w), qPrintable(programDriver::activeReport(w)));
+        }();
+        return !QTest::currentTestFailed();
     }
 
     // A real click on the middle of a control (the skin leaves the window's
@@ -261,7 +265,8 @@ private slots:
         playFirst();
         const QString playing = nowPlay_File;
         list->playList_Item->setSelected(1, true);
-        activate(m);
+        if (!activate(m))
+            return;
 
         Form *shown = nullptr;
         bool holdsThePair = true;
@@ -297,7 +302,8 @@ private slots:
         QCOMPARE(list->isEnabled(), !holdsThePair);
 
         if (clickMain)
-            QVERIFY2(programDriver::untilActive(m, [this] { clickOn(m->title); }), "the click did not make the main window active");
+            QVERIFY2(programDriver::untilActive(m, [this] { clickOn(m->title); }),
+                     qPrintable("the click did not make the main window active: " + programDriver::activeReport(m)));
         key(keys, Qt::Key(last));
 
         QCOMPARE(m_exitCode, -1);
@@ -323,7 +329,8 @@ private slots:
     // the lower one holds disabled.
     void closingOneDialogKeepsTheOtherHold()
     {
-        activate(m);
+        if (!activate(m))
+            return;
         key(QStringLiteral("ctrl+s"), Qt::Key_S);
         playSetForm *settings = forms::get<playSetForm>();
         QTRY_VERIFY(settings->isVisible());
@@ -346,7 +353,8 @@ private slots:
         if (!list->isVisible())
             m->playListButton_Click();
         fillList({m_tracks[1], m_tracks[2], m_tracks[3]});
-        activate(list);
+        if (!activate(list))
+            return;
         clickRow(0);
         key(QStringLiteral("ctrl+a"), Qt::Key_A);
         QTRY_COMPARE(list->playList_Item->SelCount(), 3);
@@ -368,7 +376,8 @@ private slots:
         playMode_Value = 0;
         fillList({m_tracks[0], m_tracks[1], m_tracks[2]});
         playFirst();
-        activate(list);
+        if (!activate(list))
+            return;
         clickRow(2);
         QCOMPARE(nowPlay_File, m_tracks[0]);
         m_answerWhen = [this] { return nowPlay_File == m_tracks[1]; };
@@ -394,7 +403,8 @@ private slots:
         cover.setGeometry(m->frameGeometry().adjusted(-20, -20, 20, 20));
         cover.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cover));
-        activate(&cover);
+        if (!activate(&cover))
+            return;
         tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
         QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the main window did not become the active one");
         QCOMPARE(m_exitCode, -1);

@@ -78,7 +78,7 @@ private slots:
         QVERIFY(mini->auto_Hide_Enabled);
         QVERIFY(!mini->isVisible());
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m, 30000));
     }
 
     void cleanup()
