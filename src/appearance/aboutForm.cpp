@@ -121,9 +121,6 @@ void aboutForm::Form_Load()
     if (const QRect area = window::workArea(); !area.isEmpty())
         move(area.center() - rect().center());
     load_Mail_Links();
-    // The main window's about icon opens the dialog.
-    if (Main *m = forms::existing<Main>())
-        connect(m->CopyRight_ICO, &Image::clicked, this, [] { open_About_Form(QStringLiteral("main")); });
 }
 
 void aboutForm::load_Mail_Links()

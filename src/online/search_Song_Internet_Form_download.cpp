@@ -11,6 +11,7 @@
 #include "onlinecore/dqWininetDown.h"
 #include "onlinecore/song_Internet_Search.h"
 #include "playback/Main.h"
+#include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -162,7 +163,7 @@ void search_Song_Internet_Form::addSong_And_Play(const QString &path)
         }
     } else if (!name.isEmpty()) {
         list->add_Entry(name, path, -1);
-        current_Play_Index = list->List1->ListCount();
+        current_Play_Index = playListEntries::instance().count();
     }
     if (check_Play_State() == 3)
         close_Music(0);
