@@ -32,6 +32,7 @@ namespace {
 
 constexpr quint64 kTagLoad = 1;
 constexpr quint64 kTagAoVolume = 2;
+constexpr quint64 kTagChannel = 3;
 constexpr quint64 kTagSeekBase = 1000;
 
 // The window a video draws into when nobody gave the device one: a plain
@@ -620,6 +621,8 @@ void MpvDevice::handleEvent(const mpv_event &event)
     case MPV_EVENT_SET_PROPERTY_REPLY:
         // No stream on the server yet (or no more): mpv's own volume then.
         // The newest setting decides: an older one that failed is ignored.
+        if (event.reply_userdata == kTagChannel && event.error < 0)
+            qCWarning(lcDevice) << "libmpv refused the channel filter:" << mpv_error_string(event.error);
         if (event.reply_userdata == kTagAoVolume && --m_aoVolumeSets == 0 && event.error < 0) {
             double volume = 100.0 * std::cbrt(m_level / 1000.0);
             mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
@@ -806,11 +809,10 @@ int MpvDevice::setSource(int source)
     if (source == m_source)
         return NoError;
     const char *value = filters[source];
-    // Synchronous: a "play" sent right after must already hear the new channel.
-    if (const int rc = mpv_set_property(m_mpv, "af", MPV_FORMAT_STRING, &value); rc < 0) {
-        qCWarning(lcDevice) << "libmpv refused the channel filter" << value << mpv_error_string(rc);
-        return ErrHardware;
-    }
+    // Asynchronous requests are carried out in the order they were made: a
+    // "play" sent right after already hears the new channel, and the window
+    // never waits for a player that is busy.
+    mpv_set_property_async(m_mpv, kTagChannel, "af", MPV_FORMAT_STRING, &value);
     m_source = source;
     // The output's queue (about a second) still holds the old channel: a
     // seek to where we are empties it.
