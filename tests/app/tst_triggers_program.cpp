@@ -14,6 +14,7 @@
 #include "playback/Main.h"
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/mediaMaker.h"
+#include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
 #include "lyrics/doLrcForm.h"
 #include "playlist/playList_Form.h"
@@ -57,9 +58,17 @@ class tst_triggers_program : public QObject
     QStringList m_boxes;
     Main *m = nullptr;
 
-    // A real click on the middle of a control, or at `at` inside it.
+    // A real click on the middle of a control, or at `at` inside it. The
+    // mini strip is brought down first, as a user does: by touching the
+    // screen's top row above it.
     static void clickOn(QWidget *w, QPoint at = QPoint())
     {
+        if (auto *mini = qobject_cast<miniForm *>(w->window())) {
+            const QPoint edge = mini->mapToGlobal(QPoint(mini->width() / 2, 0));
+            programDriver::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(edge.x()),
+                                    QStringLiteral("0")});
+            QTRY_VERIFY(mini->stripTop() >= 0);
+        }
         const QPoint global = w->mapToGlobal(at.isNull() ? w->rect().center() : at);
         const QString where = programDriver::xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
         // "mousemove --sync" waits for a motion that never comes when the
@@ -82,6 +91,13 @@ class tst_triggers_program : public QObject
 
     static constexpr int kLength = 120000;
 
+    // A control of the mini window, made by an earlier row; none without it.
+    static QWidget *ofMini(Image *miniForm::*control)
+    {
+        miniForm *made = forms::existing<miniForm>();
+        return made ? made->*control : nullptr;
+    }
+
     template <class T>
     static std::function<Form *()> window()
     {
@@ -101,6 +117,14 @@ class tst_triggers_program : public QObject
              [this] { return m_boxes.size() == 1; }},
             {"lyrics editor, nothing playing", false, [](Main *m) { return m->do_Lrc; }, 0.5, {"doLrcForm"},
              shown(window<doLrcForm>()), window<doLrcForm>()},
+            {"mini window", false, [](Main *m) { return m->mini_Button; }, 0.5, {"miniForm"},
+             shown(window<miniForm>())},
+            {"mini: track information, nothing playing", false, [](Main *) { return ofMini(&miniForm::playInfo); }, 0.5, {},
+             [this] { return m_boxes.size() == 1; }},
+            {"mini: desktop lyrics, nothing playing", false, [](Main *) { return ofMini(&miniForm::desktop_Lrc); }, 0.5, {},
+             [this] { return m_boxes.size() == 1; }},
+            {"back from the mini window", false, [](Main *) { return ofMini(&miniForm::mini_Button); }, 0.5, {},
+             [this] { return m->isVisible() && !ofMini(&miniForm::mini_Button)->window()->isVisible(); }},
             {"pause", true, [](Main *m) { return m->pauseButton; }, 0.5, {}, [] { return mode() == QLatin1String("paused"); }},
             {"play", true, [](Main *m) { return m->playButton; }, 0.5, {}, [] { return mode() == QLatin1String("playing"); }},
             {"seek", true, [](Main *m) { return m->load_Played_BG; }, 2.0 / 3, {},
@@ -191,10 +215,11 @@ private slots:
         }
         m_boxes.clear();
         QWidget *control = click.control(m);
+        QVERIFY2(control, click.name);
         if (control == m->check_SoundDriver && !check_SoundDriver_Form::soundTestOffered())
             QSKIP("no sound card here: the sound test is not offered");
         QTRY_VERIFY2(control->isVisible(), click.name);
-        QTRY_VERIFY(m->isEnabled());
+        QTRY_VERIFY(control->window()->isEnabled());
         const qsizetype before = forms::made().size();
         clickOn(control, QPoint(int(control->width() * click.across), control->height() / 2));
         QTRY_VERIFY2(click.done(), click.name);
