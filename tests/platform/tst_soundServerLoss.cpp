@@ -1,5 +1,6 @@
 // The light path on a private sound server that stops answering (SIGSTOP)
-// or goes away (SIGKILL) in the middle of a track: every command still
+// before the first open, or stops or goes away (SIGKILL) in the middle of a
+// track: every command still
 // returns, the time runs on as on the null output, the track is not given
 // up, a track opened meanwhile plays on the same clock, and once the server
 // answers again (or a new one is started) the track is heard again from
@@ -100,6 +101,22 @@ private slots:
     }
 
     void cleanup() { send(QStringLiteral("close NOWMUSIC")); }
+
+    // Runs first, before anything has connected: the first open meets a
+    // server that takes the connection and says nothing.
+    void firstOpenWhileTheServerIsStopped()
+    {
+        QVERIFY(m_server.stopAnswering());
+        Rescue rescue(m_server);
+        QVERIFY(openAndPlay(0));
+        QVERIFY2(QTest::qWaitFor([] { return position() >= 1500; }, 60000), qPrintable(QString::number(position())));
+        QVERIFY2(!rescue.cancel(), "a command waited for the stopped server");
+        const qint64 lost = position();
+        QVERIFY(m_server.answerAgain());
+        QVERIFY2(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000), qPrintable(m_server.log()));
+        QVERIFY(m_server.waitForSound(30000));
+        QVERIFY2(position() >= lost, qPrintable(QStringLiteral("%1 after %2").arg(position()).arg(lost)));
+    }
 
     void trackHeardAgainAfterTheServer_data()
     {
