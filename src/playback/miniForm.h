@@ -8,7 +8,8 @@
 // The one-bar player shown in place of the main window and the playlist in
 // mini mode: title and lyric marquees, position, seek and volume bars,
 // transport, and a slide out of view at the top edge of the screen. Created
-// hidden at start-up and never unloaded; its clock runs while it is hidden.
+// when first used and never unloaded; it rests while hidden and, shown,
+// draws the player as it is at that moment.
 class miniForm : public Form
 {
     Q_OBJECT
@@ -78,6 +79,9 @@ private:
     void tick_Auto_Hide();
     void tick_Lyric_Line();
     void tick_Play_State();
+    // Draws the player state (engine/playerState.h), read afresh from the
+    // device first when `refresh`.
+    void show_State(bool refresh);
     // True when the message was shown (nothing playing).
     bool warn_Nothing_Playing(const QString &text);
 
