@@ -341,14 +341,14 @@ void startLoad_Form::player_Start_Load()
         videoInterface_Value = get_VideoInterface();
     });
 
+    bool openNews = false;
     step("8", [&] {
         set_Status(QStringLiteral("获取资讯列表..."));
         if (!get_AutoShowWelcome()) {
             main->welcome->show();
         } else {
             main->welcome->hide();
-            bool isAuto = false;
-            forms::get<welcomeForm>()->Start(isAuto);
+            openNews = true;
         }
     });
 
@@ -380,6 +380,10 @@ void startLoad_Form::player_Start_Load()
     // pump inside the start-up would run it there.
     if (checkForUpdate)
         QTimer::singleShot(0, this, [] { check_Update(false); });
+    // The news server is waited on the same way: the panel opens when its
+    // description has come, over the window that is already usable.
+    if (openNews)
+        QTimer::singleShot(0, this, [] { forms::get<welcomeForm>()->Start(false); });
 }
 
 bool startLoad_Form::check_Instance_Running(bool lockHeld)

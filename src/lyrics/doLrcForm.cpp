@@ -282,7 +282,9 @@ void doLrcForm::startLoad()
             return;
     }
     clearEditor();
-    if (!forms::get<lrcForm>()->isOK) {
+    // No lyrics window yet means no lyrics loaded; asking makes none.
+    const lrcForm *desktop = forms::existing<lrcForm>();
+    if (!desktop || !desktop->isOK) {
         all_Enabled(false);
         return;
     }

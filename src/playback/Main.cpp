@@ -1,11 +1,11 @@
 #include "playback/Main.h"
 
-#include "engine/playerState.h"
-#include "playback/playerDisplay.h"
-
+#include "appearance/aboutForm.h"
 #include "appearance/playSetForm.h"
 #include "appearance/skin.h"
 #include "core/publciParameter.h"
+#include "engine/playerState.h"
+#include "playback/playerDisplay.h"
 #include "core/formDrag.h"
 #include "core/formLinks.h"
 #include "core/formSet.h"
@@ -230,6 +230,8 @@ void Main::wire()
     connect(playListButton, &Image::clicked, this, &Main::playListButton_Click);
     // The settings dialog is built the first time it opens.
     connect(playSet_Button, &Image::clicked, this, [] { open_PlaySet_Form(); });
+    // So is the about dialog: its icon here must open it before it exists.
+    connect(CopyRight_ICO, &Image::clicked, this, [] { open_About_Form(QStringLiteral("main")); });
     connect(playInfo, &Image::clicked, this, &Main::playInfo_Click);
     connect(check_SoundDriver, &Image::clicked, this, &Main::check_SoundDriver_Click);
     connect(desktop_Lrc, &Image::clicked, this, &Main::desktop_Lrc_Click);

@@ -92,7 +92,7 @@ void Main::stop_Sub()
     twips::setWidth(load_Played, 15);
     playButton->setVisible(true);
     pauseButton->setVisible(false);
-    if (lrcForm *lyrics = forms::get<lrcForm>()) {
+    if (lrcForm *lyrics = forms::existing<lrcForm>()) {
         lyrics->lrc_Str.clear();
         lyrics->lrc_Text->setCaption(QString());
     }
@@ -102,8 +102,7 @@ void Main::stop_Sub()
 
 void Main::playButton_Click()
 {
-    lrcForm *lyrics = forms::get<lrcForm>();
-    if (!lyrics->Timer1->isActive() && file_Exists(nowPlay_File)) {
+    if (!playerDisplay::lyricsTimerOn() && file_Exists(nowPlay_File)) {
         stopButton_Click();
         open_Music(nowPlay_File);
     }
@@ -261,17 +260,16 @@ void Main::song_GoTo_List_Click()
 
 void Main::playInfo_Click()
 {
-    lrcForm *lyrics = forms::get<lrcForm>();
-    // A refusal makes no window: only one that exists is hidden.
+    // With nothing to show the window is not made just to stay hidden.
     playInfo_Form *shown = forms::existing<playInfo_Form>();
-    if (get_Length() == 0 || (!lyrics->Timer1->isActive() && !(shown && shown->isVisible()))) {
+    const bool visible = shown && shown->isVisible();
+    if (get_Length() == 0 || (!playerDisplay::lyricsTimerOn() && !visible)) {
         msgbox::show(noPlay_NoInfo, msgbox::Exclamation, error_Title, this);
-        if (shown)
+        if ((shown = forms::existing<playInfo_Form>()))
             shown->setVisible(false);
         return;
     }
-    playInfo_Form *info = forms::get<playInfo_Form>();
-    info->setVisible(!info->isVisible());
+    forms::get<playInfo_Form>()->setVisible(!visible);
 }
 
 void Main::check_SoundDriver_Click()
@@ -281,11 +279,11 @@ void Main::check_SoundDriver_Click()
 
 void Main::desktop_Lrc_Click()
 {
-    lrcForm *lyrics = forms::get<lrcForm>();
-    if (get_Length() == 0 || !lyrics->Timer1->isActive()) {
+    if (get_Length() == 0 || !playerDisplay::lyricsTimerOn()) {
         msgbox::show(noPlay_LrcHide, msgbox::Exclamation, error_Title, this);
         return;
     }
+    lrcForm *lyrics = forms::get<lrcForm>();
     if (!lyrics->isOK)
         return;
     lyrics->lrc_Text->setVisible(!lyrics->lrc_Text->isVisible());
@@ -309,7 +307,8 @@ void Main::welcome_Click()
 
 void Main::link_Click()
 {
-    open_Url(link->caption());
+    // The address comes from the settings; it opens as any outside link does.
+    open_Outside_Link(link->caption());
 }
 
 void Main::closeButton_Click()

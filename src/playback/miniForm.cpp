@@ -407,7 +407,7 @@ void miniForm::Volume_ICO_Click()
 
 bool miniForm::warn_Nothing_Playing(const QString &text)
 {
-    // Asked only whether it is shown: a window nobody opened is not made for it.
+    // Asking whether it is shown makes no track-information window.
     const playInfo_Form *info = forms::existing<playInfo_Form>();
     if (get_Length() == 0 || (!playerDisplay::lyricsTimerOn() && !(info && info->isVisible()))) {
         msgbox::show(text, msgbox::Exclamation, error_Title, this);
