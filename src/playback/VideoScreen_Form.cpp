@@ -169,7 +169,7 @@ void VideoScreen_Form::Form_Load()
         setScreenSize(int(normalWidth()), int(normalHeight()), true);
     // Made after the channel was applied, it shows that channel.
     showChannel(videoChannelShown::current());
-    show_State(true);
+    show_State(false);
 }
 
 void VideoScreen_Form::Form_Unload(bool &)
@@ -218,8 +218,9 @@ void VideoScreen_Form::show_State(bool refresh)
 {
     if (refresh)
         playerState::instance().refresh();
+    // The volume fill follows the level as it changes, hidden or not, from
+    // the place the layout gave it.
     playerDisplay::showState({2, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left});
-    playerDisplay::showVolume(Volume_Set_BG, Volume_Set);
 }
 
 bool VideoScreen_Form::isCurrent() const

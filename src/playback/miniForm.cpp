@@ -153,7 +153,7 @@ miniForm::miniForm()
     // paused or stopped; the slide waits for the next beat.
     Timer1->restWhileHidden(this, [this] { show_State(true); });
     wire();
-    show_State(true);
+    show_State(false);
     Timer1->start();
 }
 

@@ -2,6 +2,7 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "core/uiBeat.h"
+#include "playback/playerDisplay.h"
 
 #include <QPoint>
 
@@ -17,6 +18,8 @@ public:
     miniForm();
 
     void Form_Load() override;
+    // The skin gives the volume fill its full width: the level is the player's.
+    void Form_Dressed() override { playerDisplay::showVolume(Volume_Set_BG, Volume_Set); }
 
     // Design size in twips (701 x 46 pixels).
     static constexpr double designWidth = 10515;

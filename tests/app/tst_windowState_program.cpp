@@ -163,15 +163,6 @@ class tst_windowState_program : public QObject
     FirstPaint m_firstPaint;
     Main *m = nullptr;
 
-    void activate(QWidget *w)
-    {
-        QTRY_VERIFY(w->isVisible());
-        if (QApplication::activeWindow() != w) {
-            programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
-            QVERIFY2(QTest::qWaitForWindowActive(w, 20000), w->metaObject()->className());
-        }
-    }
-
     // A key to the main window, returning once the program has taken its release.
     void key(const QString &name, Qt::Key k)
     {
@@ -186,6 +177,20 @@ class tst_windowState_program : public QObject
         const QPoint global = w->mapToGlobal(at);
         programDriver::xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    void activate(QWidget *w)
+    {
+        QTRY_VERIFY(w->isVisible());
+        if (QApplication::activeWindow() != w) {
+            programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
+            // Right after the video window went, openbox may leave the
+            // activation unanswered: a click on the window's top row, as a
+            // user would give, activates it.
+            if (!QTest::qWaitForWindowActive(w, 5000))
+                clickAt(w, QPoint(w->width() / 2, 8));
+            QVERIFY2(QTest::qWaitForWindowActive(w, 20000), w->metaObject()->className());
+        }
     }
 
     void clickOn(QWidget *w)
