@@ -5,9 +5,13 @@
 // recorded from its monitor.
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QTest>
+
+#include <cmath>
+#include <csignal>
 
 class PrivateSoundServer
 {
@@ -25,6 +29,7 @@ public:
     // Starts the server with its socket and home in `folder`; true once it lists its sink.
     bool start(const QString &folder)
     {
+        m_folder = folder;
         const QString socket = folder + QStringLiteral("/native");
         m_address = QStringLiteral("unix:") + socket;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -46,6 +51,57 @@ public:
             QTest::qWait(100);
         }
         return false;
+    }
+
+    // SIGSTOP: the server stops answering; its connections stay open.
+    bool stopAnswering() { return ::kill(pid_t(m_server.processId()), SIGSTOP) == 0; }
+    bool answerAgain() { return ::kill(pid_t(m_server.processId()), SIGCONT) == 0; }
+    // SIGKILL: the server is gone at once, as after a crash.
+    bool killHard()
+    {
+        m_server.kill();
+        return m_server.waitForFinished(10000);
+    }
+    // A new server on the same socket.
+    bool startAgain() { return start(m_folder); }
+
+    // A playback stream of the player's ("dqplayer") is on the server, not corked.
+    bool playerStreamPlaying() const
+    {
+        const QStringList inputs = pactl({"list", "sink-inputs"}).split(QStringLiteral("Sink Input #"));
+        for (const QString &input : inputs)
+            if (input.contains(QLatin1String("application.name = \"dqplayer\""))
+                && input.contains(QRegularExpression(QStringLiteral("Corked: no\\b"))))
+                return true;
+        return false;
+    }
+
+    // Records the sink's monitor until a tenth of a second of it is louder
+    // than `level` (RMS of full scale), or `ms` have passed.
+    bool waitForSound(int ms, double level = 0.02) const
+    {
+        QProcess recording;
+        if (!startRecording(recording))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        QByteArray pcm;
+        constexpr qsizetype window = 4410 * 4;    // 100 ms of 16-bit stereo
+        bool heard = false;
+        while (!heard && t.elapsed() < ms && recording.state() == QProcess::Running) {
+            recording.waitForReadyRead(200);
+            pcm += recording.readAllStandardOutput();
+            while (!heard && pcm.size() >= window) {
+                const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+                double sum = 0;
+                for (qsizetype i = 0; i < window / 2; ++i)
+                    sum += double(s[i]) * s[i];
+                heard = std::sqrt(sum / double(window / 2)) / 32768.0 > level;
+                pcm.remove(0, window);
+            }
+        }
+        stopRecording(recording);
+        return heard;
     }
 
     QString address() const { return m_address; }
@@ -100,4 +156,5 @@ public:
 private:
     QProcess m_server;
     QString m_address;
+    QString m_folder;
 };

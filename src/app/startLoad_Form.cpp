@@ -318,14 +318,14 @@ void startLoad_Form::player_Start_Load()
         videoInterface_Value = get_VideoInterface();
     });
 
+    bool openNews = false;
     step("8", [&] {
         set_Status(QStringLiteral("获取资讯列表..."));
         if (!get_AutoShowWelcome()) {
             main->welcome->show();
         } else {
             main->welcome->hide();
-            bool isAuto = false;
-            forms::get<welcomeForm>()->Start(isAuto);
+            openNews = true;
         }
     });
 
@@ -342,6 +342,10 @@ void startLoad_Form::player_Start_Load()
 
     step("10", [this] { set_Status(QStringLiteral("完毕！启动播放器...")); });
     hide();
+    // A window shown with no position of its own is placed by the window
+    // manager, away from whatever else is on the screen (a resumed video).
+    if (!main->testAttribute(Qt::WA_Moved))
+        main->move(window::centredOn(nullptr, main->size()));
     main->show();
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";
@@ -355,6 +359,10 @@ void startLoad_Form::player_Start_Load()
     // pump inside the start-up would run it there.
     if (checkForUpdate)
         QTimer::singleShot(0, this, [] { check_Update(false); });
+    // The news server is waited on the same way: the panel opens when its
+    // description has come, over the window that is already usable.
+    if (openNews)
+        QTimer::singleShot(0, this, [] { forms::get<welcomeForm>()->Start(false); });
 }
 
 bool startLoad_Form::check_Instance_Running(bool lockHeld)

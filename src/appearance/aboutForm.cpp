@@ -121,9 +121,6 @@ void aboutForm::Form_Load()
     if (const QRect area = window::workArea(); !area.isEmpty())
         move(area.center() - rect().center());
     load_Mail_Links();
-    // The main window's about icon opens the dialog.
-    if (Main *m = forms::existing<Main>())
-        connect(m->CopyRight_ICO, &Image::clicked, this, [] { open_About_Form(QStringLiteral("main")); });
 }
 
 void aboutForm::load_Mail_Links()
@@ -136,18 +133,19 @@ void aboutForm::load_Mail_Links()
     for (const auto &l : links) {
         const QString address =
             profile::getString(QStringLiteral("identity"), QLatin1String(l.key), QString(), file).trimmed();
-        const bool usable = playSetRules::isPlainMailAddress(address);
+        // A value written as a link ("mailto:...") shows as its address.
+        const QString plain = mail_Address(address);
+        const bool usable = !plain.isEmpty();
         if (!address.isEmpty() && !usable)
             qCWarning(lcAbout) << "mail address" << l.key << "is not a plain address; its link stays hidden";
-        l.link->setCaption(usable ? address : QString());
+        l.link->setCaption(plain);
         l.link->setVisible(usable);
     }
 }
 
 void aboutForm::mail_Click(const Label *link)
 {
-    if (playSetRules::isPlainMailAddress(link->caption()))
-        send_Mail(link->caption());
+    send_Mail(link->caption());
 }
 
 void aboutForm::open(const QString &opener)

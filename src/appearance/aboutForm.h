@@ -6,7 +6,7 @@
 
 // The about dialog: title, version, translation credit, supported systems,
 // a description and a statement, and two mail links whose addresses are
-// settings. Created hidden at start-up and only ever hidden; whoever opens it
+// settings. Made the first time it opens and only ever hidden; whoever opens it
 // disables the windows behind it and records who it was in `hand`, and closing
 // enables those windows again.
 class aboutForm : public Form

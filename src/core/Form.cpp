@@ -253,6 +253,12 @@ int shiftOf(Qt::KeyboardModifiers m)
 
 namespace detail {
 
+QStringList &madeLog()
+{
+    static QStringList log;
+    return log;
+}
+
 Form *find(std::type_index type)
 {
     for (const Entry &e : registry())
@@ -289,6 +295,9 @@ static void runGuarded(Form *form, const char *event, void (Form::*handler)())
 
 void load(Form *form)
 {
+    const char *name = form->metaObject()->className();
+    madeLog().append(QString::fromLatin1(name));
+    qCDebug(lcForms) << "made" << name;
     form->m_loading = true;
     runGuarded(form, "Form_Load", &Form::Form_Load);
     form->m_loading = false;
@@ -342,6 +351,11 @@ void destroyAll()
     // Newest first: a window may still point at the ones made before it.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it)
         delete it->data();
+}
+
+QStringList made()
+{
+    return detail::madeLog();
 }
 
 QList<Form *> all()

@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -168,6 +169,11 @@ Form *startObject();
 
 // Every loaded window, in creation order.
 QList<Form *> all();
+
+// The class name of every window made so far, in the order they were made (a
+// window unloaded and made again is there twice): what built a window that
+// nobody opened shows here.
+QStringList made();
 
 // Deletes every window, loaded or waiting for deletion, without asking them
 // (no QueryUnload/Unload). Runs by itself when the application object goes.

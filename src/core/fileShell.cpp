@@ -1,6 +1,7 @@
 #include "core/fileShell.h"
 
 #include "core/Form.h"
+#include "core/playSetRules.h"
 #include "core/publciParameter.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
@@ -98,9 +99,52 @@ void make_Folder_Cmd(const QString &path)
         qCWarning(lcFiles) << "folder not created:" << path;
 }
 
+QString outside_Link_Target(const QString &link)
+{
+    const QString text = link.trimmed();
+    if (text.isEmpty())
+        return {};
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return {};
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https")
+        return url.host().isEmpty() ? QString() : text;
+    if (scheme != u"mailto")
+        return {};
+    const QString address = url.path();
+    return playSetRules::isPlainMailAddress(address) && !address.contains(u':') ? QStringLiteral("mailto:") + address
+                                                                                : QString();
+}
+
+bool open_Outside_Link(const QString &link)
+{
+    const QString target = outside_Link_Target(link);
+    if (target.isEmpty()) {
+        qCInfo(lcFiles) << "not opening a link that is not http, https or a plain mailto address";
+        return false;
+    }
+    return shell::openWebLink(target);
+}
+
+QString mail_Address(const QString &text)
+{
+    const QString t = text.trimmed();
+    // A bare value must be an address as it stands; one written as a link is
+    // reduced as every mailto link is, and never prefixed a second time.
+    if (!t.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        return playSetRules::isPlainMailAddress(t) && !t.contains(u':') ? t : QString();
+    const QString target = outside_Link_Target(t);
+    return target.isEmpty() ? QString() : target.mid(7);
+}
+
 bool send_Mail(const QString &address)
 {
-    return shell::openWebLink(QStringLiteral("mailto:") + address.trimmed());
+    const QString plain = mail_Address(address);
+    return !plain.isEmpty() && open_Outside_Link(QStringLiteral("mailto:") + plain);
 }
 
 bool open_Url(const QString &target)
@@ -111,7 +155,7 @@ bool open_Url(const QString &target)
     const QUrl url(t);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
-        return shell::openWebLink(t);
+        return open_Outside_Link(t);
     if (scheme == QLatin1String("file"))
         return shell::openLocal(url.toLocalFile());
     if (QDir::isAbsolutePath(t))

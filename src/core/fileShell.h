@@ -17,11 +17,24 @@ bool del_File_Cmd(const QString &path);
 // Creates a folder with its missing parents; failures are not reported.
 void make_Folder_Cmd(const QString &path);
 
-// Opens the mail program for an address. True unless the address is unusable.
+// The one filter for every link handed to the desktop: an http or https link
+// (with a host) as it is; a mailto link as its plain address alone, since a
+// mail program may honour fields such as "attach=" and put the user's files
+// into a draft; empty for anything else (file:, paths, other schemes, control
+// characters), which is never opened.
+QString outside_Link_Target(const QString &link);
+// Opens a link through that filter. False when it was refused.
+bool open_Outside_Link(const QString &link);
+// A mail address as shown and sent: the plain address of `text`, which may
+// already start with "mailto:"; empty when it is not a plain address.
+QString mail_Address(const QString &text);
+
+// Opens the mail program for an address (with or without "mailto:"), through
+// the link filter. False when the address is unusable.
 bool send_Mail(const QString &address);
-// Web links (http, https, mailto) open in the browser / mail program; an
-// existing local folder or file opens in the file manager and is never run.
-// Anything else is refused (False). Starting a program is not this call's job:
+// Web links (http, https, mailto) open in the browser / mail program through
+// the link filter; an existing local folder or file opens in the file manager
+// and is never run. Anything else is refused (False). Starting a program is not this call's job:
 // that is shell::startProgram, for our own executable or a verified update.
 bool open_Url(const QString &target);
 

@@ -56,4 +56,14 @@ QString playListText(const QString &file)
     }
 }
 
+QString nameTooLongText()
+{
+    switch (now_Language) {
+    case 1: return QStringLiteral("The file name is too long to be saved!");
+    case 2: return QStringLiteral("Le nom du fichier est trop long pour être enregistré !");
+    case 3: return QStringLiteral("ファイル名が長すぎるため保存できません！");
+    default: return QStringLiteral("文件名过长，无法保存！");
+    }
+}
+
 } // namespace saveFailure

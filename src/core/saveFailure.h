@@ -14,5 +14,8 @@ void report(const QString &file, bool saved, const QString &text);
 // The texts, in the interface language.
 QString settingsText();
 QString playListText(const QString &file);
+// A file name longer than its folder's file system takes (a download's or
+// the lyrics' name): said before anything is fetched.
+QString nameTooLongText();
 
 } // namespace saveFailure

@@ -3,6 +3,7 @@
 #include "core/fileShell.h"
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
+#include "core/saveFailure.h"
 #include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "engine/playerEvents.h"
@@ -82,6 +83,14 @@ Attempt attempt(const QString &words, const QString &target, const Lookup &looku
     if (stale())
         return Attempt::Abandoned;
     if (!lrc_Down_OK) {
+        // Lyrics the user put in place meanwhile are kept, and they are the
+        // ones this track shows.
+        const QString appeared = trackSideEffects::findLrc(QFileInfo(target).path(), get_Song_Name(lookup.path));
+        if (!appeared.isEmpty()) {
+            loadLyrics(appeared);
+            set_LrcInfo_Frame_Enabled(true);
+            return Attempt::Loaded;
+        }
         qCInfo(lcLookup) << "no lyrics downloaded from" << link;
         return Attempt::Failed;
     }
@@ -310,10 +319,19 @@ void load_Lrc(const QString &path)
         set_LrcInfo_Frame_Enabled(false);
         return;
     }
+    const QString target = paths::join(lrcSave_Folder, title + QStringLiteral(".LRC"));
+    // Lyrics that could not be stored under their name are not fetched.
+    if (!paths::nameFits(target)) {
+        qCInfo(lcLookup) << "the lyrics' file name is too long for the lyrics folder:" << title;
+        loadLyrics(QString());
+        set_LrcInfo_Frame_Enabled(false);
+        setStatus(saveFailure::nameTooLongText());
+        return;
+    }
     // The web can take seconds or hang: it runs from the event loop once the
     // caller (start-up, a button, the end of a track) is done, so windows show
     // and buttons answer meanwhile.
-    pendingWeb = WebLookup{lookup, title, paths::join(lrcSave_Folder, title + QStringLiteral(".LRC"))};
+    pendingWeb = WebLookup{lookup, title, target};
     QTimer::singleShot(0, &run_Web_Lookups);
 }
 

@@ -245,7 +245,8 @@ void search_Lrc_Internet_Form::search_Lrc_List_DblClick()
         return;
     if (check_Play_State() != 1) {
         forms::get<lrcForm>()->startLoad(target);
-        forms::get<playInfo_Form>();
+        // The track-information window takes this when it is next shown,
+        // or made.
         set_LrcInfo_Frame_Enabled(true);
     }
 }

@@ -7,11 +7,14 @@
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
+#include "core/saveFailure.h"
 #include "onlinecore/dqWininetDown.h"
 #include "onlinecore/song_Internet_Search.h"
 #include "playback/Main.h"
+#include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "platform/message_box.h"
+#include "platform/paths.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -89,6 +92,11 @@ void search_Song_Internet_Form::download(Action action)
             return;
         }
     }
+    // Told now, before the song is fetched: the move into place would fail.
+    if (!paths::nameFits(target)) {
+        setTitle(kTitleDash + saveFailure::nameTooLongText());
+        return;
+    }
 
     if (QFileInfo::exists(target)) {
         const int answer = msgbox::show(
@@ -123,6 +131,9 @@ void search_Song_Internet_Form::download(Action action)
         if (!self)
             return;
         setTitle(kTitleDash + QStringLiteral("下载成功！"));
+    } else if (wd->LastError() == 5) {
+        // The user's file that took the name meanwhile stays.
+        setTitle(kTitleDash + dqWininetDown::error_Text(5));
     } else if (wd->LastError() == 11) {
         setTitle(kTitleDash + QStringLiteral("磁盘空间不足，曲目未能保存！"));
     } else {
@@ -152,7 +163,7 @@ void search_Song_Internet_Form::addSong_And_Play(const QString &path)
         }
     } else if (!name.isEmpty()) {
         list->add_Entry(name, path, -1);
-        current_Play_Index = list->List1->ListCount();
+        current_Play_Index = playListEntries::instance().count();
     }
     if (check_Play_State() == 3)
         close_Music(0);

@@ -12,6 +12,7 @@
 #include "onlinecore/updateRules.h"
 #include "platform/message_box.h"
 #include "platform/net/net.h"
+#include "platform/net/netScope.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "playback/Main.h"
@@ -34,6 +35,8 @@ namespace {
 // A description may announce any count; the panel shows at most these.
 constexpr int maxAdvertisements = 50;
 constexpr int maxListItems = 200;
+
+int g_descriptionDeadlineMs = 0;
 
 const char *linkProperty = "dqLink";
 const char *topProperty = "dqTwipsTop";
@@ -89,12 +92,7 @@ QImage closePicture()
 // Shows a link from the description when it is one we open at all.
 void openOutsideLink(const QString &link)
 {
-    const QString target = outside_Link_Target(link);
-    if (target.isEmpty()) {
-        qCInfo(lcWelcome) << "not opening a link that is not http, https or a plain mailto address";
-        return;
-    }
-    open_Url(target);
+    open_Outside_Link(link);
 }
 
 void showNewsLink()
@@ -388,6 +386,11 @@ bool welcomeForm::down_Welcome_File()
     QCoreApplication::processEvents();
     if (generation != m_generation)
         return false;
+    // A server that never answers, or drips a byte now and then, ends here:
+    // the panel is shown or refused within this time, and closing it ends
+    // the fetch at once.
+    net::Scope scope(g_descriptionDeadlineMs > 0 ? g_descriptionDeadlineMs : descriptionDeadlineMs);
+    m_fetch = &scope;
     return net::downloadToFile(welcome_Url, welcome_Ini_Path, net::Use::Ini);
 }
 
@@ -513,10 +516,17 @@ bool welcomeForm::load_Welcome_Databases()
     return true;
 }
 
+void welcomeForm::setDescriptionDeadline(int ms)
+{
+    g_descriptionDeadlineMs = ms;
+}
+
 void welcomeForm::close_Click()
 {
     // A load waiting for its description ends here and shows nothing.
     ++m_generation;
+    if (m_fetch)
+        m_fetch->stop();
     hide();
     Timer1->stop();
     welcome_Ad_List.clear();

@@ -3,12 +3,16 @@
 #include "core/Form.h"
 #include "onlinecore/descriptionFile.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
 #include <vector>
 
 class QCheckBox;
+namespace net {
+class Scope;
+}
 class QTimer;
 class dqButton;
 
@@ -67,6 +71,11 @@ public:
     // The text the ticker shows when the description brings no advertising.
     static QString builtInAdvertising();
 
+    // However slowly the news server answers, the description's fetch ends
+    // by this (milliseconds); a test may shorten it (0: the default).
+    static constexpr int descriptionDeadlineMs = 20000;
+    static void setDescriptionDeadline(int ms);
+
 private:
     bool down_Welcome_File();
     bool load_Welcome_Config();
@@ -87,6 +96,7 @@ private:
     double m_adLeft = 0;
 
     descriptionFile m_ini;
+    QPointer<net::Scope> m_fetch;
     bool m_starting = false;
     quint64 m_generation = 0;
     bool m_placed = false;

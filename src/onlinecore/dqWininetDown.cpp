@@ -378,6 +378,9 @@ namespace {
 // A full disk is the user's to clear, not a bad link: it gets its own code.
 int writeError(const safe_file::Writer &file)
 {
+    // A file that appeared at the name while the song came is kept.
+    if (file.errorNumber() == EEXIST)
+        return 5;
     return file.errorNumber() == ENOSPC || file.errorNumber() == EDQUOT ? 11 : 7;
 }
 
@@ -391,6 +394,10 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
     m_busy = true;
     BusyGuard busy{this, &m_busy};
     QPointer<dqWininetDown> self(this);
+    // A link planted at the song's name is replaced, never written through;
+    // what may be replaced is what stood there before the request went out.
+    safe_file::Writer file(m_fileName, safe_file::Links::Replace);
+    file.noteTarget();
     if (!Download() || !self)
         return false;
     if (!m_running) {
@@ -418,8 +425,6 @@ bool dqWininetDown::DownloadToFile(const QString &kind)
         failTransfer(6);
         return false;
     }
-    // A link planted at the song's name is replaced, never written through.
-    safe_file::Writer file(m_fileName, safe_file::Links::Replace);
     if (QFileInfo(m_fileName).isDir() || !file.open()) {
         failTransfer(writeError(file));
         return false;

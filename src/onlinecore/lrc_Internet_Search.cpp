@@ -13,6 +13,8 @@
 #include <QLoggingCategory>
 #include <QSet>
 
+#include <cerrno>
+
 Q_LOGGING_CATEGORY(lcLrcSearch, "dq.online.lyrics")
 
 QStringList lrc_Link_List;
@@ -287,15 +289,19 @@ bool down_Lrc_File(const QString &address, const QString &target,
 {
     const QString scratch = get_Special_Folder(51) + QStringLiteral("dqLrcDown-%1.tmp").arg(QCoreApplication::applicationPid());
     QFile::remove(scratch);
-    bool ok = down_File(address, scratch);
+    // Opened before the transfer: a link planted at the target's name is
+    // replaced, as by any download, and a file the user puts there while the
+    // lyrics come is kept (the commit then fails).
+    safe_file::Writer out(target, safe_file::Links::Replace);
+    bool ok = out.open() && down_File(address, scratch);
     if (ok) {
         QFile f(scratch);
         QByteArray bytes;
         if (f.open(QIODevice::ReadOnly))
             bytes = f.readAll();
-        // A link planted at the target's name is replaced, as by any download.
-        safe_file::Writer out(target, safe_file::Links::Replace);
-        ok = !bytes.isEmpty() && isLyrics(bytes) && out.open() && out.write(bytes) && out.commit();
+        ok = !bytes.isEmpty() && isLyrics(bytes) && out.write(bytes) && out.commit();
+        if (!ok && out.errorNumber() == EEXIST)
+            qCInfo(lcLrcSearch) << "a file appeared at" << target << "while its lyrics came; it is kept";
     }
     QFile::remove(scratch);
     return ok;

@@ -53,35 +53,6 @@ QString change_List_Text(const QString &list)
     return text;
 }
 
-bool is_Outside_Link(const QString &link)
-{
-    if (link.isEmpty())
-        return false;
-    for (const QChar c : link)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    const QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https")
-        return !url.host().isEmpty();
-    if (scheme == u"mailto")
-        return !url.path().isEmpty();
-    return false;
-}
-
-QString outside_Link_Target(const QString &link)
-{
-    if (!is_Outside_Link(link))
-        return {};
-    const QUrl url(link, QUrl::StrictMode);
-    if (url.scheme().toLower() != u"mailto")
-        return link;
-    const QString address = url.path();
-    return playSetRules::isPlainMailAddress(address) ? QStringLiteral("mailto:") + address : QString();
-}
-
 bool read_Whole_Number(const QString &text, int &value)
 {
     static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]{1,10}$"));

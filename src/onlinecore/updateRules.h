@@ -23,15 +23,6 @@ bool version_Numbers(const QString &version, int &major, int &minor, int &revisi
 // item followed by CR LF, the last one too. Empty stays empty.
 QString change_List_Text(const QString &list);
 
-// Links from outside open only as http or https (with a host) or mailto;
-// anything else, empty included, is not a link we open.
-bool is_Outside_Link(const QString &link);
-// What an outside link opens as: an http or https link as it is; a mailto
-// link as its address alone, since a mail program may honour fields such as
-// "attach=" and put the user's files into a draft; empty when it is not a
-// link we open.
-QString outside_Link_Target(const QString &link);
-
 // A whole decimal number (optional sign, digits only, blanks around ignored)
 // that fits in 32 bits. "2.5", "x", "" and "10^6" are not.
 bool read_Whole_Number(const QString &text, int &value);

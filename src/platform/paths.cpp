@@ -1,7 +1,11 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <climits>
+#include <unistd.h>
 
 namespace paths {
 
@@ -41,6 +45,19 @@ QString realNameOnDisk(const QString &path)
         if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
             return dir.filePath(entry);
     return {};
+}
+
+bool nameFits(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QByteArray name = QFile::encodeName(fi.fileName());
+    QString folder = fi.absolutePath();
+    while (!QFileInfo(folder).isDir() && !QDir(folder).isRoot() && !folder.isEmpty())
+        folder = QFileInfo(folder).absolutePath();
+    long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    if (limit <= 0)
+        limit = NAME_MAX;
+    return !name.isEmpty() && name.size() <= limit;
 }
 
 bool hasExtension(const QString &path, const QString &ext)

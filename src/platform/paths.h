@@ -18,6 +18,11 @@ QString withTrailingSlash(const QString &folder);
 // letter case (Song.LRC for song.lrc); an exact match wins. Empty when none.
 QString realNameOnDisk(const QString &path);
 
+// True when the file name of `path` fits the file system of its folder (the
+// nearest folder that exists): at most its NAME_MAX bytes. A name that does
+// not fit can be neither written nor found, so it is refused before any work.
+bool nameFits(const QString &path);
+
 // Extension test without regard to case: hasExtension("a.MP3", "mp3").
 bool hasExtension(const QString &path, const QString &ext);
 

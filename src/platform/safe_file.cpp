@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio> // renameat2
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +45,12 @@ QByteArray &recordFolder()
 {
     static QByteArray folder;
     return folder;
+}
+
+std::function<void(const QString &)> &namedHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
 }
 
 mode_t newFileMode()
@@ -112,7 +119,7 @@ void dropRecord(QByteArray &record)
 } // namespace
 
 Writer::Writer(const QString &path, Links links)
-    : m_target(path.isEmpty() ? QString() : resolvedTarget(path, links))
+    : m_target(path.isEmpty() ? QString() : resolvedTarget(path, links)), m_links(links)
 {
 }
 
@@ -146,6 +153,8 @@ bool Writer::open()
         fail(EISDIR, "open");
         return false;
     }
+    if (!m_noted)
+        noteTarget();
     const bool regular = ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode);
     const mode_t mode = regular ? (st.st_mode & 07777) : newFileMode();
     const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
@@ -159,19 +168,39 @@ bool Writer::open()
             return false;
         }
     }
-    if (fd < 0) {
-        QByteArray tmpl = folder + '/' + tempTag + "XXXXXX";
-        fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (fd < 0) {
-            fail(errno, "open");
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        // Recorded before it exists, as a name given later is.
+        const QByteArray name = temporaryName(folder);
+        m_record = makeRecord(name);
+        fd = ::open(name.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_temp = name;
+            break;
+        }
+        const int err = errno;
+        dropRecord(m_record);
+        if (err != EEXIST) {
+            fail(err, "open");
             return false;
         }
-        m_temp = tmpl;
-        m_record = makeRecord(tmpl);
+    }
+    if (fd < 0) {
+        fail(EEXIST, "open");
+        return false;
     }
     ::fchmod(fd, mode);
     m_fd = fd;
     return true;
+}
+
+void Writer::noteTarget()
+{
+    // What a download may replace is what stood at its name when it began.
+    struct stat st;
+    m_noted = true;
+    m_found = !m_target.isEmpty() && ::lstat(QFile::encodeName(m_target).constData(), &st) == 0;
+    m_foundDev = m_found ? st.st_dev : 0;
+    m_foundIno = m_found ? st.st_ino : 0;
 }
 
 bool Writer::write(const QByteArray &bytes)
@@ -223,12 +252,17 @@ bool Writer::giveName()
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(folder);
+        // Recorded before it exists: a kill between naming and moving leaves
+        // a whole file under a name the next start finds in the records.
+        m_record = makeRecord(name);
         if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
             m_temp = name;
             return true;
         }
-        if (errno != EEXIST) {
-            fail(errno, "link");
+        const int err = errno;
+        dropRecord(m_record);
+        if (err != EEXIST) {
+            fail(err, "link");
             return false;
         }
     }
@@ -260,15 +294,55 @@ bool Writer::commit()
         cancel();
         return false;
     }
-    const QByteArray target = QFile::encodeName(m_target);
-    if (::rename(m_temp.constData(), target.constData()) != 0) {
-        fail(errno, "rename");
+    if (namedHook())
+        namedHook()(QFile::decodeName(m_temp));
+    if (!moveIntoPlace()) {
         cancel();
         return false;
     }
     m_temp.clear();
     dropRecord(m_record);
     syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
+    return true;
+}
+
+bool Writer::moveIntoPlace()
+{
+    const QByteArray target = QFile::encodeName(m_target);
+    if (m_links == Links::Follow) {
+        if (::rename(m_temp.constData(), target.constData()) != 0) {
+            fail(errno, "rename");
+            return false;
+        }
+        return true;
+    }
+    // A download replaces only what stood at its name when it began: a file
+    // the user put there meanwhile is theirs and stays.
+    struct stat st;
+    const bool there = ::lstat(target.constData(), &st) == 0;
+    if (there && m_found && st.st_dev == m_foundDev && st.st_ino == m_foundIno) {
+        if (::rename(m_temp.constData(), target.constData()) != 0) {
+            fail(errno, "rename");
+            return false;
+        }
+        return true;
+    }
+    if (there) {
+        fail(EEXIST, "rename");
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, m_temp.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        fail(errno, "rename");
+        return false;
+    }
+    // File systems without the flag: a hard link never replaces either.
+    if (::link(m_temp.constData(), target.constData()) != 0) {
+        fail(errno, "link");
+        return false;
+    }
+    ::unlink(m_temp.constData());
     return true;
 }
 
@@ -356,6 +430,11 @@ int removePendingTemporaries()
 void injectWriteFailure(int err, qint64 byteBudget)
 {
     injection() = byteBudget < 0 ? Injection{} : Injection{err, byteBudget};
+}
+
+void setNamedHook(std::function<void(const QString &temporary)> hook)
+{
+    namedHook() = std::move(hook);
 }
 
 void setUnnamedTemporaries(bool on)

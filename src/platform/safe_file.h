@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <sys/types.h>
+
 // Every file the user owns (settings, playlist, lyrics, INI files, downloads)
 // is written through here. The bytes go to a temporary file in the target's
 // folder; every write, the flush and an fsync are checked before the
@@ -14,15 +17,19 @@
 //
 // The temporary file has no name while it is written (O_TMPFILE), so a crash
 // or a kill leaves nothing behind: it is given its short name ".dqtmp-XXXXXX"
-// only for the moment of the rename. On file systems without unnamed files the
-// named temporary is recorded in a folder of ours (setPendingRecordFolder) and
-// the next start removes what a crash left (removePendingTemporaries).
+// only for the moment of the rename. Every named temporary is recorded in a
+// folder of ours (setPendingRecordFolder) before it has its name, and the next
+// start removes what a crash left (removePendingTemporaries): on file systems
+// without unnamed files for the whole write, elsewhere for the moment between
+// naming and moving.
 namespace safe_file {
 
 // What a symbolic link at the target's name means. A file the user keeps
 // (playlist, settings) may be a link to where they keep it, and is written
 // through. A download replaces the link itself: a name planted in a folder
-// must never send the bytes somewhere else.
+// must never send the bytes somewhere else; and it replaces only what stood
+// at the name when it was opened: a file that appears there meanwhile stays,
+// and the commit fails with EEXIST.
 enum class Links { Follow, Replace };
 
 class Writer {
@@ -32,6 +39,9 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
+    // Takes what stands at the name now as what a commit of a download may
+    // replace (open() does so unless this was called before).
+    void noteTarget();
     bool open();
     bool write(const QByteArray &bytes);
     bool write(const char *data, qint64 size);
@@ -48,8 +58,14 @@ public:
 private:
     void fail(int err, const char *what);
     bool giveName();
+    bool moveIntoPlace();
 
     QString m_target;
+    Links m_links = Links::Follow;
+    bool m_noted = false;
+    bool m_found = false; // something stood at the name when noted
+    dev_t m_foundDev = 0;
+    ino_t m_foundIno = 0;
     QByteArray m_temp; // the temporary's name once it has one
     QByteArray m_record; // its pending record, when one was made
     int m_fd = -1;
@@ -81,6 +97,9 @@ int removePendingTemporaries();
 // system would; a negative budget ends the injection. Without unnamed
 // temporaries, writers take the named path of file systems that have none.
 void injectWriteFailure(int err, qint64 byteBudget);
+// Called with a temporary's name once it has one, just before it is moved
+// into place (a test stops the program there); empty: none.
+void setNamedHook(std::function<void(const QString &temporary)> hook);
 void setUnnamedTemporaries(bool on);
 
 } // namespace safe_file

@@ -80,9 +80,11 @@ struct Loop {
 
 } // namespace
 
-std::vector<Sink> sinks(int timeoutMs)
+std::vector<Sink> sinks(int timeoutMs, bool *silent)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    if (silent)
+        *silent = false;
     Loop l;
     if (!l.loop)
         return {};
@@ -91,7 +93,13 @@ std::vector<Sink> sinks(int timeoutMs)
         return {};
     const bool ready = l.runUntil([&l] { return pa_context_get_state(l.context) == PA_CONTEXT_READY; }, deadline);
     if (!ready) {
-        qCDebug(lcSoundServer) << "no sound server:" << pa_strerror(pa_context_errno(l.context));
+        const pa_context_state_t state = pa_context_get_state(l.context);
+        // Past the socket, a server that says nothing is there all the same.
+        const bool taken = state == PA_CONTEXT_AUTHORIZING || state == PA_CONTEXT_SETTING_NAME;
+        if (silent)
+            *silent = taken;
+        qCDebug(lcSoundServer) << (taken ? "the sound server does not answer" : "no sound server:")
+                               << pa_strerror(pa_context_errno(l.context));
         return {};
     }
 
@@ -105,8 +113,11 @@ std::vector<Sink> sinks(int timeoutMs)
         pa_operation_unref(op);
     else
         q.failed = true, --q.pending;
-    if (!l.runUntil([&q] { return q.pending <= 0; }, deadline) || q.failed)
+    if (!l.runUntil([&q] { return q.pending <= 0; }, deadline) || q.failed) {
+        if (silent)
+            *silent = pa_context_get_state(l.context) == PA_CONTEXT_READY;
         return {};
+    }
 
     for (size_t i = 0; i < q.found.size(); ++i)
         q.found[i].isDefault = q.names[i] == q.defaultName;

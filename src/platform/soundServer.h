@@ -15,7 +15,10 @@ struct Sink {
 };
 
 // The server's sinks, the default sink first; empty when no server answers
-// within timeoutMs. Never starts a server.
-std::vector<Sink> sinks(int timeoutMs = 1500);
+// within timeoutMs (a quarter of a second: the start-up and the sound test
+// ask on the user-interface thread). `silent`, when given, tells whether a
+// server took the connection and did not answer in that time (it may be
+// stopped). Never starts a server.
+std::vector<Sink> sinks(int timeoutMs = 250, bool *silent = nullptr);
 
 } // namespace sound_server

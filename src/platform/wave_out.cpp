@@ -143,8 +143,11 @@ int deviceCount()
 bool anyDevice()
 {
     // The cards are asked only when no server answers: loading ALSA for
-    // them would cost every start on a desktop with a sound server.
-    return !sound_server::sinks().empty() || !cardDevices().empty();
+    // them would cost every start on a desktop with a sound server. A
+    // server that took the connection and did not answer in time (stopped)
+    // is where the sound goes once it does.
+    bool silent = false;
+    return !sound_server::sinks(250, &silent).empty() || silent || !cardDevices().empty();
 }
 
 namespace {

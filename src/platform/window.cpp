@@ -1,7 +1,10 @@
 #include "platform/window.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QWindow>
 #include <QRegion>
@@ -10,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -244,6 +248,270 @@ void bringToFront(QWidget *widget)
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
+}
+
+namespace {
+
+QWidget *widgetOf(const QWindow *handle)
+{
+    if (!handle)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == handle)
+            return w;
+    return nullptr;
+}
+
+// WM_TRANSIENT_FOR of a window the window manager already holds: the
+// toolkit writes it only when it maps the window.
+void writeTransientFor(QWidget *dialog, QWidget *owner)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !dialog->windowHandle() || !dialog->windowHandle()->handle() || !owner || !owner->windowHandle())
+        return;
+    const xcb_window_t target = xcb_window_t(owner->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(dialog->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &target);
+    xcb_flush(c);
+}
+
+// Keeps the dialogs in front of the windows they belong to and hands the
+// focus back to an owner after its dialog closed.
+class DialogKeeper : public QObject
+{
+public:
+    struct Attached {
+        QPointer<QWidget> dialog;
+        QPointer<QWidget> owner;
+    };
+
+    static DialogKeeper &instance()
+    {
+        static DialogKeeper *keeper = [] {
+            auto *k = new DialogKeeper;
+            k->setParent(qApp);
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, k, &DialogKeeper::focusMoved);
+            qApp->installEventFilter(k);
+            return k;
+        }();
+        return *keeper;
+    }
+
+    void attach(QWidget *dialog, QWidget *owner)
+    {
+        m_attached.erase(std::remove_if(m_attached.begin(), m_attached.end(),
+                                        [&](const Attached &a) { return !a.dialog || a.dialog == dialog; }),
+                         m_attached.end());
+        m_attached.push_back({dialog, owner});
+        dialog->installEventFilter(this);
+        // A dialog opened on the answer of the last one takes the focus now.
+        m_claim = nullptr;
+    }
+
+    void claim(QWidget *owner, QWidget *focus)
+    {
+        m_claim = owner;
+        m_claimFocus = focus;
+        m_claimTries = 0;
+        // A safety net: the claim never outlives the moment it is for.
+        m_claimSerial++;
+        QTimer::singleShot(3000, this, [this, serial = m_claimSerial] {
+            if (serial == m_claimSerial)
+                m_claim = nullptr;
+        });
+        giveBack();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowStateChange: {
+            // Minimised, a dialog would leave the windows it holds with no
+            // visible way back to it.
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w->isWindow() && w->isMinimized() && isAttached(w))
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isMinimized())
+                        w->showNormal();
+                });
+            break;
+        }
+        case QEvent::MouseButtonPress: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (!w)
+                break;
+            QWidget *top = w->window();
+            if (m_claim && top != m_claim)
+                m_claim = nullptr;   // the user went elsewhere
+            // A click on a window held by a dialog brings the dialog back,
+            // also when that window had the focus already.
+            if (!top->isEnabled())
+                if (QWidget *front = frontFor(top))
+                    bringLater(front);
+            break;
+        }
+        case QEvent::KeyPress:
+            if (auto *w = qobject_cast<QWidget *>(watched); w && m_claim && w->window() != m_claim)
+                m_claim = nullptr;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool isAttached(const QWidget *w) const
+    {
+        for (const Attached &a : m_attached)
+            if (a.dialog == w)
+                return true;
+        return false;
+    }
+
+    // The dialog that holds `window`: a modal dialog holds every other
+    // window; a dialog whose owner is disabled holds the disabled windows.
+    QWidget *frontFor(QWidget *window) const
+    {
+        // Menus and tips come and go over a dialog without taking its place.
+        const Qt::WindowType type = window->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            return nullptr;
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            if (modal->window() == window)
+                return nullptr;
+            return modal->window();
+        }
+        if (window->isEnabled())
+            return nullptr;
+        for (auto it = m_attached.rbegin(); it != m_attached.rend(); ++it)
+            if (it->dialog && it->dialog != window && it->dialog->isVisible() && it->dialog->isEnabled()
+                && it->owner && !it->owner->isEnabled())
+                return it->dialog;
+        return nullptr;
+    }
+
+    void bringLater(QWidget *front)
+    {
+        QTimer::singleShot(0, front, [front] {
+            if (front->isVisible() && !front->isActiveWindow())
+                bringToFront(front);
+        });
+    }
+
+    void giveBack()
+    {
+        QWidget *owner = m_claim;
+        if (!owner || !owner->isVisible() || !owner->isEnabled() || QApplication::activeModalWidget()) {
+            m_claim = nullptr;
+            return;
+        }
+        if (m_claimFocus && m_claimFocus->window() == owner && m_claimFocus->isEnabled())
+            m_claimFocus->setFocus(Qt::ActiveWindowFocusReason);
+        bringToFront(owner);
+    }
+
+    void focusMoved(QWindow *now)
+    {
+        QWidget *w = widgetOf(now);
+        if (m_claim && w && isAttached(w) && w->isVisible())
+            m_claim = nullptr;
+        if (m_claim) {
+            if (w && w == m_claim) {
+                if (m_claimFocus && m_claimFocus->window() == w && QApplication::focusWidget() != m_claimFocus)
+                    m_claimFocus->setFocus(Qt::ActiveWindowFocusReason);
+                m_claim = nullptr;
+                return;
+            }
+            // The window manager activated another window (or another
+            // application) in the owner's place.
+            if (++m_claimTries <= 3) {
+                QTimer::singleShot(0, this, [this] { giveBack(); });
+                return;
+            }
+            m_claim = nullptr;
+        }
+        if (w)
+            if (QWidget *front = frontFor(w))
+                bringLater(front);
+    }
+
+    std::vector<Attached> m_attached;
+    QPointer<QWidget> m_claim;
+    QPointer<QWidget> m_claimFocus;
+    int m_claimTries = 0;
+    int m_claimSerial = 0;
+};
+
+} // namespace
+
+QWidget *dialogOwner(QWidget *given)
+{
+    if (given)
+        return given->window();
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal->window();
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        QWidget *w = *it;
+        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Dialog && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen)
+            return w;
+    }
+    return nullptr;
+}
+
+void attachDialog(QWidget *dialog, QWidget *owner)
+{
+    if (!dialog || !dialog->isWindow())
+        return;
+    owner = owner ? owner->window() : nullptr;
+    if (owner == dialog)
+        owner = nullptr;
+    // A framed dialog keeps its title and close but no minimise; a skinned
+    // one has no frame, and the keeper below restores it if minimised.
+    if (!dialog->windowFlags().testFlag(Qt::FramelessWindowHint) && !dialog->isVisible()) {
+        Qt::WindowFlags flags = dialog->windowFlags();
+        flags &= ~Qt::WindowMinimizeButtonHint;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (flags != dialog->windowFlags())
+            dialog->setWindowFlags(flags);
+    }
+    DialogKeeper::instance().attach(dialog, owner);
+    if (!owner)
+        return;
+    owner->winId();
+    dialog->winId();
+    if (QWindow *handle = dialog->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+    if (dialog->isVisible())
+        writeTransientFor(dialog, owner);
+}
+
+QPoint centredOn(const QWidget *owner, const QSize &size)
+{
+    const QRect area = workArea();
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(owner && owner->isVisible() ? owner->window()->frameGeometry().center() : area.center());
+    if (area.isEmpty())
+        return r.topLeft();
+    // Inside the work area, the top-left corner first when it does not fit.
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    return r.topLeft();
+}
+
+void returnFocus(QWidget *owner, QWidget *focus)
+{
+    if (!owner)
+        return;
+    owner = owner->window();
+    if (!focus)
+        focus = owner->focusWidget();
+    DialogKeeper::instance().claim(owner, focus);
 }
 
 void setScreenOverride(const QRect &screen, const QRect &available)

@@ -1,5 +1,7 @@
 #include "playback/Main.h"
 
+#include "platform/window.h"
+#include "appearance/aboutForm.h"
 #include "appearance/playSetForm.h"
 #include "appearance/skin.h"
 #include "core/publciParameter.h"
@@ -180,8 +182,16 @@ void Main::Flash_Window()
 
 void Main::get_Focus()
 {
-    setVisible(false);
-    setVisible(true);
+    // To the front and active where it stands. Hidden and shown again, a
+    // managed window is placed afresh by the window manager (and one shown
+    // before the window manager let it go may stay unmapped).
+    if (!isVisible()) {
+        setVisible(true);
+        return;
+    }
+    if (isMinimized())
+        showNormal();
+    window::bringToFront(this);
 }
 
 void Main::centre_In_Box(Label *label, PictureBox *box)
@@ -220,6 +230,8 @@ void Main::wire()
     connect(playListButton, &Image::clicked, this, &Main::playListButton_Click);
     // The settings dialog is built the first time it opens.
     connect(playSet_Button, &Image::clicked, this, [] { open_PlaySet_Form(); });
+    // So is the about dialog: its icon here must open it before it exists.
+    connect(CopyRight_ICO, &Image::clicked, this, [] { open_About_Form(QStringLiteral("main")); });
     connect(playInfo, &Image::clicked, this, &Main::playInfo_Click);
     connect(check_SoundDriver, &Image::clicked, this, &Main::check_SoundDriver_Click);
     connect(desktop_Lrc, &Image::clicked, this, &Main::desktop_Lrc_Click);

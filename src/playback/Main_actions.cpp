@@ -23,6 +23,7 @@
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
+#include "playback/playerDisplay.h"
 #include "engine/player.h"
 #include "playback/playerSurfaces.h"
 #include "playback/videoChannelShown.h"
@@ -99,7 +100,7 @@ void Main::stop_Sub()
         mini->playButton->setVisible(true);
         mini->pauseButton->setVisible(false);
     }
-    if (lrcForm *lyrics = forms::get<lrcForm>()) {
+    if (lrcForm *lyrics = forms::existing<lrcForm>()) {
         lyrics->lrc_Str.clear();
         lyrics->lrc_Text->setCaption(QString());
     }
@@ -109,8 +110,7 @@ void Main::stop_Sub()
 
 void Main::playButton_Click()
 {
-    lrcForm *lyrics = forms::get<lrcForm>();
-    if (!lyrics->Timer1->isActive() && file_Exists(nowPlay_File)) {
+    if (!playerDisplay::lyricsTimerOn() && file_Exists(nowPlay_File)) {
         stopButton_Click();
         open_Music(nowPlay_File);
     }
@@ -293,14 +293,16 @@ void Main::song_GoTo_List_Click()
 
 void Main::playInfo_Click()
 {
-    lrcForm *lyrics = forms::get<lrcForm>();
-    playInfo_Form *info = forms::get<playInfo_Form>();
-    if (get_Length() == 0 || (!lyrics->Timer1->isActive() && !info->isVisible())) {
+    // With nothing to show the window is not made just to stay hidden.
+    playInfo_Form *shown = forms::existing<playInfo_Form>();
+    const bool visible = shown && shown->isVisible();
+    if (get_Length() == 0 || (!playerDisplay::lyricsTimerOn() && !visible)) {
         msgbox::show(noPlay_NoInfo, msgbox::Exclamation, error_Title, this);
-        info->setVisible(false);
+        if ((shown = forms::existing<playInfo_Form>()))
+            shown->setVisible(false);
         return;
     }
-    info->setVisible(!info->isVisible());
+    forms::get<playInfo_Form>()->setVisible(!visible);
 }
 
 void Main::check_SoundDriver_Click()
@@ -310,11 +312,11 @@ void Main::check_SoundDriver_Click()
 
 void Main::desktop_Lrc_Click()
 {
-    lrcForm *lyrics = forms::get<lrcForm>();
-    if (get_Length() == 0 || !lyrics->Timer1->isActive()) {
+    if (get_Length() == 0 || !playerDisplay::lyricsTimerOn()) {
         msgbox::show(noPlay_LrcHide, msgbox::Exclamation, error_Title, this);
         return;
     }
+    lrcForm *lyrics = forms::get<lrcForm>();
     if (!lyrics->isOK)
         return;
     lyrics->lrc_Text->setVisible(!lyrics->lrc_Text->isVisible());
@@ -338,7 +340,8 @@ void Main::welcome_Click()
 
 void Main::link_Click()
 {
-    open_Url(link->caption());
+    // The address comes from the settings; it opens as any outside link does.
+    open_Outside_Link(link->caption());
 }
 
 void Main::closeButton_Click()

@@ -13,7 +13,9 @@ void set_Top_Forms()
 {
     if (QWidget *mini = formLinks::miniForm())
         set_Window_Top(mini, true);
-    set_Window_Top(forms::get<lrcForm>(), true);
+    // The lyrics strip pins itself when it is made.
+    if (lrcForm *lyrics = forms::existing<lrcForm>())
+        set_Window_Top(lyrics, true);
 }
 
 void set_Pair_Top(bool isTop)

@@ -432,8 +432,9 @@ void miniForm::Volume_ICO_Click()
 
 bool miniForm::warn_Nothing_Playing(const QString &text)
 {
-    playInfo_Form *info = forms::get<playInfo_Form>();
-    if (get_Length() == 0 || (!playerDisplay::lyricsTimerOn() && !info->isVisible())) {
+    // Asking whether it is shown makes no track-information window.
+    const playInfo_Form *info = forms::existing<playInfo_Form>();
+    if (get_Length() == 0 || (!playerDisplay::lyricsTimerOn() && !(info && info->isVisible()))) {
         msgbox::show(text, msgbox::Exclamation, error_Title, this);
         return true;
     }

@@ -123,7 +123,6 @@ void playList_Form::Form_Load()
     QFont f(QStringLiteral("Arial"), 8);
     f.setBold(false);
     setFont(f);
-    clear_Entries();
     playList_Item->setFont(f);
     List1->setFont(f);
     list_TmpCout = 17;
@@ -188,8 +187,9 @@ void playList_Form::clear_Entries()
 
 void playList_Form::show_Playing_Item(const QString &path, int row)
 {
-    for (int i = 0; i < List1->ListCount(); ++i)
-        playList_Item->setSelected(i, List1->List(i) == path);
+    const playListEntries &entries = playListEntries::instance();
+    for (int i = 0; i < entries.count(); ++i)
+        playList_Item->setSelected(i, entries.path(i) == path);
     if (row >= 0)
         playList_Item->setListIndex(row);
 }

@@ -13,7 +13,8 @@
 // The playlist window. Its two lists are views of the playlist entries
 // (engine/playListEntries.h) at the same index: playList_Item (display
 // titles, the visible list) and List1 (full paths, hidden). The operations
-// below change the entries and the views follow; no list operation changes
+// below change the entries and the views follow, and they read paths from
+// the entries, never back out of List1; no list operation changes
 // current_Play_Index.
 class dqButton;
 

@@ -5,6 +5,7 @@
 #include "core/fileShell.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
+#include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "platform/message_box.h"
 #include "playlist/saveOrOpenFile.h"
@@ -36,7 +37,7 @@ void playList_Form::addFile_Click()
             return;
         if (!path.isEmpty()) {
             const QString songName = get_Song_Name(path);
-            if (List1->holds(path)) {
+            if (playListEntries::instance().holdsPath(path)) {
                 if (!songName.isEmpty())
                     select_Title(songName);
             } else if (!songName.isEmpty() && !holdsLineBreak(path)) {
@@ -112,7 +113,7 @@ void playList_Form::addFolderFiles(const QString &folder,
         waitAdd_Title->setCaption(loadList_Wait);
         if (!is_Media_File(path) || holdsLineBreak(path))
             continue;
-        if (List1->holds(path)) {
+        if (playListEntries::instance().holdsPath(path)) {
             if (const QString title = get_Song_Name(path); !title.isEmpty())
                 alreadyListed(title);
             continue;
@@ -157,7 +158,7 @@ void playList_Form::addDir_Click()
                     // A listed file's namesakes are selected at the end:
                     // title -> the entry count when it was met, so only
                     // entries that existed then are selected.
-                    addFolderFiles(f, [&](const QString &title) { namesakes[title] = List1->ListCount(); });
+                    addFolderFiles(f, [&](const QString &title) { namesakes[title] = playListEntries::instance().count(); });
                 } catch (const std::exception &e) {
                     if (!withSubfolders)
                         throw;

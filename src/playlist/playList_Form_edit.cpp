@@ -47,22 +47,21 @@ QString deletionLogHead()
 
 QList<playList_Form::MarkedEntry> playList_Form::markedEntries(bool all) const
 {
+    const playListEntries &entries = playListEntries::instance();
     QList<MarkedEntry> marked;
-    for (int i = 0; i < List1->ListCount(); ++i)
+    for (int i = 0; i < entries.count(); ++i)
         if (all || playList_Item->Selected(i))
-            marked.append({i, List1->List(i)});
+            marked.append({i, entries.path(i)});
     return marked;
 }
 
 int playList_Form::rowOf(const MarkedEntry &entry, int shift) const
 {
+    const playListEntries &entries = playListEntries::instance();
     const int expected = entry.row - shift;
-    if (expected >= 0 && expected < List1->ListCount() && List1->List(expected) == entry.path)
+    if (expected >= 0 && expected < entries.count() && entries.path(expected) == entry.path)
         return expected;
-    for (int i = 0; i < List1->ListCount(); ++i)
-        if (List1->List(i) == entry.path)
-            return i;
-    return -1;
+    return entries.indexOfPath(entry.path);
 }
 
 void playList_Form::delOne(int style, bool selectedAll)
@@ -103,7 +102,7 @@ void playList_Form::delOne(int style, bool selectedAll)
             continue;
         if (index <= entry.row - removed)
             ++removed;
-        const QString path = List1->List(index);
+        const QString path = playListEntries::instance().path(index);
         if (!fromDisk) {
             show_Wait(QStringLiteral("Delete (to delete from the list),Please wait..."), path);
             waitAdd->repaint();
@@ -134,11 +133,12 @@ void playList_Form::delOne(int style, bool selectedAll)
 
 void playList_Form::Alter_Click()
 {
+    const playListEntries &entries = playListEntries::instance();
     const int i = playList_Item->ListIndex();
-    if (i < 0 || i >= List1->ListCount())
+    if (i < 0 || i >= entries.count())
         return;
-    const QString d = playList_Item->List(i);
-    const QString p = List1->List(i);
+    const QString d = entries.title(i);
+    const QString p = entries.path(i);
     const qsizetype dot = d.indexOf(u'.');
     m_alterPath = p;
     m_alterRow = i;
@@ -168,8 +168,9 @@ void playList_Form::alter_Jieguo()
     // The entry renamed is the one the dialog was opened for. The dialog is
     // not modal: when the list changed under it, that entry is not there any
     // more, and a guess could rename another file.
+    const playListEntries &entries = playListEntries::instance();
     int index = m_alterRow;
-    if (m_alterPath.isEmpty() || index < 0 || index >= List1->ListCount() || List1->List(index) != m_alterPath) {
+    if (m_alterPath.isEmpty() || index < 0 || index >= entries.count() || entries.path(index) != m_alterPath) {
         msgbox::show(alterName_Moved + m_alterPath, msgbox::Critical, error_Title, this);
         return;
     }
@@ -188,8 +189,8 @@ void playList_Form::alter_Jieguo()
             failure = file.errorString();
         } else {
             // The list may have moved while the engine pumped messages.
-            if (index >= List1->ListCount() || List1->List(index) != m_alterPath)
-                index = List1->indexOf(m_alterPath);
+            if (entries.path(index) != m_alterPath)
+                index = entries.indexOfPath(m_alterPath);
             if (index >= 0)
                 playListEntries::instance().setEntry(index, m_alterBeforeDot.trimmed() + name, newPath);
             save_PlayList();
@@ -206,7 +207,7 @@ void playList_Form::alter_Jieguo()
 
 void playList_Form::to_Folder()
 {
-    if (List1->ListCount() == 0)
+    if (playListEntries::instance().count() == 0)
         return;
     if (playList_Item->SelCount() == 0) {
         msgbox::show(selectFile_Error, msgbox::Critical, error_Title, this);

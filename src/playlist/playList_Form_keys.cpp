@@ -10,6 +10,7 @@
 #include "platform/virtualKey.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
+#include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "playback/shortcutKeys.h"
 
@@ -57,7 +58,7 @@ void playList_Form::playThis()
     const int row = playList_Item->ListIndex();
     current_Play_Index = row + 1;
     close_Music(0);
-    const QString path = row >= 0 && row < List1->ListCount() ? List1->List(row) : QString();
+    const QString path = playListEntries::instance().path(row);
     if (open_Music(path))
         play_Music();
 }
@@ -74,7 +75,7 @@ void playList_Form::open_Folder()
         if (playList_Item->Selected(i)) {
             // A relative entry names no folder of its own; it is never taken
             // relative to wherever the program was started.
-            const QString path = List1->List(i);
+            const QString path = playListEntries::instance().path(i);
             // The folder goes to the file manager as a local path, never read
             // as an address (a folder may well be named "http:").
             if (QDir::isAbsolutePath(path))

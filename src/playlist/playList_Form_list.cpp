@@ -8,6 +8,7 @@
 #include "core/publciParameter.h"
 #include "core/windowHold.h"
 #include "playback/Main.h"
+#include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "platform/units.h"
 #include "playlist/listControl_Form.h"
@@ -110,8 +111,8 @@ void playList_Form::playList_Item_MouseMove(double x, double y)
 {
     const int row = get_PlayListIndex_ByY(x, y);
     QString tip;
-    if (row >= 0 && row < List1->ListCount())
-        tip = Qt::convertFromPlainText(List1->List(row), Qt::WhiteSpacePre);
+    if (const QString path = playListEntries::instance().path(row); !path.isEmpty())
+        tip = Qt::convertFromPlainText(path, Qt::WhiteSpacePre);
     if (playList_Item->toolTip() != tip)
         playList_Item->setToolTip(tip);
 }
@@ -227,10 +228,10 @@ void playList_Form::playList_Item_OLEDragDrop(const QList<QUrl> &items, double y
             show_Wait(loadList_Wait, path);
             if (!is_Media_File(path))
                 continue;
-            if (!List1->holds(path)) {
+            if (!playListEntries::instance().holdsPath(path)) {
                 // Against the list as it is now: files dropped together on
                 // one row end up there in reverse order.
-                const int row = std::clamp(get_PlayListIndex_ByY(0, y), 0, List1->ListCount());
+                const int row = std::clamp(get_PlayListIndex_ByY(0, y), 0, playListEntries::instance().count());
                 select_Marked(); // the rows below move down
                 add_Entry(get_Song_Name(path), path, row);
             } else if (const QString title = get_Song_Name(path); !title.isEmpty()) {

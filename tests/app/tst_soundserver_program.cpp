@@ -2,7 +2,10 @@
 // sink) and no ALSA card, the wave-out count sees the server's sink, the
 // start-up gives no no-sound-card warning, and the real player's stream
 // reaches the server while a track plays. With a server answering, ALSA
-// never comes into the player.
+// never comes into the player. A server that stops answering or is killed
+// in the middle of a track leaves the window answering (Next included), and
+// once it answers again or a new one starts the track sounds again, with no
+// message on the way.
 #include "app/programDriver.h"
 #include "platform/wave_out.h"
 #include "privateSoundServer.h"
@@ -15,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -58,14 +66,67 @@ QString readText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+}
+
+// The window manager's check that a window still answers: _NET_WM_PING sent
+// to the window, which a client busy elsewhere leaves unanswered. The
+// answer goes to the root window.
+bool answersPing(qulonglong window, int ms)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const auto done = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c))
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // Qt answers with the mask of the window's own structure events.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS"), ping = atom(c, "_NET_WM_PING");
+    static uint32_t stamp = 1;
+    const uint32_t mine = ++stamp;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window);
+    ev.type = protocols;
+    ev.data.data32[0] = ping;
+    ev.data.data32[1] = mine;
+    ev.data.data32[2] = xcb_window_t(window);
+    xcb_send_event(c, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&ev));
+    xcb_flush(c);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
+            const bool answer = (e->response_type & 0x7F) == XCB_CLIENT_MESSAGE
+                && reinterpret_cast<xcb_client_message_event_t *>(e)->data.data32[0] == ping
+                && reinterpret_cast<xcb_client_message_event_t *>(e)->data.data32[1] == mine;
+            free(e);
+            if (answer)
+                return true;
+        }
+        QTest::qWait(20);
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_soundserver_program : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+    WindowManager m_windowManager;
     PrivateSoundServer m_server;
     QString m_serverAddress;
+    QProcess m_player;      // started by the first test that plays, kept for the next
+    Window m_main;
 
     QString pactl(const QStringList &args) { return m_server.pactl(args); }
 
@@ -74,8 +135,7 @@ private slots:
     {
         if (!PrivateSoundServer::available())
             QSKIP("pulseaudio and pulseaudio-utils are not installed");
-        if (xdotool({"version"}).isEmpty())
-            QSKIP("xdotool is not installed");
+        DQ_START_DESKTOP(m_windowManager, true);
         QVERIFY(m_dir.isValid());
         QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.log()));
         m_serverAddress = m_server.address();
@@ -93,9 +153,66 @@ private slots:
 
     void playerStreamReachesTheServer()
     {
+        startPlayer();
+    }
+
+    void serverStoppedThenAnsweringAgain()
+    {
+        QVERIFY2(m_player.state() == QProcess::Running, "the player of the test before is not running");
+        QVERIFY(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000));
+        QVERIFY(m_server.stopAnswering());
+        const auto resume = qScopeGuard([this] { m_server.answerAgain(); });
+        // Next (F6) to the main window: the track closed and opened again
+        // while the server says nothing.
+        QVERIFY(activate(m_main.id));
+        xdotool({"key", "--clearmodifiers", "F6"});
+        QVERIFY2(answersPing(m_main.id, 60000), "the main window stopped answering");
+        QVERIFY(m_server.answerAgain());
+        QVERIFY2(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000),
+                 qPrintable(m_server.log() + QString::fromUtf8(m_player.readAll())));
+        QVERIFY(m_server.waitForSound(30000));
+        QVERIFY2(answersPing(m_main.id, 60000), "the main window stopped answering");
+        QVERIFY(readText(m_dir.filePath(QStringLiteral("boxes.log"))).isEmpty());
+    }
+
+    void serverKilledThenStartedAgain()
+    {
+        QVERIFY2(m_player.state() == QProcess::Running, "the player of the test before is not running");
+        QVERIFY(m_server.killHard());
+        QVERIFY2(answersPing(m_main.id, 60000), "the main window stopped answering");
+        QVERIFY2(m_server.startAgain(), qPrintable(m_server.log()));
+        QVERIFY2(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000),
+                 qPrintable(m_server.log() + QString::fromUtf8(m_player.readAll())));
+        QVERIFY(m_server.waitForSound(30000));
+        QVERIFY2(answersPing(m_main.id, 60000), "the main window stopped answering");
+        QVERIFY(readText(m_dir.filePath(QStringLiteral("boxes.log"))).isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_player.state() != QProcess::NotRunning) {
+            m_player.kill();
+            m_player.waitForFinished(5000);
+        }
+        m_server.stop();
+    }
+
+private:
+    static bool activate(qulonglong id)
+    {
+        return QTest::qWaitFor([id] {
+            xdotool({"windowactivate", QString::number(id)});
+            return xdotool({"getactivewindow"}).trimmed() == QString::number(id);
+        }, 30000);
+    }
+
+    // Starts the player on the private server and plays a long track through
+    // the open-file button, until its stream reaches the server.
+    void startPlayer()
+    {
         const QString home = m_dir.filePath(QStringLiteral("home"));
         const QString track = m_dir.filePath(QStringLiteral("server song.wav"));
-        QVERIFY(writeFile(track, squareWav(30)));
+        QVERIFY(writeFile(track, squareWav(600)));
         QVERIFY(writeFile(m_dir.filePath(QStringLiteral("answers")), (track + u'\n').toUtf8()));
         QDir().mkpath(home + QStringLiteral("/Documents"));
         QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
@@ -105,20 +222,14 @@ private slots:
         QProcessEnvironment env = programDriver::environment(home, m_dir.path());
         env.remove("DQ_AUDIO_OUTPUT");
         env.insert("PULSE_SERVER", m_serverAddress);
-        QProcess player;
+        QProcess &player = m_player;
         player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::MergedChannels);
         player.start(QStringLiteral(DQ_PLAYER_EXE), {});
         QVERIFY(player.waitForStarted());
-        const auto cleanup = qScopeGuard([&player] {
-            if (player.state() != QProcess::NotRunning) {
-                player.kill();
-                player.waitForFinished(5000);
-            }
-        });
 
         // Main window 4245 x 5775 twips: open-file button at (2280, 2520).
-        Window main;
+        Window &main = m_main;
         QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
         const QString boxes = readText(m_dir.filePath(QStringLiteral("boxes.log")));
         QVERIFY2(!boxes.contains(QStringLiteral("声卡")), qPrintable(boxes));
@@ -135,10 +246,7 @@ private slots:
                  qPrintable(inputs + readText(m_dir.filePath(QStringLiteral("boxes.log"))) + QString::fromUtf8(player.readAll())));
         const QString maps = readText(QStringLiteral("/proc/%1/maps").arg(player.processId()));
         QVERIFY2(!maps.contains(QLatin1String("/libasound.so")), "ALSA was loaded with a sound server answering");
-
     }
-
-    void cleanupTestCase() { m_server.stop(); }
 };
 
 QTEST_MAIN(tst_soundserver_program)

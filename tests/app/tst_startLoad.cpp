@@ -210,20 +210,22 @@ private slots:
         QVERIFY(exits.isEmpty());
     }
 
-    // The news panel set to show at start: with no news server set it says
-    // so, the news link shows again, and start-up goes on.
+    // The news panel set to show at start: the main window comes first; with
+    // no news server set the panel then says so, the news link shows again.
     void newsPanelAtStartWithoutServer()
     {
         save_AutoShowWelcome(QStringLiteral("1"));
         start();
-        save_AutoShowWelcome(QStringLiteral("0"));
         Main *main = forms::existing<Main>();
         QVERIFY(main->isVisible() && main->isEnabled());
-        QVERIFY(main->welcome->isVisible());
         // Offline, the no-network box; online, the failed transfer (nothing to fetch).
         QVERIFY(!noNetwork_Error.isEmpty());
-        const QStringList newsBoxes = boxes.filter(QStringLiteral("远程数据传输错误！")) + boxes.filter(noNetwork_Error);
-        QCOMPARE(newsBoxes.size(), 1);
+        auto newsBoxes = [this] {
+            return boxes.filter(QStringLiteral("远程数据传输错误！")) + boxes.filter(noNetwork_Error);
+        };
+        QTRY_COMPARE(newsBoxes().size(), 1);
+        save_AutoShowWelcome(QStringLiteral("0"));
+        QVERIFY(main->welcome->isVisible());
     }
 
     // A settings file that cannot be read is kept as .bad and reported once,

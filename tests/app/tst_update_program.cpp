@@ -23,6 +23,8 @@ private slots:
     void slowUpdateServerDoesNotHoldTheStart();
     void newsPanelAtStart_data();
     void newsPanelAtStart();
+    void newsServerDoesNotHoldTheStart_data();
+    void newsServerDoesNotHoldTheStart();
 
 private:
     // Home, run folder and the settings of a fresh player.
@@ -154,53 +156,114 @@ void tst_update_program::newsPanelAtStart_data()
     QTest::newRow("stored 0 shows the news link") << QByteArray("0") << false;
 }
 
+// A player whose news panel is set to open at start (or not), its news
+// server the fixture's.
+struct NewsStart {
+    QTemporaryDir root, dir;
+    FixtureServer server;
+    QProcess player;
+
+    QString home() const { return dir.path() + u"/home"_s; }
+    QString boxes() const { return QString::fromUtf8(readAll(dir.path() + u"/boxes.log"_s)); }
+    bool serve()
+    {
+        return server.start(root.path())
+               && writeFile(root.path() + u"/news.ini"_s,
+                            "[check]\r\nvesion=1.0.0\r\nupdate=1\r\n[config]\r\ntitle=News\r\nprovider=P\r\n"
+                            "providerLink=https://p.example/\r\nbuttonStr0=A\r\nbuttonStr1=B\r\nbuttonStr2=C\r\n"
+                            "[Advertising]\r\nAdvertisingNumbers=0\r\n[databases]\r\ndatabases_0_Ubound=1\r\n"
+                            "databases_0_0_Str=item\r\ndatabases_1_Ubound=0\r\ndatabases_2_Ubound=0\r\n");
+    }
+    bool start()
+    {
+        if (!writeFile(home() + u"/.config/DQ SoftWare/dqPlayer/dqPlayer.ini"_s,
+                       u"[online]\nnews=%1\n[network]\nassume=online\n"_s.arg(server.base()).toUtf8()))
+            return false;
+        player.setProcessEnvironment(environment(home(), dir.path()));
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(QStringLiteral(DQ_PLAYER_EXE), {});
+        return player.waitForStarted(60000);
+    }
+    ~NewsStart()
+    {
+        if (player.state() != QProcess::NotRunning) {
+            player.kill();
+            player.waitForFinished(5000);
+        }
+    }
+};
+
+const QString newsPath = u"/source/mini/dqPlayerWelcome.php"_s;
+
 void tst_update_program::newsPanelAtStart()
 {
     QFETCH(QByteArray, stored);
     QFETCH(bool, opens);
     if (xdotool({"version"}).isEmpty())
         QSKIP("xdotool is not installed");
-    QTemporaryDir root;
-    FixtureServer server;
-    QVERIFY2(server.start(root.path()), qPrintable(server.error()));
-    QVERIFY(writeFile(root.path() + u"/news.ini"_s,
-                      "[check]\r\nvesion=1.0.0\r\nupdate=1\r\n[config]\r\ntitle=News\r\nprovider=P\r\n"
-                      "providerLink=https://p.example/\r\nbuttonStr0=A\r\nbuttonStr1=B\r\nbuttonStr2=C\r\n"
-                      "[Advertising]\r\nAdvertisingNumbers=0\r\n[databases]\r\ndatabases_0_Ubound=1\r\n"
-                      "databases_0_0_Str=item\r\ndatabases_1_Ubound=0\r\ndatabases_2_Ubound=0\r\n"));
-    QTemporaryDir dir;
-    prepare(dir, "\"AutoUpadate\"=\"0\"\r\n\"AutoShowWelcome\"=\"" + stored + "\"\r\n");
-    const QString home = dir.path() + u"/home"_s;
-    QVERIFY(writeFile(home + u"/.config/DQ SoftWare/dqPlayer/dqPlayer.ini"_s,
-                      u"[online]\nnews=%1\n[network]\nassume=online\n"_s.arg(server.base()).toUtf8()));
-
-    QProcess player;
-    player.setProcessEnvironment(environment(home, dir.path()));
-    player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start(QStringLiteral(DQ_PLAYER_EXE), {});
-    QVERIFY(player.waitForStarted(60000));
-    const auto cleanup = qScopeGuard([&] {
-        if (player.state() != QProcess::NotRunning) {
-            player.kill();
-            player.waitForFinished(5000);
-        }
-    });
-    // The main window shows once the start-up sequence is through.
+    NewsStart news;
+    QVERIFY2(news.serve(), qPrintable(news.server.error()));
+    prepare(news.dir, "\"AutoUpadate\"=\"0\"\r\n\"AutoShowWelcome\"=\"" + stored + "\"\r\n");
+    QVERIFY(news.start());
     Window main;
     QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
-    const QStringList fetched = server.requested(u"/source/mini/dqPlayerWelcome.php"_s);
-    QCOMPARE(fetched.size(), opens ? 1 : 0);
     Window panel;
     QCOMPARE(waitForWindow(6795 / 15, 5805 / 15, &panel, opens ? 60000 : 2000), opens);
+    QCOMPARE(news.server.requested(newsPath).size(), opens ? 1 : 0);
     if (opens) {
         // The fetch went through the network module, loaded for it.
-        QFile maps(u"/proc/%1/maps"_s.arg(player.processId()));
+        QFile maps(u"/proc/%1/maps"_s.arg(news.player.processId()));
         QVERIFY(maps.open(QIODevice::ReadOnly));
         QVERIFY2(maps.readAll().contains("/libdqnet.so"), "the news came without the network module");
     }
     // No news box (a missing sound card may have its own).
-    const QString boxes = QString::fromUtf8(readAll(dir.path() + u"/boxes.log"_s));
+    const QString boxes = news.boxes();
     QVERIFY2(!boxes.contains(u"远程"_s) && !boxes.contains(u"资讯"_s), qPrintable(boxes));
+}
+
+void tst_update_program::newsServerDoesNotHoldTheStart_data()
+{
+    QTest::addColumn<QStringList>("switches"); // name=value
+    QTest::addColumn<bool>("holds");           // the server keeps the request open
+    QTest::newRow("silent") << QStringList{u"silent=600000"_s} << true;
+    QTest::newRow("a byte a second") << QStringList{u"drip=1000"_s, u"chunk=1"_s} << true;
+    QTest::newRow("reset") << QStringList{u"reset=1"_s} << false;
+    QTest::newRow("huge length") << QStringList{u"length=999999999999"_s, u"stall=600000"_s} << false;
+}
+
+// The news panel set to open at start and a news server that never gives
+// the description: the main window is on screen and usable while the
+// request is still held, and the failure is told, as for any failed
+// transfer, when the fetch's deadline ends it.
+void tst_update_program::newsServerDoesNotHoldTheStart()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(bool, holds);
+    if (xdotool({"version"}).isEmpty())
+        QSKIP("xdotool is not installed");
+    NewsStart news;
+    QVERIFY2(news.serve(), qPrintable(news.server.error()));
+    QList<QPair<QString, QString>> set;
+    for (const QString &sw : switches)
+        set.append({sw.section(u'=', 0, 0), sw.section(u'=', 1)});
+    news.server.set(newsPath, set);
+    prepare(news.dir, "\"AutoUpadate\"=\"0\"\r\n\"AutoShowWelcome\"=\"1\"\r\n");
+    QVERIFY(news.start());
+    Window main;
+    QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), qPrintable(QString::fromUtf8(news.player.readAll()).right(3000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!news.server.requested(newsPath).isEmpty(), 60000);
+    if (holds) {
+        // Shown while the server still has the request.
+        QVERIFY(isShown(main.id));
+        QCOMPARE(news.server.openRequests(newsPath).size(), 1);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(news.boxes().contains(u"远程数据传输错误！"_s), 90000);
+    // The player let go of the request.
+    QTRY_VERIFY_WITH_TIMEOUT(news.server.openRequests(newsPath).isEmpty(), 30000);
+    QVERIFY(isShown(main.id));
+    QCOMPARE(news.player.state(), QProcess::Running);
+    Window panel;
+    QVERIFY(!waitForWindow(6795 / 15, 5805 / 15, &panel, 1000));
 }
 
 QTEST_MAIN(tst_update_program)

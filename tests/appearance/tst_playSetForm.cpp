@@ -523,15 +523,20 @@ private slots:
     void about_mailLinks_data()
     {
         QTest::addColumn<QString>("address");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("plain") << "contact@example.org" << true;
-        QTest::newRow("attachment") << "contact@example.org?attach=/etc/passwd" << false;
-        QTest::newRow("none") << "" << false;
+        QTest::addColumn<QString>("shownAs"); // empty: the link stays hidden
+        QTest::newRow("plain") << "contact@example.org" << "contact@example.org";
+        QTest::newRow("attachment") << "contact@example.org?attach=/etc/passwd" << "";
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("written as a link") << "mailto:z@a.example" << "z@a.example";
+        QTest::newRow("link with an attachment") << "mailto:z@a.example?attach=/etc/passwd" << "z@a.example";
+        QTest::newRow("link written twice") << "mailto:mailto:z@a.example" << "";
+        QTest::newRow("web link") << "https://example.org/" << "";
     }
     void about_mailLinks()
     {
         QFETCH(QString, address);
-        QFETCH(bool, shown);
+        QFETCH(QString, shownAs);
+        const bool shown = !shownAs.isEmpty();
         const QString ini = online_Ini_File();
         QVERIFY(writeIni(ini, address));
         aboutForm *about = forms::get<aboutForm>();
@@ -539,12 +544,12 @@ private slots:
         QCOMPARE(about->contact_Mail->isVisible(), shown);
         QVERIFY(!about->cooperation_Mail->isVisible());
         if (shown) {
-            QCOMPARE(about->contact_Mail->text(), address);
+            QCOMPARE(about->contact_Mail->text(), shownAs);
             QVERIFY(about->contact_Mail->font().underline());
             QCOMPARE(about->contact_Mail->textFormat(), Qt::PlainText);
             QTest::mouseClick(about->contact_Mail, Qt::LeftButton, {}, QPoint(2, 2));
             QCOMPARE(launched.size(), 1);
-            QCOMPARE(launched.first().url.toString(), "mailto:" + address);
+            QCOMPARE(launched.first().url.toString(), "mailto:" + shownAs);
             QVERIFY(about->isVisible());
         }
         about->close_Click();

@@ -218,6 +218,44 @@ private slots:
         QCOMPARE(launched[3].url.toLocalFile(), QFileInfo(dir.path()).canonicalFilePath());
     }
 
+    // Every link the program hands to the desktop (news, About, the main
+    // window's web address) goes through one filter: what reaches the opener.
+    void outsideLinks_data()
+    {
+        QTest::addColumn<bool>("mail"); // through send_Mail, else as a link
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("opened"); // empty: nothing opens
+        QTest::newRow("http") << false << "http://example.org/a" << "http://example.org/a";
+        QTest::newRow("https") << false << "https://example.org/a?b=c" << "https://example.org/a?b=c";
+        QTest::newRow("mailto with an attachment") << false << "mailto:a@b.org?attach=/etc/passwd" << "mailto:a@b.org";
+        QTest::newRow("mailto twice") << false << "mailto:mailto:z@a.example" << "";
+        QTest::newRow("file") << false << "file:///etc/passwd" << "";
+        QTest::newRow("local path") << false << "/etc/passwd" << "";
+        QTest::newRow("javascript") << false << "javascript:alert(1)" << "";
+        QTest::newRow("no host") << false << "http:///x" << "";
+        QTest::newRow("line break") << false << "https://example.org/\nX" << "";
+        QTest::newRow("address") << true << "z@a.example" << "mailto:z@a.example";
+        QTest::newRow("address written as a link") << true << "mailto:z@a.example" << "mailto:z@a.example";
+        QTest::newRow("link in capitals with a subject") << true << "MAILTO:z@a.example?subject=x" << "mailto:z@a.example";
+        QTest::newRow("address with an attachment") << true << "z@a.example?attach=/etc/passwd" << "";
+        QTest::newRow("not an address") << true << "file:///etc/passwd" << "";
+    }
+    void outsideLinks()
+    {
+        QFETCH(bool, mail);
+        QFETCH(QString, text);
+        QFETCH(QString, opened);
+        QList<QUrl> launched;
+        shell::setLauncher([&](const shell::Launch &l) {
+            launched << l.url;
+            return true;
+        });
+        const bool ok = mail ? send_Mail(text) : open_Outside_Link(text);
+        shell::setLauncher({});
+        QCOMPARE(ok, !opened.isEmpty());
+        QCOMPARE(launched, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    }
+
     void bytesAndText()
     {
         QByteArray bytes(32, 'x');

@@ -115,6 +115,20 @@ public:
         return paths;
     }
 
+    // The logged requests beginning with `prefix` that the server is still
+    // on: held, dripping or waiting, with the client still connected.
+    QStringList openRequests(const QString &prefix = QString())
+    {
+        QStringList paths;
+        for (const auto &entry : log()) {
+            const QJsonObject o = entry.toObject();
+            const QString p = o.value(QStringLiteral("path")).toString();
+            if (p.startsWith(prefix) && o.value(QStringLiteral("open")).toBool())
+                paths << p;
+        }
+        return paths;
+    }
+
     // Points the program's outside addresses at this server: the search
     // endpoint and lyric site 1 on the first listener, site 2 on the second.
     void writeOnlineIni(const QString &assume = QStringLiteral("online")) const

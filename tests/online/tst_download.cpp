@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 using Switches = QList<QPair<QString, QString>>;
 
@@ -302,27 +303,37 @@ private slots:
 
     // A download killed half-way (kill -9) leaves nothing in a folder of the
     // user's: the song is unnamed until it is whole; where a file system has
-    // no unnamed files, the next start removes the recorded temporary.
+    // no unnamed files, and for the moment between naming the whole song and
+    // moving it into place, the next start removes the recorded temporary.
     void killedDownloadLeavesNothing_data()
     {
-        QTest::addColumn<bool>("unnamed");
-        QTest::newRow("unnamed temporary") << true;
-        QTest::newRow("named and recorded") << false;
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("unnamed temporary") << "unnamed" << 0;
+        QTest::newRow("named and recorded") << "named" << 1;
+        QTest::newRow("killed between naming and moving") << "moving" << 1;
     }
     void killedDownloadLeavesNothing()
     {
-        QFETCH(bool, unnamed);
-        server.set("/songs/killed.mp3", {{"drip", "200"}, {"chunk", "1000"}});
+        QFETCH(QString, mode);
+        QFETCH(int, removed);
+        if (mode != "moving")
+            server.set("/songs/killed.mp3", {{"drip", "200"}, {"chunk", "1000"}});
         QTemporaryDir dir;
         const QString folder = dir.filePath("My Music"), records = dir.filePath("records");
         QDir().mkpath(folder);
         writeFile(folder + "/mine.mp3.backup", "mine");
         QVERIFY(killWhenItSays({"--download-and-wait", server.url("/songs/killed.mp3"), folder + "/song.mp3", records,
-                                unnamed ? "1" : "0"},
+                                mode},
                                "downloading"));
+        if (mode == "moving") {
+            const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            QCOMPARE(left.size(), 2);
+            QVERIFY2(left.filter(".dqtmp-").size() == 1, qPrintable(left.join(", ")));
+        }
 
         safe_file::setPendingRecordFolder(records);
-        QCOMPARE(safe_file::removePendingTemporaries(), unnamed ? 0 : 1);
+        QCOMPARE(safe_file::removePendingTemporaries(), removed);
         safe_file::setPendingRecordFolder(QString());
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"mine.mp3.backup"});
     }
@@ -571,11 +582,20 @@ int main(int argc, char **argv)
     if (argc == 6 && qstrcmp(argv[1], "--download-and-wait") == 0) {
         QCoreApplication app(argc, argv);
         safe_file::setPendingRecordFolder(QString::fromLocal8Bit(argv[4]));
-        safe_file::setUnnamedTemporaries(qstrcmp(argv[5], "1") == 0);
+        const bool moving = qstrcmp(argv[5], "moving") == 0;
+        safe_file::setUnnamedTemporaries(qstrcmp(argv[5], "named") != 0);
+        // Stopped with the whole song under its temporary name, not yet moved.
+        if (moving)
+            safe_file::setNamedHook([](const QString &) {
+                std::printf("downloading\n");
+                std::fflush(stdout);
+                for (;;)
+                    ::pause();
+            });
         dqWininetDown wd;
         int blocks = 0;
-        QObject::connect(&wd, &dqWininetDown::Progress, [&blocks] {
-            if (++blocks == 2) {
+        QObject::connect(&wd, &dqWininetDown::Progress, [&blocks, moving] {
+            if (++blocks == 2 && !moving) {
                 std::printf("downloading\n");
                 std::fflush(stdout);
             }

@@ -6,6 +6,7 @@
 #include "controls/dqButton.h"
 #include "core/folderSet.h"
 #include "core/myCommondialog.h"
+#include "core/saveFailure.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
 #include "online/fixture_server.h"
@@ -53,6 +54,9 @@ private slots:
     void busyWindowRefusesASecondRequest();
     void hostileNamesRefused();
     void dialogProposal();
+    void namesTooLongRefusedBeforeFetching_data();
+    void namesTooLongRefusedBeforeFetching();
+    void fileAppearingDuringDownloadKept();
 
     void mainLinksToggleAndPrefill();
     void lyricsSearchAndReplace();
@@ -453,6 +457,64 @@ void tst_search_windows::dialogProposal()
     song()->anotherSave_Click();
     QCOMPARE(song()->title->caption(), u"曲目网络搜索 - 下载成功！"_s);
     QVERIFY(QFile::exists(chosen));
+}
+
+void tst_search_windows::namesTooLongRefusedBeforeFetching_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("256 bytes") << QString(252, u'x') + u".mp3"_s << false;
+    QTest::newRow("88 characters, 256 bytes") << QString(84, u'歌') + u".mp3"_s << false;
+    QTest::newRow("255 bytes") << QString(251, u'y') + u".mp3"_s << true;
+}
+
+// A name the file system cannot take is told as such before the song is
+// fetched, not as a bad link after it.
+void tst_search_windows::namesTooLongRefusedBeforeFetching()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    searchSongs(QString(), u"three"_s);
+    song()->search_Song_List->setListIndex(0);
+    const QString chosen = m_dir->filePath(name);
+    m_dialogAnswers << chosen;
+    song()->anotherSave_Click();
+    if (fits) {
+        QCOMPARE(song()->title->caption(), u"曲目网络搜索 - 下载成功！"_s);
+        QVERIFY(QFile::exists(chosen));
+        return;
+    }
+    QCOMPARE(song()->title->caption(), u"曲目网络搜索 - "_s + saveFailure::nameTooLongText());
+    QVERIFY(m_server.requested(u"/songs/"_s).isEmpty());
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    QVERIFY(m_boxes.isEmpty());
+}
+
+// A file the user puts at the song's name while it downloads is theirs: it
+// stays, and the window says the file exists.
+void tst_search_windows::fileAppearingDuringDownloadKept()
+{
+    searchSongs(QString(), u"three"_s);
+    const QString target = cacheFile(u"周杰伦 晴天.MP3"_s);
+    m_server.set(u"/songs/tone.mp3"_s, {{u"drip"_s, u"50"_s}, {u"chunk"_s, u"4096"_s}});
+    bool put = false;
+    QMetaObject::Connection c = connect(song()->wd, &dqWininetDown::Progress, this, [&] {
+        if (put)
+            return;
+        put = true;
+        QFile mine(target);
+        QVERIFY(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+    });
+    song()->search_Song_List->setListIndex(0);
+    song()->search_Song_List_DblClick();
+    disconnect(c);
+    QVERIFY(put);
+    QCOMPARE(readAll(target), "mine"_ba);
+    QCOMPARE(song()->title->caption(), u"曲目网络搜索 - 文件已经存在..."_s);
+    QCOMPARE(QDir(playCacheSave_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"周杰伦 晴天.MP3"_s});
+    QCOMPARE(forms::get<playList_Form>()->List1->ListCount(), 0);
+    QVERIFY(nowPlay_File.isEmpty());
 }
 
 void tst_search_windows::mainLinksToggleAndPrefill()

@@ -4,6 +4,7 @@
 #include "app/engineLinks.h"
 #include "core/folderSet.h"
 #include "core/publciParameter.h"
+#include "core/saveFailure.h"
 #include "lyrics/lrcForm.h"
 #include "online/fixture_server.h"
 #include "platform/message_box.h"
@@ -18,6 +19,7 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
+using Switches = QList<QPair<QString, QString>>;
 
 class tst_lrclookup : public QObject
 {
@@ -32,7 +34,10 @@ private slots:
     void searchOrder();
     void untaggedFileIgnoresPreviousTag();
     void downloadWithoutStampDiscarded();
+    void lyricsSavedMeanwhileSurvive_data();
     void lyricsSavedMeanwhileSurvive();
+    void nameTooLongFetchesNothing_data();
+    void nameTooLongFetchesNothing();
     void unwritableLyricsFolderSkipsWeb();
     void webWaitsForTheCaller();
     void drippingSiteEndsByTheDeadline();
@@ -199,12 +204,23 @@ void tst_lrclookup::downloadWithoutStampDiscarded()
     QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files).isEmpty());
 }
 
-// Lyrics the user saves while the lookup downloads (the editor's Save) stay:
-// the download goes to a scratch file, and only lyrics reach the target.
+void tst_lrclookup::lyricsSavedMeanwhileSurvive_data()
+{
+    QTest::addColumn<bool>("lyrics");
+    QTest::newRow("the site sends an error page") << false;
+    QTest::newRow("the site sends lyrics") << true;
+}
+
+// Lyrics the user saves while the lookup downloads (the editor's Save) stay,
+// whatever the site sends, and they are what the track shows.
 void tst_lrclookup::lyricsSavedMeanwhileSurvive()
 {
+    QFETCH(bool, lyrics);
     const QString link = u"/asp/lrc.asp?id=101"_s;
-    m_server.set(link, {{u"body"_s, u"<html>not lyrics</html>"_s}, {u"drip"_s, u"200"_s}, {u"chunk"_s, u"4"_s}});
+    Switches sw{{u"drip"_s, u"200"_s}, {u"chunk"_s, u"4"_s}};
+    if (!lyrics)
+        sw.append({u"body"_s, u"<html>not lyrics</html>"_s});
+    m_server.set(link, sw);
     const QString target = QDir(lrcSave_Folder).filePath(u"qt.LRC"_s);
     const QByteArray mine("[00:01.00]mine\r\n");
     bool saved = false;
@@ -224,6 +240,42 @@ void tst_lrclookup::lyricsSavedMeanwhileSurvive()
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), mine);
     QCOMPARE(QDir(lrcSave_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"qt.LRC"_s});
+    QVERIFY(m_desktop->isOK);
+    QCOMPARE(m_desktop->lrc_Path, target);
+}
+
+void tst_lrclookup::nameTooLongFetchesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fits");
+    // The lyrics are the title with ".LRC": a two-letter extension leaves a
+    // byte less than the title needs.
+    QTest::newRow("255 bytes with .au") << QString(252, u'a') + u".au"_s << false;
+    QTest::newRow("255 bytes with .rm") << QString(252, u'b') + u".rm"_s << false;
+    QTest::newRow("87 characters, 255 bytes") << QString(84, u'歌') + u".au"_s << false;
+    QTest::newRow("255 bytes with .mp3") << QString(251, u'c') + u".mp3"_s << true;
+    QTest::newRow("254 bytes with .au") << QString(251, u'd') + u".au"_s << true;
+}
+
+// Lyrics that could not be stored under the track's name are not looked for
+// on the web, at no play; the line says why.
+void tst_lrclookup::nameTooLongFetchesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fits);
+    const QString path = media(name, id3("Song", "Band"));
+    QVERIFY(QFile::exists(path));
+    lookUp(path);
+    lookUp(path);
+    if (fits) {
+        QVERIFY(!searches().isEmpty());
+        return;
+    }
+    QCOMPARE(m_server.requested(), QStringList());
+    QVERIFY(!m_desktop->isOK);
+    QVERIFY(!lrcInfo_Frame_Enabled());
+    QCOMPARE(m_desktop->lrc_Str, saveFailure::nameTooLongText());
+    QVERIFY(QDir(lrcSave_Folder).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void tst_lrclookup::unwritableLyricsFolderSkipsWeb()

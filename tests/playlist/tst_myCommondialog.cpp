@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QTest>
 
+#include <functional>
+
 using myCommondialog::Answer;
 using myCommondialog::Kind;
 using myCommondialog::Request;
@@ -256,37 +258,42 @@ void tst_myCommondialog::environmentAnswers()
     qunsetenv("DQ_DIALOG_LOG");
 }
 
+// Answers every file dialog that is up, each tick, for as long as the call
+// runs: a dialog that did not close on one answer (its name box had the
+// focus and kept its own text, or the answer came before it was ready) gets
+// the next one, so the call cannot wait for ever.
+template <typename Call>
+QString answeringDialogs(const std::function<void(QFileDialog *)> &answer, Call call)
+{
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&answer] {
+        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && d->isVisible())
+            answer(d);
+    });
+    timer.start(50);
+    return call();
+}
+
 void tst_myCommondialog::realFileDialog()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("Song.MP3");
-    QFile(file).open(QIODevice::WriteOnly);
-    // Accept, then cancel, the real dialog once it is up.
-    bool accept = true;
-    auto answer = [&accept, file] {
-        auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!d)
-            return false;
-        if (accept) {
-            d->selectFile(file);
-            static_cast<QDialog *>(d)->accept();
-        } else {
-            d->reject();
-        }
-        return true;
+    QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+    // The name typed into the name box, then the dialog's own Open: it
+    // checks the file as the button does.
+    const auto open = [](QFileDialog *d) {
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return d->reject();
+        name->setText(QStringLiteral("Song.MP3"));
+        static_cast<QDialog *>(d)->accept(); // the file dialog's own, as its Open button calls it
     };
-    QTimer timer;
-    connect(&timer, &QTimer::timeout, &timer, [&] {
-        if (answer())
-            timer.stop();
-    });
-    timer.start(20);
-    QCOMPARE(file_Dialog(nullptr, 1, "Open", "", "Audio|*.mp3", dir.path(), ""), file);
-    accept = false;
-    timer.start(20);
-    QCOMPARE(file_Dialog(nullptr, 2, "Save", "x.lrc", "LRC|*.lrc", dir.path(), "lrc"), QString());
-    timer.start(20);
-    QCOMPARE(browse_Folder(nullptr, "Folder"), QString());
+    const auto cancel = [](QFileDialog *d) { d->reject(); };
+    QCOMPARE(answeringDialogs(open, [&] { return file_Dialog(nullptr, 1, "Open", "", "Audio|*.mp3", dir.path(), ""); }),
+             file);
+    QCOMPARE(answeringDialogs(cancel, [&] { return file_Dialog(nullptr, 2, "Save", "x.lrc", "LRC|*.lrc", dir.path(), "lrc"); }),
+             QString());
+    QCOMPARE(answeringDialogs(cancel, [] { return browse_Folder(nullptr, "Folder"); }), QString());
 }
 
 QTEST_MAIN(tst_myCommondialog)

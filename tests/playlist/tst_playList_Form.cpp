@@ -8,6 +8,7 @@
 #include "core/publciParameter.h"
 #include "fullDisk.h"
 #include "playback/mediaMaker.h"
+#include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
@@ -65,6 +66,7 @@ private slots:
     void busySwitchNests();
     void closeImageHides();
     void closeFromOutsideIsTheWindowsOwnClose();
+    void windowMadeAfterTheListShowsIt();
 
 private:
     playList_Form *form() { return forms::get<playList_Form>(); }
@@ -599,6 +601,26 @@ void tst_playList_Form::closeFromOutsideIsTheWindowsOwnClose()
     QVERIFY(before->isEnabled());
     QVERIFY(QFile::exists(dir("c/kept.mp3")));
     QVERIFY(m_boxes.isEmpty());
+}
+
+// The entries belong to the engine: a playlist window made after the list
+// was filled shows it and leaves it whole.
+void tst_playList_Form::windowMadeAfterTheListShowsIt()
+{
+    QVERIFY(forms::unload(form()));
+    QVERIFY(!forms::isLoaded<playList_Form>());
+    playListEntries &entries = playListEntries::instance();
+    entries.insert(-1, QStringLiteral("one"), dir("a/one.mp3"));
+    entries.insert(-1, QStringLiteral("two"), dir("a/two.mp3"));
+
+    playList_Form *made = form();
+    QCOMPARE(entries.count(), 2);
+    QCOMPARE(paths(), (QStringList{dir("a/one.mp3"), dir("a/two.mp3")}));
+    QCOMPARE(made->playList_Item->List(1), QStringLiteral("two"));
+
+    // The engine names the playing entry by its path.
+    made->show_Playing_Item(dir("a/two.mp3"), 1);
+    QCOMPARE(selectedRows(), QStringList{QStringLiteral("two")});
 }
 
 QTEST_MAIN(tst_playList_Form)

@@ -109,4 +109,10 @@ std::unique_ptr<AudioOutput> AudioOutput::open(const QString &kind, Format forma
     return nullptr;
 }
 
+bool AudioOutput::serverPresent()
+{
+    QString unused;
+    return output_detail::serverPresent(unused);
+}
+
 } // namespace mci

@@ -20,12 +20,19 @@ public:
 
     // kind: "" picks the server, else ALSA, else null; "pulse", "alsa" or
     // "null" pick one. Null when nothing could be opened (error says why).
+    // Waits for the sound server a quarter of a second at most: a server
+    // that took the connection and has not answered by then is the output
+    // all the same.
     static std::unique_ptr<AudioOutput> open(const QString &kind, Format format, QString &error);
+    // A sound server took the light path's connection in this run (it may
+    // not answer at the moment): it is the system's output.
+    static bool serverPresent();
 
     virtual ~AudioOutput() = default;
 
     // Drops whatever is queued and starts the clock again at 0, held
-    // (paused) until setPaused(false).
+    // (paused) until setPaused(false). The first call comes before the
+    // first write.
     virtual bool restart() = 0;
     // Queues frames; callers keep what is queued within capacityFrames().
     virtual bool write(const float *frames, qint64 count) = 0;
@@ -44,8 +51,18 @@ public:
     virtual void finish() = 0;
     // The output has played all it was given since finish().
     virtual bool finished(qint64 written) const = 0;
-    // The output went away (the server ended): nothing more will be heard.
+    // The output went away (the device was unplugged): nothing more will be heard.
     virtual bool broken() const = 0;
+    // The output lost what it was given and keeps time alone (its server
+    // stopped answering or went away), or, keeping time alone, it can be
+    // heard again: the caller restarts it and writes again from the
+    // position heard now.
+    virtual bool wantsRestart() { return false; }
+    // Keeping time alone while it looks for its server: the caller asks
+    // wantsRestart() a few times a second.
+    virtual bool keepsTimeAlone() const { return false; }
+    // Ends a wait of restart() at once: the output is about to go.
+    virtual void interrupt() {}
 
 protected:
     AudioOutput() = default;
@@ -55,6 +72,7 @@ namespace output_detail {
 std::unique_ptr<AudioOutput> openPulse(AudioOutput::Format format, QString &error);
 std::unique_ptr<AudioOutput> openAlsa(AudioOutput::Format format, QString &error);
 std::unique_ptr<AudioOutput> openNull(AudioOutput::Format format);
+bool serverPresent(QString &error);
 } // namespace output_detail
 
 } // namespace mci

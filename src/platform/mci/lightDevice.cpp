@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOutput)
@@ -15,6 +16,8 @@ namespace mci {
 namespace {
 
 constexpr qint64 kBlockFrames = 4096;
+// How often an output keeping time alone is asked whether its server is back.
+constexpr qint64 kLookForServerMs = 200;
 
 // Left or right: that one channel on every output channel.
 void selectChannel(float *frames, qint64 count, int channels, int source)
@@ -61,6 +64,7 @@ LightDevice::~LightDevice()
         m_interrupt = true;
     }
     m_wake.notify_all();
+    m_output->interrupt();
     m_worker.join();
 }
 
@@ -72,8 +76,10 @@ void LightDevice::work()
             const qint64 frame = m_seekFrame;
             const quint64 serial = m_seekSerial;
             m_interrupt = false;
+            // A decoder just opened stands at the start already.
+            const bool decoderThere = std::exchange(m_decoderFresh, false) && frame == 0;
             lock.unlock();
-            const bool ok = m_decoder->seek(frame) && m_output->restart();
+            const bool ok = (decoderThere || m_decoder->seek(frame)) && m_output->restart();
             lock.lock();
             if (serial != m_seekSerial)
                 continue;   // a newer seek came meanwhile
@@ -93,6 +99,12 @@ void LightDevice::work()
             m_wake.wait(lock);
             continue;
         }
+        if (m_output->wantsRestart()) {
+            // The output lost its server, or found it again: play on from
+            // what is heard now.
+            requestSeek(frameNow());
+            continue;
+        }
         if (m_output->broken()) {
             endTrack();
             continue;
@@ -109,7 +121,9 @@ void LightDevice::work()
         }
         // Sleep until half the queue has played, or for the tail to end.
         const qint64 frames = m_decodedAll ? queued : queued - capacity / 2;
-        const qint64 ms = std::max<qint64>(20, frames * 1000 / m_rate);
+        qint64 ms = std::max<qint64>(20, frames * 1000 / m_rate);
+        if (m_output->keepsTimeAlone())
+            ms = std::min(ms, kLookForServerMs);
         m_wake.wait_for(lock, std::chrono::milliseconds(ms));
     }
 }

@@ -64,7 +64,9 @@ private:
     bool m_quit = false;
     bool m_ended = false;
     int m_source = 0;
-    bool m_seekPending = false;
+    // The output's first restart comes from the worker as a seek to the
+    // start: the user-interface thread never waits on the sound server.
+    bool m_seekPending = true;
     qint64 m_seekFrame = 0;
     quint64 m_seekSerial = 0;
     qint64 m_heldFrame = 0;     // the position while not playing
@@ -73,6 +75,7 @@ private:
     bool m_decodedAll = false;
 
     std::vector<float> m_block;     // the worker's
+    bool m_decoderFresh = true;     // the worker's
 
     std::thread m_worker;
 };

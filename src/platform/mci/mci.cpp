@@ -2,6 +2,7 @@
 
 #include "platform/app.h"
 #include "platform/mci/decoder.h"
+#include "platform/mci/audioOutput.h"
 #include "platform/mci/hostWindow.h"
 #include "platform/mci/lightDevice.h"
 #include "platform/mci/mciCommand.h"
@@ -63,10 +64,13 @@ QString chosenAudioOutput()
 }
 
 // Without a playback device the start-up has told the user so, and a null
-// output keeps the clock running.
+// output keeps the clock running. A sound server that took the connection is
+// a device even while it does not answer: nothing waits for it here.
 QString outputWhenNoneAnswers(const QString &output)
 {
-    return output.isEmpty() && !wave_out::anyDevice() ? QStringLiteral("null") : QString();
+    if (!output.isEmpty() || AudioOutput::serverPresent())
+        return {};
+    return wave_out::anyDevice() ? QString() : QStringLiteral("null");
 }
 
 bool isWaveFile(const QString &path)

@@ -4,118 +4,63 @@
 // queued and asks for more only when one of them has played, so both the
 // server and our writer sleep between refills. The volume is the stream's
 // own on the server: it applies to what is queued at once.
+//
+// No call waits on the server for more than a quarter of a second: the
+// device is opened on the user-interface thread. A server that stops
+// answering or goes away leaves the output keeping time alone, as the null
+// output does; it asks the server again every half second and, once a new
+// stream is ready, has its device write again from the position heard then.
 #include "platform/mci/audioOutput.h"
 
-#include <QDeadlineTimer>
 #include <QLoggingCategory>
 
 #include <utility>
 #include <pulse/pulseaudio.h>
-
-#include <mutex>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOutput)
 
 namespace mci {
 namespace {
 
-constexpr int kConnectTimeoutMs = 1500;
 constexpr int kQueueMs = 2000;
+// The longest any call waits for the server.
+constexpr pa_usec_t kWaitUs = 250 * PA_USEC_PER_MSEC;
+// A request unanswered this long: the server has stopped answering.
+constexpr pa_usec_t kSilenceUs = 1500 * PA_USEC_PER_MSEC;
+// Between two connections tried after the server went away, and between two
+// streams asked of it while the output keeps time alone.
+constexpr pa_usec_t kRetryUs = 500 * PA_USEC_PER_MSEC;
 // The least time between two volume changes sent to the server: a fade's
 // steps closer than this reach it merged.
 constexpr pa_usec_t kVolumeGapUs = 10 * PA_USEC_PER_MSEC;
 // The least time between two timing reports asked for after writes.
 constexpr pa_usec_t kTimingGapUs = 500 * PA_USEC_PER_MSEC;
 
-class Connection
+void signalLoop(pa_threaded_mainloop *loop)
 {
-public:
-    // The connection, made on first use and again after the server went
-    // away. It lives as long as the program: devices still open while the
-    // program's statics go away keep using it.
-    static Connection *get(QString &error)
-    {
-        static Connection *const c = new Connection;
-        static std::mutex m;
-        std::lock_guard lock(m);
-        if (c->ready())
-            return c;
-        c->close();
-        return c->connect(error) ? c : nullptr;
-    }
+    pa_threaded_mainloop_signal(loop, 0);
+}
 
-    pa_threaded_mainloop *loop() const { return m_loop; }
-    pa_context *context() const { return m_context; }
+void onAlarm(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *loop)
+{
+    signalLoop(static_cast<pa_threaded_mainloop *>(loop));
+}
 
-private:
-    bool ready() const
-    {
-        if (!m_context)
-            return false;
-        pa_threaded_mainloop_lock(m_loop);
-        const bool ok = pa_context_get_state(m_context) == PA_CONTEXT_READY;
-        pa_threaded_mainloop_unlock(m_loop);
-        return ok;
-    }
-
-    static void onState(pa_context *, void *loop)
-    {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
-    }
-
-    bool connect(QString &error)
-    {
-        m_loop = pa_threaded_mainloop_new();
-        if (!m_loop || pa_threaded_mainloop_start(m_loop) < 0) {
-            error = QStringLiteral("cannot start the sound server's main loop");
-            return false;
-        }
-        pa_threaded_mainloop_lock(m_loop);
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "dqplayer");
-        bool ok = m_context != nullptr;
-        if (ok) {
-            pa_context_set_state_callback(m_context, onState, m_loop);
-            ok = pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0;
-        }
-        // The loop signals on every state change; the deadline is looked at
-        // between them (a server that does not answer at all is cut off by
-        // the library's own connect timeout).
-        const QDeadlineTimer deadline(kConnectTimeoutMs);
-        while (ok) {
-            const pa_context_state_t state = pa_context_get_state(m_context);
-            if (state == PA_CONTEXT_READY)
-                break;
-            if (!PA_CONTEXT_IS_GOOD(state) || deadline.hasExpired()) {
-                ok = false;
-                break;
-            }
-            pa_threaded_mainloop_wait(m_loop);
-        }
-        if (!ok)
-            error = QString::fromUtf8(m_context ? pa_strerror(pa_context_errno(m_context)) : "out of memory");
-        pa_threaded_mainloop_unlock(m_loop);
-        return ok;
-    }
-
-    void close()
-    {
-        if (m_loop)
-            pa_threaded_mainloop_stop(m_loop);
-        if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-            m_context = nullptr;
-        }
-        if (m_loop) {
-            pa_threaded_mainloop_free(m_loop);
-            m_loop = nullptr;
-        }
-    }
-
-    pa_threaded_mainloop *m_loop = nullptr;
-    pa_context *m_context = nullptr;
-};
+// With the loop locked: waits for the loop's signals until `done` holds or
+// the deadline (on the loop's clock) has passed. The library has no timed
+// wait; an alarm on the loop wakes the last one.
+template <typename Done>
+bool waitUntil(pa_threaded_mainloop *loop, pa_context *context, pa_usec_t deadline, Done done)
+{
+    if (done())
+        return true;
+    pa_time_event *alarm = pa_context_rttime_new(context, deadline, onAlarm, loop);
+    while (!done() && pa_rtclock_now() < deadline)
+        pa_threaded_mainloop_wait(loop);
+    if (alarm)
+        pa_threaded_mainloop_get_api(loop)->time_free(alarm);
+    return done();
+}
 
 // Holds the connection's loop lock for a scope.
 class Locked
@@ -130,10 +75,110 @@ private:
     pa_threaded_mainloop *m_loop;
 };
 
+class Connection
+{
+public:
+    // The loop, started on first use, and the connection on it. Both live as
+    // long as the program: devices still open while the program's statics
+    // go away keep using them. Null when the loop cannot start.
+    static Connection *instance()
+    {
+        static Connection *const c = [] {
+            auto *made = new Connection;
+            made->m_loop = pa_threaded_mainloop_new();
+            if (made->m_loop && pa_threaded_mainloop_start(made->m_loop) >= 0)
+                return made;
+            if (made->m_loop)
+                pa_threaded_mainloop_free(made->m_loop);
+            delete made;
+            return static_cast<Connection *>(nullptr);
+        }();
+        return c;
+    }
+
+    pa_threaded_mainloop *loop() const { return m_loop; }
+
+    // With the loop locked. The context while the server answers; otherwise
+    // null, after starting a new connection when the last one has failed
+    // (at most every kRetryUs), which does not wait for it.
+    pa_context *ready()
+    {
+        const pa_context_state_t state = m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
+        if (state == PA_CONTEXT_READY)
+            return m_context;
+        if (PA_CONTEXT_IS_GOOD(state))
+            return nullptr;     // under way
+        const pa_usec_t now = pa_rtclock_now();
+        if (m_context && now < m_triedAt + kRetryUs)
+            return nullptr;
+        m_triedAt = now;
+        reconnect();
+        return nullptr;
+    }
+
+    // With the loop locked: lets the connection under way settle until the
+    // deadline. A server that took the connection and has not answered by
+    // then is there all the same (it may be stopped).
+    pa_context_state_t settle(pa_usec_t deadline)
+    {
+        if (!m_context)
+            return PA_CONTEXT_FAILED;
+        waitUntil(m_loop, m_context, deadline, [this] {
+            const pa_context_state_t s = pa_context_get_state(m_context);
+            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+        });
+        const pa_context_state_t state = pa_context_get_state(m_context);
+        if (PA_CONTEXT_IS_GOOD(state))
+            m_seen = true;
+        return state;
+    }
+
+    // A server took a connection in this run: it is where the sound goes,
+    // even while it does not answer or after it went away.
+    bool seen() const { return m_seen; }
+
+    QString error() const
+    {
+        return QString::fromUtf8(m_context ? pa_strerror(pa_context_errno(m_context)) : "out of memory");
+    }
+
+private:
+    static void onState(pa_context *context, void *self)
+    {
+        auto *c = static_cast<Connection *>(self);
+        if (pa_context_get_state(context) == PA_CONTEXT_READY)
+            c->m_seen = true;
+        signalLoop(c->m_loop);
+    }
+
+    // A failed context cannot connect again: a new one takes its place.
+    // Streams of the old one hold it until they go.
+    void reconnect()
+    {
+        if (m_context) {
+            pa_context_set_state_callback(m_context, nullptr, nullptr);
+            pa_context_disconnect(m_context);
+            pa_context_unref(m_context);
+        }
+        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "dqplayer");
+        if (!m_context)
+            return;
+        pa_context_set_state_callback(m_context, onState, this);
+        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
+    }
+
+    pa_threaded_mainloop *m_loop = nullptr;
+    pa_context *m_context = nullptr;
+    pa_usec_t m_triedAt = 0;
+    bool m_seen = false;
+};
+
 class PulseOutput final : public AudioOutput
 {
 public:
-    PulseOutput(Connection *connection, Format format) : m_connection(connection), m_format(format)
+    // The stream comes with the first restart(), on the device's worker.
+    PulseOutput(Connection *connection, Format format)
+        : m_connection(connection), m_format(format), m_alone(output_detail::openNull(format))
     {
         m_spec.format = PA_SAMPLE_FLOAT32NE;
         m_spec.rate = uint32_t(format.rate);
@@ -143,67 +188,64 @@ public:
 
     ~PulseOutput() override
     {
-        Locked lock(m_connection->loop());
+        Locked lock(loop());
         dropStream();
+        if (m_probe)
+            release(std::exchange(m_probe, nullptr));
     }
 
     bool restart() override
     {
-        Locked lock(m_connection->loop());
+        Locked lock(loop());
         dropStream();
         m_drained = false;
         m_corked = true;
-        m_stream = pa_stream_new(m_connection->context(), "dqplayer", &m_spec, &m_map);
-        if (!m_stream)
-            return false;
-        pa_stream_set_state_callback(m_stream, onSignal, m_connection->loop());
-        const uint32_t second = uint32_t(pa_usec_to_bytes(PA_USEC_PER_SEC, &m_spec));
-        pa_buffer_attr attr;
-        attr.maxlength = uint32_t(-1);
-        attr.tlength = second * kQueueMs / 1000;
-        // The server asks for more only when a second has been played.
-        attr.minreq = second;
-        // A fifth of a second queued is enough to start; the rest follows at once.
-        attr.prebuf = second / 5;
-        attr.fragsize = uint32_t(-1);
-        pa_cvolume volume;
-        pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(m_volume));
-        // The position is interpolated from timing reports asked for after
-        // each write and each pause or resume. The library's own automatic
-        // reports would start again at ten a second after every write.
-        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
-        if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0)
-            return false;
-        while (true) {
-            const pa_stream_state_t state = pa_stream_get_state(m_stream);
-            if (state == PA_STREAM_READY) {
-                askTiming(true);
-                return true;
-            }
-            if (!PA_STREAM_IS_GOOD(state)) {
-                qCWarning(lcOutput) << "sound server refused the stream:"
-                                    << pa_strerror(pa_context_errno(m_connection->context()));
-                return false;
-            }
-            pa_threaded_mainloop_wait(m_connection->loop());
+        m_played = 0;
+        m_alone->restart();
+        // A stream asked for earlier and ready by now is taken as it is.
+        pa_stream *stream = std::exchange(m_probe, nullptr);
+        if (!stream)
+            stream = newStream();
+        if (stream && !m_interrupted)
+            waitUntil(loop(), pa_stream_get_context(stream), pa_rtclock_now() + kWaitUs, [this, stream] {
+                return m_interrupted || pa_stream_get_state(stream) != PA_STREAM_CREATING;
+            });
+        if (stream && pa_stream_get_state(stream) == PA_STREAM_READY) {
+            adopt(stream);
+            return true;
         }
+        if (stream && PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+            qCInfo(lcOutput) << "the sound server does not answer: keeping time until it does";
+            m_probe = stream;
+        } else if (stream) {
+            qCInfo(lcOutput) << "the sound server refused a stream:"
+                             << pa_strerror(pa_context_errno(pa_stream_get_context(stream)));
+            release(stream);
+        }
+        return true;
     }
 
     bool write(const float *frames, qint64 count) override
     {
-        Locked lock(m_connection->loop());
+        Locked lock(loop());
+        if (!m_stream)
+            return m_alone->write(frames, count);
+        // Written to a stream that failed, the frames are lost: the device
+        // writes them again after wantsRestart().
         if (!streamReady())
-            return false;
+            return true;
         const size_t bytes = size_t(count) * sizeof(float) * size_t(m_format.channels);
         if (pa_stream_write(m_stream, frames, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
-            return false;
+            return true;
         askTiming(false);
         return true;
     }
 
     bool setPaused(bool paused) override
     {
-        Locked lock(m_connection->loop());
+        Locked lock(loop());
+        if (!m_stream)
+            return m_alone->setPaused(paused);
         if (streamReady() && paused != m_corked) {
             m_corked = paused;
             if (pa_operation *op = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
@@ -215,74 +257,205 @@ public:
 
     void setVolume(double level) override
     {
-        Locked lock(m_connection->loop());
+        Locked lock(loop());
         m_volume = level;
         // A fade-in sets a new level every millisecond. One change travels to
         // the server at a time, at most one every kVolumeGapUs; the level set
         // meanwhile follows, so the last one always arrives.
-        if (!m_volumeOp && !m_volumeTimer)
+        if (m_stream && !m_volumeOp && !m_volumeTimer)
             setVolumeLocked();
     }
 
     qint64 playedFrames() const override
     {
-        Locked lock(m_connection->loop());
+        Locked lock(loop());
+        if (!m_stream)
+            return m_alone->playedFrames();
         pa_usec_t usec = 0;
-        if (!streamReady() || pa_stream_get_time(m_stream, &usec) < 0)
-            return 0;
-        return qint64(usec * uint64_t(m_format.rate) / PA_USEC_PER_SEC);
+        // A stream that failed stands where it was last heard until the
+        // device starts again from there.
+        if (streamReady() && pa_stream_get_time(m_stream, &usec) >= 0)
+            m_played = qint64(usec * uint64_t(m_format.rate) / PA_USEC_PER_SEC);
+        return m_played;
     }
 
-    qint64 capacityFrames() const override { return qint64(m_format.rate) * kQueueMs / 1000; }
+    qint64 capacityFrames() const override
+    {
+        Locked lock(loop());
+        return m_stream ? qint64(m_format.rate) * kQueueMs / 1000 : m_alone->capacityFrames();
+    }
 
     void finish() override
     {
-        Locked lock(m_connection->loop());
-        if (!streamReady())
+        Locked lock(loop());
+        if (!m_stream) {
+            m_alone->finish();
+            return;
+        }
+        if (!streamReady() || m_drainOp)
             return;
         // Draining also lets a tail shorter than the start threshold play.
-        if (pa_operation *op = pa_stream_drain(m_stream, onDrained, this))
-            pa_operation_unref(op);
+        m_drainOp = pa_stream_drain(m_stream, onDrained, this);
     }
 
-    bool finished(qint64) const override
+    bool finished(qint64 written) const override
     {
-        Locked lock(m_connection->loop());
-        return m_drained || !streamReady();
+        Locked lock(loop());
+        if (!m_stream)
+            return m_alone->finished(written);
+        // The tail is the time a server may stop answering unseen: no writes
+        // ask for timing then.
+        const_cast<PulseOutput *>(this)->askTiming(false);
+        return m_drained;
     }
 
-    bool broken() const override
+    bool broken() const override { return false; }
+
+    bool wantsRestart() override
     {
-        Locked lock(m_connection->loop());
-        return !m_stream || !PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream));
+        Locked lock(loop());
+        if (m_stream) {
+            if (!streamReady()) {
+                qCInfo(lcOutput) << "the sound server went away: keeping time until it is back";
+                return true;
+            }
+            if (m_timingOp && pa_operation_get_state(m_timingOp) == PA_OPERATION_RUNNING
+                && pa_rtclock_now() > m_silentSince + kSilenceUs) {
+                qCInfo(lcOutput) << "the sound server stopped answering: keeping time until it does";
+                return true;
+            }
+            return false;
+        }
+        if (m_probe) {
+            const pa_stream_state_t state = pa_stream_get_state(m_probe);
+            if (state == PA_STREAM_READY) {
+                qCInfo(lcOutput) << "the sound server answers again";
+                return true;
+            }
+            if (PA_STREAM_IS_GOOD(state))
+                return false;
+            release(std::exchange(m_probe, nullptr));
+        }
+        const pa_usec_t now = pa_rtclock_now();
+        if (now >= m_probeAt + kRetryUs)
+            if ((m_probe = newStream()))
+                m_probeAt = now;
+        return false;
+    }
+
+    bool keepsTimeAlone() const override
+    {
+        Locked lock(loop());
+        return !m_stream;
+    }
+
+    void interrupt() override
+    {
+        Locked lock(loop());
+        m_interrupted = true;
+        signalLoop(loop());
     }
 
 private:
-    static void onSignal(pa_stream *, void *loop)
-    {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop *>(loop), 0);
-    }
+    pa_threaded_mainloop *loop() const { return m_connection->loop(); }
 
-    static void onDrained(pa_stream *stream, int success, void *self)
+    static void onSignal(pa_stream *, void *loop) { signalLoop(static_cast<pa_threaded_mainloop *>(loop)); }
+
+    static void onDrained(pa_stream *, int success, void *self)
     {
         auto *output = static_cast<PulseOutput *>(self);
-        // A drain cut short by a newer stream belongs to that old stream.
-        if (stream == output->m_stream && success)
+        if (success)
             output->m_drained = true;
     }
 
     bool streamReady() const { return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY; }
 
+    // With the loop locked: a corked stream on the server as it answers now,
+    // still being made; null when no connection is ready (one is tried).
+    pa_stream *newStream()
+    {
+        pa_context *context = m_connection->ready();
+        if (!context)
+            return nullptr;
+        pa_stream *stream = pa_stream_new(context, "dqplayer", &m_spec, &m_map);
+        if (!stream)
+            return nullptr;
+        pa_stream_set_state_callback(stream, onSignal, loop());
+        const uint32_t second = uint32_t(pa_usec_to_bytes(PA_USEC_PER_SEC, &m_spec));
+        pa_buffer_attr attr;
+        attr.maxlength = uint32_t(-1);
+        attr.tlength = second * kQueueMs / 1000;
+        // The server asks for more only when a second has been played.
+        attr.minreq = second;
+        // A fifth of a second queued is enough to start; the rest follows at once.
+        attr.prebuf = second / 5;
+        attr.fragsize = uint32_t(-1);
+        pa_cvolume volume;
+        pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(m_volume));
+        m_streamVolume = m_volume;
+        // The position is interpolated from timing reports asked for after
+        // each write and each pause or resume. The library's own automatic
+        // reports would start again at ten a second after every write.
+        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
+        if (pa_stream_connect_playback(stream, nullptr, &attr, flags, &volume, nullptr) < 0) {
+            release(stream);
+            return nullptr;
+        }
+        return stream;
+    }
+
+    // With the loop locked: the ready stream becomes the output.
+    void adopt(pa_stream *stream)
+    {
+        m_stream = stream;
+        m_sentVolume = m_streamVolume;
+        askTiming(true);
+        if (m_volume != m_sentVolume)
+            setVolumeLocked();
+    }
+
+    // A stream still being made cannot be disconnected yet: it goes once
+    // the server has made it, or failed to.
+    static void release(pa_stream *stream)
+    {
+        if (pa_stream_get_state(stream) == PA_STREAM_CREATING) {
+            pa_stream_set_state_callback(stream, onAbandoned, nullptr);
+            return;
+        }
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    }
+
+    static void onAbandoned(pa_stream *stream, void *)
+    {
+        if (pa_stream_get_state(stream) != PA_STREAM_CREATING)
+            release(stream);
+    }
+
     // With the loop locked. Writes ask at most every kTimingGapUs: between
-    // reports the library interpolates with the local clock.
+    // reports the library interpolates with the local clock. The oldest
+    // request still unanswered dates the server's silence.
     void askTiming(bool now)
     {
+        if (!streamReady())
+            return;
         const pa_usec_t time = pa_rtclock_now();
-        if (!now && time < m_timingAskedAt + kTimingGapUs)
+        const bool waiting = m_timingOp && pa_operation_get_state(m_timingOp) == PA_OPERATION_RUNNING;
+        if (!now && (waiting || time < m_timingAskedAt + kTimingGapUs))
+            return;
+        pa_operation *op = pa_stream_update_timing_info(m_stream, nullptr, nullptr);
+        if (!op)
             return;
         m_timingAskedAt = time;
-        if (pa_operation *op = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
+        if (waiting) {
             pa_operation_unref(op);
+            return;
+        }
+        if (m_timingOp)
+            pa_operation_unref(m_timingOp);
+        m_timingOp = op;
+        m_silentSince = time;
     }
 
     // With the loop locked.
@@ -294,8 +467,8 @@ private:
         m_sentVolume = m_volume;
         pa_cvolume volume;
         pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(m_volume));
-        m_volumeOp = pa_context_set_sink_input_volume(m_connection->context(), pa_stream_get_index(m_stream), &volume,
-                                                      onVolumeSet, this);
+        m_volumeOp = pa_context_set_sink_input_volume(pa_stream_get_context(m_stream), pa_stream_get_index(m_stream),
+                                                      &volume, onVolumeSet, this);
     }
 
     static void onVolumeSet(pa_context *, int, void *self)
@@ -321,43 +494,52 @@ private:
         if (pa_rtclock_now() >= m_volumeSentAt + kVolumeGapUs)
             sendVolume();
         else
-            m_volumeTimer = pa_context_rttime_new(m_connection->context(), m_volumeSentAt + kVolumeGapUs,
+            m_volumeTimer = pa_context_rttime_new(pa_stream_get_context(m_stream), m_volumeSentAt + kVolumeGapUs,
                                                   onVolumeDue, this);
     }
 
     void dropStream()
     {
-        // The change in flight and the one waiting name this object; neither
-        // may call back.
+        // The operations in flight and the change waiting name this object;
+        // none may call back.
         if (m_volumeTimer) {
-            pa_threaded_mainloop_get_api(m_connection->loop())->time_free(m_volumeTimer);
+            pa_threaded_mainloop_get_api(loop())->time_free(m_volumeTimer);
             m_volumeTimer = nullptr;
         }
-        if (m_volumeOp) {
-            pa_operation_cancel(m_volumeOp);
-            pa_operation_unref(std::exchange(m_volumeOp, nullptr));
+        for (pa_operation **op : {&m_volumeOp, &m_drainOp, &m_timingOp}) {
+            if (!*op)
+                continue;
+            pa_operation_cancel(*op);
+            pa_operation_unref(std::exchange(*op, nullptr));
         }
-        if (!m_stream)
-            return;
-        pa_stream_set_state_callback(m_stream, nullptr, nullptr);
-        pa_stream_disconnect(m_stream);
-        pa_stream_unref(m_stream);
-        m_stream = nullptr;
+        if (m_stream)
+            release(std::exchange(m_stream, nullptr));
     }
 
-    Connection *m_connection;
+    Connection *const m_connection;
     const Format m_format;
+    // The clock while no stream plays (the server stopped answering or went
+    // away).
+    const std::unique_ptr<AudioOutput> m_alone;
     pa_sample_spec m_spec{};
     pa_channel_map m_map{};
-    pa_stream *m_stream = nullptr;
+    pa_stream *m_stream = nullptr;      // ready when made; null while keeping time alone
+    pa_stream *m_probe = nullptr;       // asked of the server, not answered yet
+    pa_usec_t m_probeAt = 0;
     double m_volume = 1.0;
+    double m_streamVolume = 1.0;        // the level the newest stream was made with
     double m_sentVolume = 1.0;
     pa_operation *m_volumeOp = nullptr;
+    pa_operation *m_drainOp = nullptr;
+    pa_operation *m_timingOp = nullptr;
     pa_time_event *m_volumeTimer = nullptr;
     pa_usec_t m_volumeSentAt = 0;
     pa_usec_t m_timingAskedAt = 0;
+    pa_usec_t m_silentSince = 0;
+    mutable qint64 m_played = 0;
     bool m_corked = true;
     bool m_drained = false;
+    bool m_interrupted = false;
 };
 
 } // namespace
@@ -365,20 +547,30 @@ private:
 namespace output_detail {
 std::unique_ptr<AudioOutput> openPulse(AudioOutput::Format format, QString &error)
 {
-    Connection *connection = Connection::get(error);
-    if (!connection)
-        return nullptr;
     pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, uint32_t(format.rate), uint8_t(format.channels)};
     if (!pa_sample_spec_valid(&spec)) {
         error = QStringLiteral("the sound server cannot take this sample format");
         return nullptr;
     }
-    auto output = std::make_unique<PulseOutput>(connection, format);
-    if (!output->restart()) {
-        error = QStringLiteral("the sound server refused a playback stream");
+    if (!serverPresent(error))
         return nullptr;
+    return std::make_unique<PulseOutput>(Connection::instance(), format);
+}
+
+bool serverPresent(QString &error)
+{
+    Connection *connection = Connection::instance();
+    if (!connection) {
+        error = QStringLiteral("cannot start the sound server's main loop");
+        return false;
     }
-    return output;
+    Locked lock(connection->loop());
+    if (connection->ready() || connection->seen())
+        return true;
+    if (PA_CONTEXT_IS_GOOD(connection->settle(pa_rtclock_now() + kWaitUs)))
+        return true;
+    error = connection->error();
+    return false;
 }
 } // namespace output_detail
 
