@@ -342,10 +342,6 @@ void startLoad_Form::player_Start_Load()
 
     step("10", [this] { set_Status(QStringLiteral("完毕！启动播放器...")); });
     hide();
-    // A window shown with no position of its own is placed by the window
-    // manager, away from whatever else is on the screen (a resumed video).
-    if (!main->testAttribute(Qt::WA_Moved))
-        main->move(window::centredOn(nullptr, main->size()));
     main->show();
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";

@@ -1,6 +1,5 @@
 #include "playback/Main.h"
 
-#include "platform/window.h"
 #include "appearance/aboutForm.h"
 #include "appearance/playSetForm.h"
 #include "appearance/skin.h"
@@ -182,16 +181,8 @@ void Main::Flash_Window()
 
 void Main::get_Focus()
 {
-    // To the front and active where it stands. Hidden and shown again, a
-    // managed window is placed afresh by the window manager (and one shown
-    // before the window manager let it go may stay unmapped).
-    if (!isVisible()) {
-        setVisible(true);
-        return;
-    }
-    if (isMinimized())
-        showNormal();
-    window::bringToFront(this);
+    setVisible(false);
+    setVisible(true);
 }
 
 void Main::centre_In_Box(Label *label, PictureBox *box)
