@@ -4,6 +4,8 @@
 #include "appearance/playSetForm.h"
 #include "appearance/skin.h"
 #include "core/publciParameter.h"
+#include "engine/playerState.h"
+#include "playback/playerDisplay.h"
 #include "core/formDrag.h"
 #include "core/formLinks.h"
 #include "core/formSet.h"
@@ -197,6 +199,13 @@ void Main::centre_In_Box(Label *label, PictureBox *box)
 
 void Main::wire()
 {
+    // player state -> this window
+    playerState &state = playerState::instance();
+    connect(&state, &playerState::changed, this, &Main::show_State);
+    connect(&state, &playerState::volumeChanged, this,
+            [this] { playerDisplay::showVolume(Volume_Set_BG, Volume_Set); });
+    connect(&state, &playerState::channelChanged, this, &Main::show_Audio_Source);
+
     // timers -> main loop
     connect(Timer1, &QTimer::timeout, this, &Main::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &Main::Timer2_Timer);

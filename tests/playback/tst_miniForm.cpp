@@ -11,6 +11,7 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
+#include "engine/playerState.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
 
@@ -203,7 +204,7 @@ private slots:
         QVERIFY(media::writeWav(wav, 4000));
         QVERIFY(open_Music(wav));
         QVERIFY(play_Music());
-        twips::setWidth(mini->Volume_Set, 0);
+        playerState::instance().setVolume(0);
         m_commands.clear();
         if (bar == QLatin1String("volume"))
             mini->Volume_Set_BG_MouseUp(1, 0, x, 60);
