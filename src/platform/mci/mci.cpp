@@ -11,6 +11,7 @@
 #include "platform/mci/mpvModule.h"
 #include "platform/wave_out.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -175,6 +176,11 @@ int openDevice(const Command &c)
     if (!l.endRegistered) {
         l.endRegistered = true;
         app::onEnd(closeAll);
+        // A program (or test) that never goes through the end still closes
+        // its devices while its windows and X connection exist: a video
+        // output ended after them meets a destroyed window, and mpv's X
+        // error handler then ends the process in the middle of its exit.
+        qAddPostRoutine(closeAll);
     }
     return NoError;
 }

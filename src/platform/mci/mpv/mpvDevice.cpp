@@ -235,10 +235,14 @@ MpvDevice::~MpvDevice()
         // After this returns no wake-up is in flight; queued drains die with
         // this object.
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        // A player that never drew a picture is kept for the next file
-        // (past the application's end nothing is kept); what it still says
-        // about this file is skipped by the next load.
-        const bool keep = QCoreApplication::instance() && m_load != Load::Waiting && !m_pictureOffered;
+        // A player that was never given a picture window is kept for the
+        // next file (past the application's end nothing is kept); what it
+        // still says about this file is skipped by the next load. One that
+        // was given a window may still have its video output inside it, and
+        // the window must outlive that output: mpv's X error at its end
+        // would otherwise end the whole program.
+        const bool keep = QCoreApplication::instance() && m_load != Load::Waiting && !m_pictureOffered
+                          && !m_pictureWindow;
         if (keep) {
             command({"stop"});
             players().keep(m_mpv, m_ao);
