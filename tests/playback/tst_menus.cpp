@@ -236,8 +236,13 @@ private slots:
     // Esc closes an open menu; its release over the main window does not end the program.
     void escOnAnOpenMenu()
     {
-        m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m));
+        // Under load the first activation can be lost: ask again until it holds.
+        for (int tries = 0; tries < 5 && !m->isActiveWindow(); ++tries) {
+            m->raise();
+            m->activateWindow();
+            QTest::qWaitForWindowActive(m, 10000);
+        }
+        QVERIFY(m->isActiveWindow());
         bool closed = false;
         QTimer::singleShot(0, this, [] {
             QTRY_VERIFY(QApplication::activePopupWidget());
