@@ -237,12 +237,13 @@ private slots:
     void escOnAnOpenMenu()
     {
         // Under load the first activation can be lost: ask again until it holds.
-        for (int tries = 0; tries < 5 && !m->isActiveWindow(); ++tries) {
+        bool active = false;
+        for (int tries = 0; tries < 5 && !active; ++tries) {
             m->raise();
             m->activateWindow();
-            QTest::qWaitForWindowActive(m, 10000);
+            active = QTest::qWaitForWindowActive(m, 10000);
         }
-        QVERIFY(m->isActiveWindow());
+        QVERIFY(active);
         bool closed = false;
         QTimer::singleShot(0, this, [] {
             QTRY_VERIFY(QApplication::activePopupWidget());
