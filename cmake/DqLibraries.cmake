@@ -15,10 +15,14 @@ function(dq_folder_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
 endfunction()
 
-# Test helper: dq_add_test(<name> SOURCES a.cpp ... LIBS lib ... [GUI] [WHOLE_PROGRAM])
+# Test helper: dq_add_test(<name> SOURCES a.cpp ... LIBS lib ... [GUI] [WHOLE_PROGRAM] [TIMEOUT <s>])
 # GUI tests run under Xvfb (real X11 windows); whole-program tests share one lock.
 # DQ_PLAYER_EXE is the program with its test seams (tests/CMakeLists.txt),
 # DQ_PRODUCT_EXE the program users run.
+# TIMEOUT (default 180 s, none above 240) is the most the whole test may take
+# in the sanitizer build on a slow, loaded two-core machine: about six times
+# its time in the normal build on a quiet one. scripts/run-test prints where
+# a test hangs a little before CTest would end it without a word.
 function(dq_add_test name)
   cmake_parse_arguments(T "GUI;WHOLE_PROGRAM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -31,17 +35,28 @@ function(dq_add_test name)
     DQ_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
   # Every test gets a private HOME (settings, registry file, folders); window
   # tests also get their own Xvfb screen.
+  set(display)
   if(T_GUI OR T_WHOLE_PROGRAM)
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test --display $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test $<TARGET_FILE:${name}>)
+    set(display --display)
   endif()
   if(T_WHOLE_PROGRAM)
     add_dependencies(${name} dqplayer dqplayer_testing)
+  endif()
+  dq_test_command(${name} "${T_TIMEOUT}" ${display} $<TARGET_FILE:${name}>)
+  if(T_WHOLE_PROGRAM)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK whole_program)
   endif()
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+endfunction()
+
+# dq_test_command(<test name> <timeout or empty> [--display] <command> [arguments])
+# One CTest test through scripts/run-test: its limit, and exit code 77 (a
+# test that could not run here) reported as skipped.
+function(dq_test_command name timeout)
+  if(NOT timeout)
+    set(timeout 180)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # The hang report (a gdb stack of every thread) needs time of its own.
+  math(EXPR limit "${timeout} - 20")
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test --limit ${limit} ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
 endfunction()

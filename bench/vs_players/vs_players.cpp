@@ -321,9 +321,11 @@ std::optional<IdleFigures> idle(const Player &p, const SoundServer &server, int 
 }
 
 // Milliseconds from exec to the main window on screen with the resumed
-// track: dqplayer logs the moment its main window is first exposed (its
-// splash comes before it); Audacious shows its main window first, found by
-// asking the X server every 10 ms. -1 when it never showed.
+// track: dqplayer logs the moment its main window is first painted with the
+// track's title in its title label (its splash comes before it; an exposed
+// window still showing the welcome text does not count); Audacious shows its
+// main window first, found by asking the X server every 10 ms. -1 when it
+// never showed.
 double windowShownMs(const Player &p, bool logsIt)
 {
     QProcessEnvironment env = p.playEnv;
@@ -341,7 +343,7 @@ double windowShownMs(const Player &p, bool logsIt)
         if (logsIt) {
             process.waitForReadyRead(5);
             log += process.readAll();
-            if (log.contains("main window exposed")) {
+            if (log.contains("main window painted with the track")) {
                 shown = double(clock.nsecsElapsed()) / 1e6;
                 break;
             }

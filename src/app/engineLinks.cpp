@@ -7,6 +7,7 @@
 #include "core/windowHold.h"
 #include "engine/playerEvents.h"
 #include "engine/playerInfo.h"
+#include "engine/playerState.h"
 #include "lyrics/lrcForm.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -102,6 +103,12 @@ void connectNews()
 
 void answerQuestions()
 {
+    // desktop lyrics -> every window's lyric line
+    playerState::instance().setLyricSource([] {
+        const lrcForm *lyrics = forms::existing<lrcForm>();
+        return lyrics ? lyrics->lrc_Str : QString();
+    });
+
     player::WindowAnswers answers;
     // main window -> engine
     answers.volumeBarLevel = [] {

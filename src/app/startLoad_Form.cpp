@@ -22,6 +22,7 @@
 #include "playback/Main.h"
 #include "playback/MenuForm.h"
 #include "playback/check_SoundDriver_Form.h"
+#include "engine/player.h"
 #include "engine/playerInfo.h"
 #include "engine/trackSideEffects.h"
 #include "playlist/saveOrOpenFile.h"
@@ -99,6 +100,28 @@ void logWhenExposed(QWidget *w, const char *what)
     if (QWindow *handle = w->windowHandle())
         new ExposeLogger(handle, what);
 }
+
+// Logs the first paint of the main window's title that shows the resumed
+// track: the window the user sees with the player in it, not an empty one.
+class TitlePaintLogger : public QObject
+{
+public:
+    explicit TitlePaintLogger(QWidget *label) : QObject(label), m_label(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        const auto *shown = static_cast<Label *>(m_label);
+        if (o == m_label && e->type() == QEvent::Paint && !nowPlay_Title.isEmpty() && shown->caption() == nowPlay_Title) {
+            qCInfo(lcStartup, "main window painted with the track");
+            qCDebug(lcStartup, "main window painted with the track after %ld ms of process CPU", processCpuMs());
+            m_label->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_label;
+};
 
 // A shown window is only mapped once the window system has answered; the
 // sequence runs before the event loop does, so give the splash that moment
@@ -342,16 +365,14 @@ void startLoad_Form::player_Start_Load()
 
     step("10", [this] { set_Status(QStringLiteral("完毕！启动播放器...")); });
     hide();
-    // A window shown with no position of its own is placed by the window
-    // manager, away from whatever else is on the screen (a resumed video).
-    if (!main->testAttribute(Qt::WA_Moved))
-        main->move(window::centredOn(nullptr, main->size()));
+    if (main->isResumePending())
+        new TitlePaintLogger(main->playInfo_Show);
     main->show();
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";
     hold_Web_Lookups(false);
-    // The resumed track starts with the window on screen: its fade-in lets
-    // the window paint at its first step.
+    // The resumed track starts with the window on screen: the window shows
+    // it playing from the fade-in's first step, where it first paints.
     main->resume_Play();
     // The check waits on the update server, which may be slow or silent: it
     // runs once the main window is up and usable, where the user can also

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRectF>
 #include <QVariant>
 #include <QPainter>
@@ -177,6 +178,8 @@ void Label::setCaption(const QString &text)
     if (m_autoSize)
         adjustSize();
     fitToBox();
+    if (!m_fitToBox)
+        updateElided();
 }
 
 void Label::setFitToBox(bool on)
@@ -188,6 +191,15 @@ void Label::setFitToBox(bool on)
     setWordWrap(true);
     fitToBox();
 }
+
+namespace {
+QStringList captionLines(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    return t.split(u'\n');
+}
+} // namespace
 
 void Label::fitToBox()
 {
@@ -201,14 +213,83 @@ void Label::fitToBox()
         const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, box.width(), 1 << 20), flags, text());
         return needed.height() <= box.height() && needed.width() <= box.width();
     };
+    const double floor = std::min(smallestFitPoints, f.pointSizeF());
     if (f.pointSizeF() > 0)
-        for (double points = f.pointSizeF(); points > 6 && !fits(f);) {
+        for (double points = f.pointSizeF(); points > floor && !fits(f);) {
+            points = std::max(floor, points - 0.5);
+            f.setPointSizeF(points);
+        }
+    // Still too big: the caption shows elided, one row per line, and every
+    // line keeps its row, the font going down only as far as the rows need.
+    if (!fits(f) && f.pointSizeF() > 0) {
+        const int rows = int(captionLines(text()).size());
+        for (double points = f.pointSizeF(); points > 6 && rows * QFontMetrics(f).lineSpacing() > box.height();) {
             points = std::max(6.0, points - 0.5);
             f.setPointSizeF(points);
         }
+    }
     if (font() != f)
         setFont(f);
     m_fitting = false;
+    updateElided();
+}
+
+void Label::setElideMiddle(bool on)
+{
+    m_elideMiddle = on;
+    updateElided();
+}
+
+void Label::updateElided()
+{
+    bool elide = false;
+    if ((m_elideMiddle || m_fitToBox) && !text().isEmpty() && width() > 0) {
+        const QRect box = contentsRect();
+        const QFontMetrics fm(font());
+        if (m_fitToBox) {
+            const QRect needed = fm.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap | int(alignment()), text());
+            elide = needed.height() > box.height() || needed.width() > box.width();
+        } else {
+            for (const QString &line : captionLines(text()))
+                elide = elide || fm.horizontalAdvance(line) > box.width();
+        }
+    }
+    if (elide != m_elided) {
+        m_elided = elide;
+        update();
+    }
+    // The whole caption as the tooltip while it is elided; a tooltip of the
+    // label's own stays.
+    if (m_elided && toolTip() != text()) {
+        setToolTip(text());
+        m_elidedTip = true;
+    } else if (!m_elided && m_elidedTip) {
+        setToolTip(QString());
+        m_elidedTip = false;
+    }
+}
+
+void Label::paintEvent(QPaintEvent *e)
+{
+    if (!m_elided) {
+        MouseLabel::paintEvent(e);
+        return;
+    }
+    // One row per line of the caption, each elided in the middle, as many
+    // rows as the box holds.
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect box = contentsRect();
+    const QFontMetrics fm(font());
+    int y = box.top();
+    const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
+    for (const QString &line : captionLines(text())) {
+        if (y + fm.height() > box.bottom() + 1 && y > box.top())
+            break;
+        p.drawText(QRect(box.left(), y, box.width(), fm.height()), int(h ? h : Qt::AlignLeft) | Qt::AlignVCenter,
+                   fm.elidedText(line, Qt::ElideMiddle, box.width()));
+        y += fm.lineSpacing();
+    }
 }
 
 void Label::changeEvent(QEvent *e)
@@ -217,6 +298,8 @@ void Label::changeEvent(QEvent *e)
     if (e->type() == QEvent::FontChange && m_fitToBox && !m_fitting) {
         m_fullFont = font();
         fitToBox();
+    } else if (e->type() == QEvent::FontChange && m_elideMiddle && !m_fitToBox) {
+        updateElided();
     }
     MouseLabel::changeEvent(e);
 }
@@ -225,6 +308,8 @@ void Label::resizeEvent(QResizeEvent *e)
 {
     MouseLabel::resizeEvent(e);
     fitToBox();
+    if (!m_fitToBox)
+        updateElided();
 }
 
 bool growIntoRoom(QLabel *label)

@@ -96,19 +96,34 @@ public:
     // than the one the box was drawn for) the label's font shrinks a step at
     // a time, down to 6 points, until they fit. The font given to the label
     // stays its largest.
+    // A font smaller than this many points is not readable: a fitted caption
+    // whose lines still do not fit at it shows each line elided in its
+    // middle instead (the whole caption in the tooltip).
+    static constexpr double smallestFitPoints = 8;
     void setFitToBox(bool on);
+    // Elide in the middle: a line wider than the box shows its start and its
+    // end around "…" (a long path), never cut at the edge; the whole caption
+    // is the tooltip.
+    void setElideMiddle(bool on);
+    // True while the caption is drawn elided.
+    bool isElided() const { return m_elided; }
     // "Tag" of the toolkit, used by the marquees for their direction.
     QString Tag;
 
 protected:
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void fitToBox();
+    void updateElided();
     bool m_autoSize = false;
     bool m_fitToBox = false;
     bool m_fitting = false;
+    bool m_elideMiddle = false;
+    bool m_elided = false;
+    bool m_elidedTip = false;
     QFont m_fullFont;
 };
 

@@ -3,9 +3,6 @@
 #include "core/setControl.h"
 #include "platform/numbers.h"
 #include "platform/units.h"
-#include "platform/window.h"
-
-#include <QApplication>
 
 #include <QColorDialog>
 #include <QAbstractScrollArea>
@@ -104,17 +101,6 @@ Answer ask(const Request &request, const std::function<Answer()> &show)
     }
 }
 
-// Runs a picker owned by the caller's window: kept above it, never
-// minimised away, and the keyboard back in that window once it closes.
-bool runOwned(QDialog &dialog, QWidget *owner)
-{
-    QWidget *focus = QApplication::focusWidget();
-    window::attachDialog(&dialog, owner);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    window::returnFocus(owner, focus && owner && focus->window() == owner ? focus : nullptr);
-    return accepted;
-}
-
 } // namespace
 
 QString browse_Folder(QWidget *owner, const QString &title, const QString &startFolder)
@@ -128,12 +114,8 @@ QString browse_Folder(QWidget *owner, const QString &title, const QString &start
         r.initialFolder = startFolder;
     const Answer a = ask(r, [&] {
         Answer ans;
-        QWidget *parent = window::dialogOwner(owner);
-        QFileDialog dialog(parent, title, r.initialFolder);
-        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        dialog.setFileMode(QFileDialog::Directory);
-        if (runOwned(dialog, parent) && !dialog.selectedFiles().isEmpty())
-            ans.path = dialog.selectedFiles().constFirst();
+        ans.path = QFileDialog::getExistingDirectory(owner, title, r.initialFolder,
+                                                     QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
         ans.accepted = !ans.path.isEmpty();
         return ans;
     });
@@ -154,8 +136,7 @@ QString file_Dialog(QWidget *owner, int mode, const QString &title, const QStrin
     r.initialFolder = initialFolder;
     r.defaultExt = defaultExt;
     const Answer a = ask(r, [&] {
-        QWidget *parent = window::dialogOwner(owner);
-        QFileDialog dialog(parent, title, initialFolder);
+        QFileDialog dialog(owner, title, initialFolder);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         if (!r.nameFilters.isEmpty())
@@ -172,7 +153,7 @@ QString file_Dialog(QWidget *owner, int mode, const QString &title, const QStrin
         if (!defaultName.isEmpty())
             dialog.selectFile(defaultName);
         Answer ans;
-        if (runOwned(dialog, parent) && !dialog.selectedFiles().isEmpty()) {
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             ans.accepted = true;
             ans.path = dialog.selectedFiles().constFirst();
         }
@@ -191,10 +172,7 @@ bool choose_Color(QWidget *owner, quint32 &foreColor)
         for (int i = 0; i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, Qt::black);
         Answer ans;
-        QWidget *parent = window::dialogOwner(owner);
-        QColorDialog dialog(r.colour, parent);
-        if (runOwned(dialog, parent))
-            ans.colour = dialog.selectedColor();
+        ans.colour = QColorDialog::getColor(r.colour, owner);
         ans.accepted = ans.colour.isValid();
         return ans;
     });
@@ -234,10 +212,9 @@ bool pickFont(QWidget *owner, const QFont &start, QString &name, int &size, bool
     r.font = start;
     const Answer a = ask(r, [&] {
         Answer ans;
-        QWidget *parent = window::dialogOwner(owner);
-        QFontDialog dialog(start, parent);
-        ans.accepted = runOwned(dialog, parent);
-        ans.font = ans.accepted ? dialog.selectedFont() : start;
+        bool ok = false;
+        ans.font = QFontDialog::getFont(&ok, start, owner);
+        ans.accepted = ok;
         return ans;
     });
     if (!a.accepted)

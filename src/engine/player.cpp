@@ -7,6 +7,7 @@
 #include "engine/playListEntries.h"
 #include "engine/playerEvents.h"
 #include "engine/playerInfo.h"
+#include "engine/playerState.h"
 #include "engine/trackFiles.h"
 #include "engine/trackSideEffects.h"
 #include "platform/mci/mci.h"
@@ -55,6 +56,7 @@ playerEvents &events()
 
 void reset_Stopped_State()
 {
+    playerState::instance().refresh();
     emit events().stopped();
 }
 
@@ -124,6 +126,7 @@ bool open_Music_Steps(const QString &path)
     send(QStringLiteral("set NOWMUSIC time format milliseconds"));
     build_Title(path, opened == 0);
 
+    playerState::instance().refresh();
     emit events().opened(nowPlay_Title);
     return opened == 0;
 }
@@ -164,6 +167,9 @@ bool play_Music_Steps()
         reset_Stopped_State();
         return false;
     }
+    // The windows show the track as playing from the first step of the
+    // fade-in, which lets them paint: not a quarter second later.
+    playerState::instance().refresh();
     if (!fade_In(generation))
         return false;
 
@@ -237,7 +243,9 @@ bool play_Music()
 
 bool pause_Music()
 {
-    return send(QStringLiteral("pause NOWMUSIC")) == 0;
+    const bool paused = send(QStringLiteral("pause NOWMUSIC")) == 0;
+    playerState::instance().refresh();
+    return paused;
 }
 
 bool close_Music(int keepUi)
@@ -245,6 +253,7 @@ bool close_Music(int keepUi)
     const bool closed = send(QStringLiteral("close NOWMUSIC")) == 0;
     ++g_generation;
     abandon_Lrc_Lookup();
+    playerState::instance().closed();
     if (keepUi != 0)
         return closed;
     emit events().closed();

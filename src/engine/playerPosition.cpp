@@ -3,6 +3,7 @@
 #include "engine/player.h"
 
 #include "engine/playerEvents.h"
+#include "engine/playerState.h"
 #include "formats/timeTexts.h"
 #include "platform/mci/mci.h"
 #include "platform/numbers.h"
@@ -72,6 +73,7 @@ bool seek_Music(qint64 ms)
 {
     if (mci::sendString(QStringLiteral("seek NOWMUSIC to ") + QString::number(ms)) != 0)
         return false;
+    playerState::instance().refresh();
     play_Music();
     return true;
 }
@@ -85,5 +87,8 @@ bool set_Audio_Source(int audio_Source)
 {
     static const char *const words[] = {"stereo", "left", "right"};
     const QString word = audio_Source >= 0 && audio_Source <= 2 ? QLatin1String(words[audio_Source]) : QString();
-    return mci::sendString(QStringLiteral("setaudio  NOWMUSIC source to ") + word) == 0;
+    if (mci::sendString(QStringLiteral("setaudio  NOWMUSIC source to ") + word) != 0)
+        return false;
+    playerState::instance().setChannel(audio_Source);
+    return true;
 }

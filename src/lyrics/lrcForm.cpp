@@ -54,11 +54,18 @@ lrcForm::lrcForm()
 {
     // Transparent to input and never focused: the strip must not take the
     // keyboard from the window the user works in, even when it is re-shown.
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+    // Not handed to the window manager: a reparenting one puts the strip in
+    // a frame of its own (with a border, and a background wherever the
+    // frame's shape lags the strip's), so the band would show and the strip
+    // would reach past the screen's edge by the border.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                    | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("lrcForm"));
+    // A plain window cut to the glyphs' shape, with or without a compositor:
+    // without one an alpha window would show black wherever it is
+    // transparent, and every compositor honours the shape.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, units::fromVbColor(window::colourKey));
     setPalette(pal);
@@ -216,7 +223,10 @@ void lrcForm::position()
     const double height = twips::height(lrc_Text);
     // The taskbar's pixel count is subtracted as twips: the strip sits a
     // little above the work area's bottom, as it always has.
-    const double top = double(area.height()) * units::twipsPerPixel - taskbar - height;
+    double top = double(area.height()) * units::twipsPerPixel - taskbar - height;
+    // Never below the work area's bottom (a fractional twips height rounds up
+    // to a pixel past it).
+    top = std::min(top, units::pixelsToTwips(area.y() + area.height() - lrc_Text->height()));
     Move(0, top, units::pixelsToTwips(screen.width()), height);
     twips::move(lrc_Text, 0, 0, Width());
     setVisible(false);
@@ -240,9 +250,18 @@ void lrcForm::showKey(const QString &key)
             qCDebug(lcStrip) << "line" << index << "at" << key << lrc::shownLine(lrc_Str);
         m_lastIndex = index;
     }
+    const QString before = lrc_Text->text();
+    const QRect was = lrc_Text->geometry();
     lrc_Text->setCaption(lrc::shownLine(lrc_Str));
     layoutLine();
     refreshMask();
+    // The new picture follows the new shape at once, in the same flush:
+    // drawn later (at the next paint event), each scrolled frame would
+    // show the old picture through the new shape for a moment, and the
+    // parts the shape newly takes in stay unpainted until their exposure is
+    // answered: fragments of glyphs.
+    if ((lrc_Text->text() != before || lrc_Text->geometry() != was) && QWidget::isVisible())
+        repaint();
 }
 
 int lrcForm::naturalTextWidthPixels()

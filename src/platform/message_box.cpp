@@ -1,7 +1,5 @@
 #include "platform/message_box.h"
 
-#include "platform/window.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QGridLayout>
@@ -11,7 +9,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShowEvent>
 
 #include <algorithm>
 
@@ -41,8 +38,10 @@ int firstButton(int style)
 namespace {
 
 // A box grows with its text, and a long one (an update's change list) would
-// reach past the screen with its buttons. The text then scrolls in a part
-// of the box that leaves the buttons and the title on the screen.
+// reach past the screen with its buttons. The text is wrapped at the width
+// the box really gives it (the toolkit's box is at most half the screen
+// wide) and, when it is still taller than the screen allows, scrolls in a
+// part of the box that leaves the buttons and the title on the screen.
 void keepOnScreen(QMessageBox &box, QWidget *parent)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
@@ -50,8 +49,15 @@ void keepOnScreen(QMessageBox &box, QWidget *parent)
     QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     if (!label || !grid || !screen)
         return;
-    const int room = screen->availableGeometry().height() * 3 / 5;
-    const int width = label->sizeHint().width();
+    const QRect area = screen->availableGeometry();
+    const int room = area.height() * 3 / 5;
+    // The icon's column and the box's margins take the rest of the half.
+    const int widest = std::max(200, std::min(area.width() / 2, 560) - 90);
+    label->setWordWrap(false);
+    const int natural = label->sizeHint().width();
+    label->setWordWrap(true);
+    const int width = std::min(natural, widest);
+    label->setFixedWidth(width);
     const int needed = label->heightForWidth(width);
     if (needed <= room)
         return;
@@ -64,53 +70,56 @@ void keepOnScreen(QMessageBox &box, QWidget *parent)
     auto *scroll = new QScrollArea(&box);
     scroll->setObjectName(QStringLiteral("dq_msgbox_scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    scroll->setWidgetResizable(false);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    label->setFixedSize(width, needed);
     scroll->setWidget(label);
-    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setFixedHeight(room);
+    scroll->setFixedSize(width + scroll->verticalScrollBar()->sizeHint().width(), room);
     grid->addWidget(scroll, row, column, rowSpan, columnSpan);
 }
 
-// A box sized by its text alone can be narrower than its own title, which
-// the window manager then cuts; and it is placed before its final size is
-// known. Both are settled once it has that size, before it is mapped.
-class OwnedBox : public QMessageBox
-{
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QMessageBox::showEvent(event);
-        if (event->spontaneous())
-            return;
-        QFont titleFont = font();
-        titleFont.setBold(true);
-        // The frame's icon and close button take about this much beside it.
-        const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 96;
-        const int widest = window::workArea().isEmpty() ? titleRoom : window::workArea().width() * 9 / 10;
-        if (width() < titleRoom)
-            setFixedSize(std::min(titleRoom, widest), height());
-        move(window::centredOn(parentWidget(), size()));
-    }
-};
-
 } // namespace
+
+QString breakablePaths(const QString &text)
+{
+    // A run this long with no place to break (a path, an address) would be
+    // cut at the box's edge: it may break after its separators, and every
+    // so many characters where it has none.
+    constexpr int longRun = 40, step = 30;
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int run = 0, sinceBreak = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        out += c;
+        if (c.isSpace() || c.unicode() == 0x200B) {
+            run = sinceBreak = 0;
+            continue;
+        }
+        ++run;
+        ++sinceBreak;
+        const bool separator = c == u'/' || c == u'\\' || c == u'_' || c == u'-' || c == u'.' || c == u'?' || c == u'&';
+        // A character outside the basic plane is never split.
+        const bool pairStart = c.isHighSurrogate();
+        const bool lastOfRun = i + 1 >= text.size() || text.at(i + 1).isSpace();
+        if (pairStart || lastOfRun)
+            continue;
+        if (run >= longRun - step && (separator || sinceBreak >= step)) {
+            out += QChar(0x200B);
+            sinceBreak = 0;
+        }
+    }
+    return out;
+}
 
 int show(const QString &text, int style, const QString &title, QWidget *parent)
 {
     if (answerer())
         return answerer()(Request{text, style, title});
 
-    // Owned by the window it speaks for (or the one the user is in), so the
-    // window manager keeps it above that window and centres it there.
-    QWidget *owner = window::dialogOwner(parent);
-    QWidget *focus = QApplication::focusWidget();
-    OwnedBox box(owner);
+    QMessageBox box(parent);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(breakablePaths(text));
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
     switch (style & 0x70) {
     case Critical: box.setIcon(QMessageBox::Critical); break;
@@ -137,11 +146,7 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (defIndex < int(buttons.size()))
         box.setDefaultButton(buttons[size_t(defIndex)].b);
     keepOnScreen(box, parent);
-    window::attachDialog(&box, owner);
     box.exec();
-    // The keyboard goes back where it was (the playlist's list after its
-    // Del question), whatever the window manager activates meanwhile.
-    window::returnFocus(owner, focus && owner && focus->window() == owner ? focus : nullptr);
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B &b : buttons)
         if (b.b == clicked)

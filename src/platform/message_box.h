@@ -32,6 +32,12 @@ using Answerer = std::function<int(const Request &)>;
 void setAnswerer(Answerer answerer);
 void clearAnswerer();
 
+// The text as a box shows it: a long run with no space (a path) may break
+// after its separators, or every so many characters where it has none, so
+// that wrapping never cuts it at the box's edge. Only zero-width spaces are
+// added; what the user reads is unchanged.
+QString breakablePaths(const QString &text);
+
 // The first button of a style (Ok, Abort, Yes or Retry).
 int firstButton(int style);
 

@@ -1,10 +1,11 @@
 #include "playback/Main.h"
 
-#include "platform/window.h"
 #include "appearance/aboutForm.h"
 #include "appearance/playSetForm.h"
 #include "appearance/skin.h"
 #include "core/publciParameter.h"
+#include "engine/playerState.h"
+#include "playback/playerDisplay.h"
 #include "core/formDrag.h"
 #include "core/formLinks.h"
 #include "core/formSet.h"
@@ -182,16 +183,8 @@ void Main::Flash_Window()
 
 void Main::get_Focus()
 {
-    // To the front and active where it stands. Hidden and shown again, a
-    // managed window is placed afresh by the window manager (and one shown
-    // before the window manager let it go may stay unmapped).
-    if (!isVisible()) {
-        setVisible(true);
-        return;
-    }
-    if (isMinimized())
-        showNormal();
-    window::bringToFront(this);
+    setVisible(false);
+    setVisible(true);
 }
 
 void Main::centre_In_Box(Label *label, PictureBox *box)
@@ -206,6 +199,13 @@ void Main::centre_In_Box(Label *label, PictureBox *box)
 
 void Main::wire()
 {
+    // player state -> this window
+    playerState &state = playerState::instance();
+    connect(&state, &playerState::changed, this, &Main::show_State);
+    connect(&state, &playerState::volumeChanged, this,
+            [this] { playerDisplay::showVolume(Volume_Set_BG, Volume_Set); });
+    connect(&state, &playerState::channelChanged, this, &Main::show_Audio_Source);
+
     // timers -> main loop
     connect(Timer1, &QTimer::timeout, this, &Main::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &Main::Timer2_Timer);

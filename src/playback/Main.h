@@ -37,6 +37,7 @@ public:
     // with the window, not behind the splash.
     void main_Load();
     void resume_Play();
+    bool isResumePending() const { return m_resumePending; }
     void stop_Sub();
     void Flash_Window();
     void get_Focus();
@@ -107,7 +108,9 @@ private:
     void load_Played_BG_MouseUp(int button, int shift, double x, double y);
     void AudioSource_Click(int clicked);
     void show_Audio_Source(int source);
-    void set_Volume_Fills(double mainWidth);
+    // Draws the player state (engine/playerState.h): the tick after its
+    // poll, and any change the engine or another window makes.
+    void show_State();
 
     // Main loop steps (mainLoop.cpp), in the order a tick runs them.
     void loop_Lyric_Line();

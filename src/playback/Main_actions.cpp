@@ -23,8 +23,9 @@
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
-#include "playback/playerDisplay.h"
 #include "engine/player.h"
+#include "engine/playerState.h"
+#include "playback/playerDisplay.h"
 #include "playback/playerSurfaces.h"
 #include "playback/videoChannelShown.h"
 #include "engine/trackSideEffects.h"
@@ -91,15 +92,6 @@ void Main::stop_Sub()
     twips::setWidth(load_Played, 15);
     playButton->setVisible(true);
     pauseButton->setVisible(false);
-    if (miniForm *mini = forms::existing<miniForm>()) {
-        mini->lrc_Text->setCaption(QString());
-        mini->playInfo_Show->setCaption(welcome_Text);
-        mini->centre_Title();
-        mini->play_Time->setCaption(QStringLiteral("00:00:00 - 00:00:00"));
-        twips::setWidth(mini->load_Played, 15);
-        mini->playButton->setVisible(true);
-        mini->pauseButton->setVisible(false);
-    }
     if (lrcForm *lyrics = forms::existing<lrcForm>()) {
         lyrics->lrc_Str.clear();
         lyrics->lrc_Text->setCaption(QString());
@@ -177,49 +169,28 @@ void Main::openFile_Button_Click()
 
 // ---- volume, seek and channel
 
-void Main::set_Volume_Fills(double mainWidth)
-{
-    twips::setWidth(Volume_Set, mainWidth);
-    const double bar = twips::width(Volume_Set_BG);
-    const double share = bar > 0 ? mainWidth / bar : 0;
-    miniForm *mini = forms::get<miniForm>();
-    twips::setWidth(mini->Volume_Set, share * twips::width(mini->Volume_Set_BG));
-    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
-    twips::setWidth(video->Volume_Set, share * twips::width(video->Volume_Set_BG));
-}
-
 void Main::Volume_Set_BG_MouseUp(int, int, double x, double)
 {
-    const double w = twips::width(Volume_Set_BG);
-    // The bar keeps the pointer after a press: a release left of it is as
-    // far outside as one past its end, and changes nothing.
-    if (x < 0 || x > w - 30 || w <= 0)
-        return;
-    set_Volume(int(num::roundHalfEven(x / w * 1000)));
-    set_Volume_Fills(x);
+    playerDisplay::volumeRelease(Volume_Set_BG, x, 30, 0);
 }
 
 void Main::Volume_ICO_Click()
 {
-    set_Volume(0);
-    set_Volume_Fills(0);
+    playerDisplay::mute();
 }
 
 void Main::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    // As the volume bar: a release outside the bar on either side seeks nowhere.
-    if (x < 0 || x > twips::width(load_Played_BG))
-        return;
-    load_Played_BG->setCursor(Qt::WaitCursor);
-    setCursor(Qt::WaitCursor);
-    playInfo_Show->setCaption(setProgress_Wait);
-    centre_In_Box(playInfo_Show, nameBox);
-    set_Progress(0, float(x));
-    lrcForm *lyrics = forms::get<lrcForm>();
-    if (lyrics->isOK)
-        lyrics->lrc_Str = lyrics->lrc_SpeedStr;
-    skin::setHandCursor(load_Played_BG);
-    unsetCursor();
+    playerDisplay::seekRelease({0, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left},
+                               this, load_Played_BG, x, true);
+}
+
+void Main::show_State()
+{
+    if (playerState::instance().mode() == playerState::Stopped)
+        stop_Sub();
+    else
+        playerDisplay::showState({0, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left});
 }
 
 void Main::show_Audio_Source(int source)
@@ -227,15 +198,11 @@ void Main::show_Audio_Source(int source)
     Image *const icons[] = {AudioSource_H, AudioSource_L, AudioSource_R};
     for (int k = 0; k < 3; ++k)
         icons[k]->setVisible(k == source);
-    // The video window's bar shows it too, once there is one.
-    videoChannelShown::show(source);
 }
 
 void Main::AudioSource_Click(int clicked)
 {
-    const int next = (clicked + 1) % 3; // stereo -> left -> right -> stereo
-    if (set_Audio_Source(next))
-        show_Audio_Source(next);
+    playerDisplay::chooseChannel(clicked);
 }
 
 // ---- window toggles and links

@@ -13,13 +13,14 @@
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "engine/player.h"
+#include "engine/playerState.h"
+#include "playback/playerDisplay.h"
 #include "playback/playerSurfaces.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <QPointer>
 #include <stdexcept>
-#include <optional>
 
 namespace {
 
@@ -168,6 +169,7 @@ void VideoScreen_Form::Form_Load()
         setScreenSize(int(normalWidth()), int(normalHeight()), true);
     // Made after the channel was applied, it shows that channel.
     showChannel(videoChannelShown::current());
+    show_State(false);
 }
 
 void VideoScreen_Form::Form_Unload(bool &)
@@ -209,9 +211,16 @@ void VideoScreen_Form::showEvent(QShowEvent *event)
 void VideoScreen_Form::catch_Up_Display()
 {
     tick_Clock();
-    const bool playing = device_Play_State() == 3;
-    playButton->setVisible(!playing);
-    pauseButton->setVisible(playing);
+    show_State(true);
+}
+
+void VideoScreen_Form::show_State(bool refresh)
+{
+    if (refresh)
+        playerState::instance().refresh();
+    // The volume fill follows the level as it changes, hidden or not, from
+    // the place the layout gave it.
+    playerDisplay::showState({2, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left});
 }
 
 bool VideoScreen_Form::isCurrent() const
@@ -221,24 +230,10 @@ bool VideoScreen_Form::isCurrent() const
 
 // ---- the two geometries
 
-namespace {
-// Where the windowed video window stood before it went full screen; it goes
-// back there, not to the screen's corner the full screen left it at.
-std::optional<QPoint> &windowedPlace()
-{
-    static std::optional<QPoint> place;
-    return place;
-}
-} // namespace
-
 void VideoScreen_Form::setScreenSize(int w, int h, bool isLoad)
 {
     if (!isLoad)
         pause_Music();
-    if (video_IsFullScreen && windowedPlace()) {
-        move(*windowedPlace());
-        windowedPlace().reset();
-    }
     Move(Left(), Top(), w, h);
     // The window was centred for its first, wider size: on a screen too
     // small for that it would begin left of or above the work area.
@@ -270,8 +265,6 @@ void VideoScreen_Form::setFullScreen(bool isLoad)
 {
     if (!isLoad)
         pause_Music();
-    if (!video_IsFullScreen && isVisible())
-        windowedPlace() = pos();
     const QRect screen = window::screenRect();
     Move(0, 0, units::pixelsToTwips(screen.width()), units::pixelsToTwips(screen.height()));
     for (QWidget *w : {static_cast<QWidget *>(title_ICO), static_cast<QWidget *>(title), static_cast<QWidget *>(close),
@@ -315,8 +308,7 @@ void VideoScreen_Form::place_Bar()
     const double volLeft = twips::left(nowTime) - 1600 - 100, volHeight = 200;
     const double volTop = rowTop + (button - volHeight) / 2;
     twips::move(Volume_Set_BG, volLeft, volTop, 1600, volHeight);
-    const double mainBar = twips::width(main->Volume_Set_BG);
-    const double level = mainBar > 0 ? twips::width(main->Volume_Set) / mainBar : 0;
+    const double level = playerState::instance().volume() / 1000;
     twips::move(Volume_Set, volLeft + 50, volTop + 40, std::max(0.0, level * 1600 - 70), volHeight - 80);
 
     // 14-17: from the volume bar leftwards, 100 twips apart

@@ -86,6 +86,9 @@ private:
     void videoKey_Control(int KeyCode, int Shift);
     void tick_Clock();
     void catch_Up_Display();
+    // Draws the player state (engine/playerState.h), read afresh from the
+    // device first when `refresh`.
+    void show_State(bool refresh);
     qint64 m_clockSecond = -1;
     QString m_clockText;
     // The clock's text for the current second.

@@ -6,10 +6,9 @@
 #include "core/formDrag.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
-#include "platform/numbers.h"
 #include "playback/Main.h"
-#include "playback/miniForm.h"
 #include "engine/player.h"
+#include "engine/playerState.h"
 #include "playback/playerSurfaces.h"
 #include "playback/playerDisplay.h"
 #include "playback/videoChannelShown.h"
@@ -41,6 +40,16 @@ struct SwitchGuard {
 
 void VideoScreen_Form::wire()
 {
+    // player state -> this window (while shown; shown again, it catches up)
+    playerState &state = playerState::instance();
+    connect(&state, &playerState::changed, this, [this] {
+        if (isVisible() && isCurrent())
+            show_State(false);
+    });
+    connect(&state, &playerState::volumeChanged, this,
+            [this] { playerDisplay::showVolume(Volume_Set_BG, Volume_Set); });
+    connect(&state, &playerState::channelChanged, this, &VideoScreen_Form::showChannel);
+
     // clock
     connect(Timer1, &QTimer::timeout, this, &VideoScreen_Form::Timer1_Timer);
 
@@ -129,55 +138,23 @@ void VideoScreen_Form::nextButton_Click()
 
 void VideoScreen_Form::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    // The bar keeps the pointer after a press: a release left of it is as
-    // far outside as one past its end.
-    if (x < 0 || x > twips::width(load_Played_BG))
-        return;
-    QPointer<VideoScreen_Form> self(this);
-    load_Played_BG->setCursor(Qt::WaitCursor);
-    setCursor(Qt::WaitCursor);
-    playInfo_Show->setCaption(setProgress_Wait);
-    info_Left = playerDisplay::centred(playInfo_Show, nameBox);
-    twips::setLeft(playInfo_Show, info_Left);
-    set_Progress(2, float(x));
-    if (!self)
-        return;
-    skin::setHandCursor(load_Played_BG);
-    unsetCursor();
+    playerDisplay::seekRelease({2, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left},
+                               this, load_Played_BG, x, false);
 }
 
 void VideoScreen_Form::Volume_Set_BG_MouseUp(int, int, double x, double)
 {
-    const double w = twips::width(Volume_Set_BG);
-    if (x < 0 || x > w || w <= 0)
-        return;
-    set_Volume(int(num::roundHalfEven(x / w * 1000)));
-    const double fill = x >= w - 50 ? x - 50 : x;
-    twips::setWidth(Volume_Set, fill);
-    Main *main = forms::get<Main>();
-    twips::setWidth(main->Volume_Set, fill / w * twips::width(main->Volume_Set_BG));
-    miniForm *mini = forms::get<miniForm>();
-    twips::setWidth(mini->Volume_Set, fill / w * twips::width(mini->Volume_Set_BG));
+    playerDisplay::volumeRelease(Volume_Set_BG, x, 0, 50);
 }
 
 void VideoScreen_Form::Volume_ICO_Click()
 {
-    set_Volume(0);
-    twips::setWidth(Volume_Set, 0);
-    twips::setWidth(forms::get<Main>()->Volume_Set, 0);
-    twips::setWidth(forms::get<miniForm>()->Volume_Set, 0);
+    playerDisplay::mute();
 }
 
 void VideoScreen_Form::AudioSource_Click(int clicked)
 {
-    const int next = (clicked + 1) % 3;     // stereo -> left -> right -> stereo
-    if (!set_Audio_Source(next))
-        return;
-    videoChannelShown::show(next);
-    Main *main = forms::get<Main>();
-    main->AudioSource_L->setVisible(next == 1);
-    main->AudioSource_H->setVisible(next == 0);
-    main->AudioSource_R->setVisible(next == 2);
+    playerDisplay::chooseChannel(clicked);
 }
 
 // ---- keys
@@ -236,10 +213,6 @@ void VideoScreen_Form::Timer1_Timer()
         return;
     }
     playerDisplay::guarded("VideoScreen_Form", "clock", [this] { tick_Clock(); });
-    playerDisplay::guarded("VideoScreen_Form", "length", [] {
-        if (get_Length() == 0)
-            forms::get<Main>()->stop_Sub();
-    });
     playerDisplay::guarded("VideoScreen_Form", "play state", [this] { tick_Play_State(); });
     // The clock moves with the time of day: only a hidden window may rest.
     if (isCurrent() && !isVisible() && get_Length() == 0)
@@ -280,25 +253,16 @@ void VideoScreen_Form::tick_Play_State()
 {
     // A poll may run the end-of-track action, which unloads this window and
     // makes a new one: what this window shows then no longer matters.
-    const int state = check_Play_State();
+    check_Play_State();
     if (!isCurrent())
         return;
-    if (state == 3) {
-        playerDisplay::showPlaying(2, playButton, pauseButton, play_Time, playInfo_Show, load_Played);
-        const double boxWidth = twips::width(nameBox);
-        if (twips::width(playInfo_Show) > boxWidth)
-            playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
-        else
-            info_Left = playerDisplay::centred(playInfo_Show, nameBox);
-        twips::setLeft(playInfo_Show, info_Left);
+    show_State(true);
+    if (playerState::instance().mode() != playerState::Playing)
         return;
-    }
-    const int second = check_Play_State();
-    if (!isCurrent())
-        return;
-    if (second == 2) {
-        playerDisplay::showPaused(playButton, pauseButton);
-    } else {
-        forms::get<Main>()->stop_Sub();
-    }
+    const double boxWidth = twips::width(nameBox);
+    if (twips::width(playInfo_Show) > boxWidth)
+        playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
+    else
+        info_Left = playerDisplay::centred(playInfo_Show, nameBox);
+    twips::setLeft(playInfo_Show, info_Left);
 }

@@ -12,8 +12,7 @@
 
 another_PlayInfo_Form::another_PlayInfo_Form()
 {
-    // Skinned like the window it belongs to: no frame, no taskbar entry.
-    window::makeSkinWindow(this);
+    setWindowFlag(Qt::FramelessWindowHint);
     TakesFocusOnShow = true;
     setWindowTitle(QStringLiteral("曲目其他信息"));
     twips::move(this, 0, 0, 5490, 4290);

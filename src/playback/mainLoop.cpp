@@ -6,38 +6,15 @@
 
 #include "controls/listScrollbar.h"
 #include "core/publciParameter.h"
-#include "formats/lrcReader.h"
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "engine/player.h"
+#include "engine/playerState.h"
 #include "playback/playerDisplay.h"
 #include "playlist/playList_Form.h"
 
 #include <QApplication>
 #include <QListWidget>
-namespace {
-
-// The marquee of a label wider than its frame: it moves by `step` twips a
-// tick towards the left until its right end is 200 twips inside the frame,
-// then back until its Left reaches 200. The direction lives in the label's Tag.
-// Unlike the mini and video windows' step, a turn to the right moves right
-// in the same tick.
-void marquee(Label *label, double &left, double frameWidth, double step)
-{
-    if (label->Tag != QLatin1String("1")) {
-        left -= step;
-        if (left <= frameWidth - twips::width(label) - 200)
-            label->Tag = QStringLiteral("1");
-    }
-    if (label->Tag == QLatin1String("1")) {
-        left += step;
-        if (left >= 200)
-            label->Tag = QStringLiteral("2");
-    }
-}
-
-} // namespace
-
 void Main::Timer1_Timer()
 {
     playerDisplay::guarded("Main", "lyric line", [this] { loop_Lyric_Line(); });
@@ -55,42 +32,24 @@ void Main::loop_Lyric_Line()
         stop_Sub();
         return;
     }
-    const QString line = forms::get<lrcForm>()->lrc_Str;
-    lrc_Text->setCaption(lrc::shownLine(line));
-    const double boxWidth = twips::width(lrcBox);
-    if (twips::width(lrc_Text) > boxWidth) {
-        if (line != last_Lrc_Line) {
-            lrc_Left = 0;
-            last_Lrc_Line = line;
-        }
-        marquee(lrc_Text, lrc_Left, boxWidth, 50);
-    } else {
-        lrc_Left = boxWidth / 2 - twips::width(lrc_Text) / 2;
-    }
-    twips::setLeft(lrc_Text, lrc_Left);
+    playerDisplay::lyricLine(lrc_Text, lrcBox, lrc_Left, last_Lrc_Line, playerDisplay::marqueeTurnAtOnce);
 }
 
 void Main::loop_Play_State()
 {
-    if (check_Play_State() == 3) {
-        playerDisplay::showPlaying(0, playButton, pauseButton, play_Time, playInfo_Show, load_Played);
+    // The poll carries out the end of a track; what it leaves is drawn.
+    check_Play_State();
+    playerState::instance().refresh();
+    show_State();
+    if (playerState::instance().mode() == playerState::Playing)
         loop_Title_Marquee();
-        return;
-    }
-    // A second poll: a track that just ended and was followed by the next
-    // one reports playing here, which shows the stopped state for one tick.
-    if (check_Play_State() == 2) {
-        playerDisplay::showPaused(playButton, pauseButton);
-    } else {
-        stop_Sub();
-    }
 }
 
 void Main::loop_Title_Marquee()
 {
     const double boxWidth = twips::width(nameBox);
     if (twips::width(playInfo_Show) > boxWidth)
-        marquee(playInfo_Show, info_Left, boxWidth, 30);
+        playerDisplay::marqueeTurnAtOnce(playInfo_Show, info_Left, boxWidth, 30);
     else
         info_Left = boxWidth / 2 - twips::width(playInfo_Show) / 2;
     twips::setLeft(playInfo_Show, info_Left);

@@ -5,18 +5,15 @@
 #include "core/formDrag.h"
 #include "core/formSet.h"
 #include "core/publciParameter.h"
-#include "formats/lrcReader.h"
 #include "lyrics/lrcForm.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
-#include "platform/numbers.h"
 #include "platform/units.h"
 #include "playback/Main.h"
-#include "playback/VideoScreen_Form.h"
 #include "playback/formSetWindows.h"
 #include "playback/playInfo_Form.h"
 #include "engine/player.h"
-#include "playback/playerSurfaces.h"
+#include "engine/playerState.h"
 #include "playback/playerDisplay.h"
 #include "playlist/playList_Form.h"
 
@@ -152,16 +149,25 @@ miniForm::miniForm()
     Timer1->setInterval(70);
     // Shown again, the strip opens with the present line and position; the
     // slide waits for the next beat.
-    Timer1->restWhileHidden(this, [this] {
-        playerDisplay::guarded("miniForm", "lyric line", [this] { tick_Lyric_Line(); });
-        playerDisplay::guarded("miniForm", "play state", [this] { tick_Play_State(); });
-    });
+    // Shown again, the strip opens with the player as it is now, playing,
+    // paused or stopped; the slide waits for the next beat.
+    Timer1->restWhileHidden(this, [this] { show_State(true); });
     wire();
+    show_State(false);
     Timer1->start();
 }
 
 void miniForm::wire()
 {
+    // player state -> this window (while shown; shown again, it catches up)
+    playerState &state = playerState::instance();
+    connect(&state, &playerState::changed, this, [this] {
+        if (isVisible())
+            show_State(false);
+    });
+    connect(&state, &playerState::volumeChanged, this,
+            [this] { playerDisplay::showVolume(Volume_Set_BG, Volume_Set); });
+
     // clock
     connect(Timer1, &QTimer::timeout, this, &miniForm::Timer1_Timer);
 
@@ -291,44 +297,35 @@ void miniForm::auto_Hide_Step(bool hide)
 
 void miniForm::tick_Lyric_Line()
 {
-    if (get_Length() == 0) {
-        forms::get<Main>()->stop_Sub();
+    if (playerState::instance().mode() == playerState::Stopped) {
+        lrc_Text->setCaption(QString());
         return;
     }
-    const QString line = forms::get<lrcForm>()->lrc_Str;
-    lrc_Text->setCaption(lrc::shownLine(line));
-    const double boxWidth = twips::width(lrcBox);
-    if (twips::width(lrc_Text) > boxWidth) {
-        if (line != last_Lrc_Line) {
-            lrc_Text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            lrc_Left = 0;
-            last_Lrc_Line = line;
-        }
-        playerDisplay::marqueeStep(lrc_Text, lrc_Left, boxWidth, 50);
-    } else {
-        lrc_Text->setAlignment(Qt::AlignCenter);
-        lrc_Left = playerDisplay::centred(lrc_Text, lrcBox);
-    }
-    twips::setLeft(lrc_Text, lrc_Left);
+    playerDisplay::lyricLine(lrc_Text, lrcBox, lrc_Left, last_Lrc_Line, playerDisplay::marqueeStep);
 }
 
 void miniForm::tick_Play_State()
 {
-    if (check_Play_State() == 3) {
-        playerDisplay::showPlaying(1, playButton, pauseButton, play_Time, playInfo_Show, load_Played);
-        const double boxWidth = twips::width(nameBox);
-        if (twips::width(playInfo_Show) > boxWidth)
-            playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
-        else
-            info_Left = playerDisplay::centred(playInfo_Show, nameBox);
-        twips::setLeft(playInfo_Show, info_Left);
+    // The poll carries out the end of a track, as the main loop's does.
+    check_Play_State();
+    show_State(true);
+    if (playerState::instance().mode() != playerState::Playing)
         return;
-    }
-    if (check_Play_State() == 2) {
-        playerDisplay::showPaused(playButton, pauseButton);
-    } else {
-        forms::get<Main>()->stop_Sub();
-    }
+    const double boxWidth = twips::width(nameBox);
+    if (twips::width(playInfo_Show) > boxWidth)
+        playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
+    else
+        info_Left = playerDisplay::centred(playInfo_Show, nameBox);
+    twips::setLeft(playInfo_Show, info_Left);
+}
+
+void miniForm::show_State(bool refresh)
+{
+    if (refresh)
+        playerState::instance().refresh();
+    playerDisplay::showState({1, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left});
+    playerDisplay::showVolume(Volume_Set_BG, Volume_Set);
+    tick_Lyric_Line();
 }
 
 void miniForm::centre_Title()
@@ -392,40 +389,18 @@ void miniForm::nextButton_Click()
 
 void miniForm::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    // The bar keeps the pointer after a press: a release left of it is as
-    // far outside as one past its end.
-    if (x < 0 || x > twips::width(load_Played_BG))
-        return;
-    load_Played_BG->setCursor(Qt::WaitCursor);
-    setCursor(Qt::WaitCursor);
-    playInfo_Show->setCaption(setProgress_Wait);
-    centre_Title();
-    set_Progress(1, float(x));
-    if (lrcForm *lyrics = forms::get<lrcForm>(); lyrics->isOK)
-        lyrics->lrc_Str = lyrics->lrc_SpeedStr;
-    skin::setHandCursor(load_Played_BG);
-    unsetCursor();
+    playerDisplay::seekRelease({1, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left},
+                               this, load_Played_BG, x, true);
 }
 
 void miniForm::Volume_Set_BG_MouseUp(int, int, double x, double)
 {
-    const double w = twips::width(Volume_Set_BG);
-    if (x < 0 || x > w - 30 || w <= 0)
-        return;
-    set_Volume(int(num::roundHalfEven(x / w * 1000)));
-    twips::setWidth(Volume_Set, x);
-    Main *main = forms::get<Main>();
-    twips::setWidth(main->Volume_Set, x / w * twips::width(main->Volume_Set_BG));
-    VideoScreen_Form *video = forms::get<VideoScreen_Form>();
-    twips::setWidth(video->Volume_Set, x / w * twips::width(video->Volume_Set_BG));
+    playerDisplay::volumeRelease(Volume_Set_BG, x, 30, 0);
 }
 
 void miniForm::Volume_ICO_Click()
 {
-    set_Volume(0);
-    twips::setWidth(Volume_Set, 0);
-    twips::setWidth(forms::get<Main>()->Volume_Set, 0);
-    twips::setWidth(forms::get<VideoScreen_Form>()->Volume_Set, 0);
+    playerDisplay::mute();
 }
 
 // ---- lyrics and track information

@@ -2,13 +2,15 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "core/uiBeat.h"
+#include "playback/playerDisplay.h"
 
 #include <QPoint>
 
 // The one-bar player shown in place of the main window and the playlist in
 // mini mode: title and lyric marquees, position, seek and volume bars,
 // transport, and a slide out of view at the top edge of the screen. Created
-// hidden at start-up and never unloaded; its clock runs while it is hidden.
+// when first used and never unloaded; it rests while hidden and, shown,
+// draws the player as it is at that moment.
 class miniForm : public Form
 {
     Q_OBJECT
@@ -16,6 +18,8 @@ public:
     miniForm();
 
     void Form_Load() override;
+    // The skin gives the volume fill its full width: the level is the player's.
+    void Form_Dressed() override { playerDisplay::showVolume(Volume_Set_BG, Volume_Set); }
 
     // Design size in twips (701 x 46 pixels).
     static constexpr double designWidth = 10515;
@@ -78,6 +82,9 @@ private:
     void tick_Auto_Hide();
     void tick_Lyric_Line();
     void tick_Play_State();
+    // Draws the player state (engine/playerState.h), read afresh from the
+    // device first when `refresh`.
+    void show_State(bool refresh);
     // True when the message was shown (nothing playing).
     bool warn_Nothing_Playing(const QString &text);
 

@@ -88,6 +88,8 @@ playInfo_Form::playInfo_Form()
     for (Label **l : {&playName, &playPath, &playFile_Size, &playFile_DateCreated}) {
         *l = new Label(nowPlay_Frame);
         twips::move(*l, 240, top, 5775, 255);
+        // A deep folder or a long name shows its start and its end.
+        (*l)->setElideMiddle(true);
         top += 300;
     }
     lrc_Text = new Label(nowPlay_Frame);

@@ -1,12 +1,20 @@
 #include "playback/playerDisplay.h"
 
+#include "appearance/skin.h"
 #include "core/Controls.h"
-#include "lyrics/lrcForm.h"
-#include "playback/Main.h"
+#include "core/Form.h"
+#include "core/publciParameter.h"
 #include "engine/player.h"
+#include "engine/playerState.h"
+#include "formats/lrcReader.h"
+#include "lyrics/lrcForm.h"
+#include "platform/numbers.h"
+#include "playback/Main.h"
 #include "playback/playerSurfaces.h"
+#include "playback/videoChannelShown.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 
 Q_LOGGING_CATEGORY(lcPlayerDisplay, "dq.playback.display")
 
@@ -44,22 +52,114 @@ void marqueeStep(Label *label, double &left, double frameWidth, double step)
     }
 }
 
-void showPlaying(int window, Image *playButton, Image *pauseButton, Label *time, Label *title, Shape *played)
+void marqueeTurnAtOnce(Label *label, double &left, double frameWidth, double step)
 {
-    playButton->setVisible(false);
-    pauseButton->setVisible(true);
-    time->setCaption(get_Position_Text() + QStringLiteral(" - ") + get_Length_Text());
-    title->setCaption(nowPlay_Title);
-    bool ok = true;
-    const int width = get_Progress_Width(window, &ok);
-    if (ok)
-        twips::setWidth(played, width);
+    if (label->Tag != QLatin1String("1")) {
+        left -= step;
+        if (left <= frameWidth - twips::width(label) - 200)
+            label->Tag = QStringLiteral("1");
+    }
+    if (label->Tag == QLatin1String("1")) {
+        left += step;
+        if (left >= 200)
+            label->Tag = QStringLiteral("2");
+    }
 }
 
-void showPaused(Image *playButton, Image *pauseButton)
+void showState(const PlayerView &v)
 {
-    playButton->setVisible(true);
-    pauseButton->setVisible(false);
+    const playerState &state = playerState::instance();
+    const bool stopped = state.mode() == playerState::Stopped;
+    v.playButton->setVisible(state.mode() != playerState::Playing);
+    v.pauseButton->setVisible(state.mode() == playerState::Playing);
+    // Stopped at the end of a track the device still has its length: the
+    // window shows nothing played, as the main window's stopped state does.
+    v.time->setCaption(stopped ? QStringLiteral("00:00:00 - 00:00:00") : state.timeText());
+    v.title->setCaption(stopped ? welcome_Text : state.title());
+    if (stopped) {
+        twips::setWidth(v.played, 15);
+    } else {
+        bool ok = true;
+        const int width = shown_Progress_Width(v.window, &ok);
+        if (ok)
+            twips::setWidth(v.played, width);
+    }
+    if (stopped || twips::width(v.title) <= twips::width(v.nameBox)) {
+        *v.titleLeft = centred(v.title, v.nameBox);
+        twips::setLeft(v.title, *v.titleLeft);
+    }
+}
+
+void lyricLine(Label *text, PictureBox *box, double &left, QString &lastLine,
+               void (*turn)(Label *, double &, double, double))
+{
+    const QString line = playerState::instance().lyricLine();
+    text->setCaption(lrc::shownLine(line));
+    const double boxWidth = twips::width(box);
+    if (twips::width(text) > boxWidth) {
+        if (line != lastLine) {
+            text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            left = 0;
+            lastLine = line;
+        }
+        turn(text, left, boxWidth, 50);
+    } else {
+        text->setAlignment(Qt::AlignCenter);
+        left = centred(text, box);
+    }
+    twips::setLeft(text, left);
+}
+
+bool seekRelease(const PlayerView &v, Form *form, Image *bar, double x, bool speedText)
+{
+    // The bar keeps the pointer after a press: a release left of it is as
+    // far outside as one past its end, and seeks nowhere.
+    if (x < 0 || x > twips::width(bar))
+        return true;
+    QPointer<Form> self(form);
+    bar->setCursor(Qt::WaitCursor);
+    form->setCursor(Qt::WaitCursor);
+    v.title->setCaption(setProgress_Wait);
+    *v.titleLeft = centred(v.title, v.nameBox);
+    twips::setLeft(v.title, *v.titleLeft);
+    set_Progress(v.window, float(x));
+    if (!self)
+        return false;
+    if (speedText) {
+        if (lrcForm *lyrics = forms::get<lrcForm>(); lyrics->isOK)
+            lyrics->lrc_Str = lyrics->lrc_SpeedStr;
+    }
+    skin::setHandCursor(bar);
+    form->unsetCursor();
+    return true;
+}
+
+void volumeRelease(Image *bar, double x, double rightMargin, double endInset)
+{
+    const double w = twips::width(bar);
+    if (x < 0 || x > w - rightMargin || w <= 0)
+        return;
+    set_Volume(int(num::roundHalfEven(x / w * 1000)));
+    const double fill = endInset > 0 && x >= w - endInset ? x - endInset : x;
+    playerState::instance().setVolume(fill / w * 1000);
+}
+
+void mute()
+{
+    set_Volume(0);
+    playerState::instance().setVolume(0);
+}
+
+void showVolume(Image *bar, Shape *fill)
+{
+    twips::setWidth(fill, playerState::instance().volume() / 1000 * twips::width(bar));
+}
+
+void chooseChannel(int clicked)
+{
+    const int next = (clicked + 1) % 3; // stereo -> left -> right -> stereo
+    if (set_Audio_Source(next))
+        videoChannelShown::show(next);
 }
 
 double centred(const Label *label, const PictureBox *frame)

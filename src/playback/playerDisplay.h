@@ -4,6 +4,7 @@
 #include <exception>
 #include <functional>
 
+class Form;
 class Image;
 class Label;
 class PictureBox;
@@ -23,19 +24,55 @@ void play();
 // The stop button: the track is closed and every window shows it stopped.
 void stop();
 
+// What a player window (main, mini, video) shows of the player: its index
+// for the seek bar (0 main, 1 mini, 2 video) and its controls.
+struct PlayerView {
+    int window = 0;
+    Image *playButton = nullptr;
+    Image *pauseButton = nullptr;
+    Label *time = nullptr;
+    Label *title = nullptr;
+    PictureBox *nameBox = nullptr;
+    Shape *played = nullptr;
+    // The title marquee's Left in twips, kept by the window.
+    double *titleLeft = nullptr;
+};
+
+// Draws the player state (engine/playerState.h) on the window: playing, the
+// pause image, title, time and fill; paused, the play image with the same;
+// stopped, the welcome text, zero times, an empty fill and the play image.
+// A title that fits is centred; a wider one is left to the window's marquee.
+void showState(const PlayerView &view);
+
+// The lyric line in its frame: centred when it fits; wider, a marquee that
+// starts again at Left 0 for each new line. `turn` is the window's marquee step.
+void lyricLine(Label *text, PictureBox *box, double &left, QString &lastLine,
+               void (*turn)(Label *, double &, double, double));
+
+// A release on a window's seek bar at X twips: the wait text and cursor
+// while the device seeks, and the lyric line shows the wait text when
+// `speedText` is set. Releases outside the bar seek nowhere. False when the
+// window went away during the seek.
+bool seekRelease(const PlayerView &view, Form *form, Image *bar, double x, bool speedText);
+
+// A release on a window's volume bar at X twips: the level is X / width of
+// the bar; the fill ends `endInset` short of the bar's end near it, and a
+// release within `rightMargin` of the end (or outside) changes nothing.
+void volumeRelease(Image *bar, double x, double rightMargin, double endInset);
+// The speaker: silence, and every volume fill empty.
+void mute();
+// The fill of a volume bar for the state's level.
+void showVolume(Image *bar, Shape *fill);
+// A click on the channel icon that showed `clicked`: the next channel.
+void chooseChannel(int clicked);
+
 // One marquee step of a label wider than its frame: moving left (any Tag
 // but "1") it turns once its right end is 200 twips inside the frame,
 // moving right (Tag "1") once its Left reaches 200. `left` is the label's
 // Left in twips, kept apart from the pixel grid so small steps add up.
 void marqueeStep(Label *label, double &left, double frameWidth, double step);
-
-// A playing track on a player window (0 main, 1 mini, 2 video): the pause
-// image in place of the play image, position and length, the title, and the
-// seek bar's fill (left as it is when the engine gives no width).
-void showPlaying(int window, Image *playButton, Image *pauseButton, Label *time, Label *title, Shape *played);
-
-// A paused track: the play image back; position, title and fill stay.
-void showPaused(Image *playButton, Image *pauseButton);
+// The main window's step: a turn to the right moves right in the same tick.
+void marqueeTurnAtOnce(Label *label, double &left, double frameWidth, double step);
 
 // Left that centres the label in its frame.
 double centred(const Label *label, const PictureBox *frame);

@@ -3,6 +3,7 @@
 #include "appearance/skinSet.h"
 #include "core/Controls.h"
 #include "engine/player.h"
+#include "engine/playerState.h"
 #include "platform/mci/mci.h"
 #include "platform/numbers.h"
 #include "playback/Main.h"
@@ -22,15 +23,21 @@ SeekBar seekBar(int window)
 {
     switch (window) {
     case 0: {
-        Main *m = forms::get<Main>();
+        Main *m = forms::existing<Main>();
+        if (!m)
+            return {};
         return {m->load_Played_BG, m->load_Played};
     }
     case 2: {
-        VideoScreen_Form *v = forms::get<VideoScreen_Form>();
+        VideoScreen_Form *v = forms::existing<VideoScreen_Form>();
+        if (!v)
+            return {};
         return {v->load_Played_BG, v->load_Played};
     }
     case 1: {
-        miniForm *m = forms::get<miniForm>();
+        miniForm *m = forms::existing<miniForm>();
+        if (!m)
+            return {};
         return {m->load_Played_BG, m->load_Played};
     }
     default:
@@ -38,20 +45,17 @@ SeekBar seekBar(int window)
     }
 }
 
-} // namespace
 
-int get_Progress_Width(int window_Index, bool *ok)
+int progressWidth(int window_Index, double p, qint64 length, bool *ok)
 {
     if (ok)
         *ok = true;
-    const double p = player::positionMs();
     const SeekBar b = seekBar(window_Index);
     if (!b.bar)
         return 0;
     const double w = twips::width(b.bar);
     if (p <= 0)
         return num::roundHalfEvenInt(w);
-    const qint64 length = get_Length();
     if (length <= 0) {
         // No length to divide by: the fill keeps its width.
         if (ok)
@@ -60,6 +64,26 @@ int get_Progress_Width(int window_Index, bool *ok)
     }
     const double margin = twips::left(b.fill) - twips::left(b.bar);
     return num::roundHalfEvenInt((w - 2 * margin) / double(length) * p);
+}
+
+} // namespace
+
+int get_Progress_Width(int window_Index, bool *ok)
+{
+    return progressWidth(window_Index, player::positionMs(), get_Length(), ok);
+}
+
+int shown_Progress_Width(int window_Index, bool *ok)
+{
+    const playerState &state = playerState::instance();
+    // An open track at its very start has played nothing: the full bar that
+    // the position 0 gives would flash up as a finished track.
+    if (state.positionMs() <= 0 && state.lengthMs() > 0) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    return progressWidth(window_Index, state.positionMs(), state.lengthMs(), ok);
 }
 
 void set_Progress(int window_Index, float X)

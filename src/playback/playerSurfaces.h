@@ -8,6 +8,9 @@
 // positive position and no length there is no width: `ok` turns false and
 // the caller keeps the fill as it is.
 int get_Progress_Width(int window_Index, bool *ok = nullptr);
+// The same for the position and length the windows show (engine/playerState.h),
+// but an open track at position 0 shows no played part.
+int shown_Progress_Width(int window_Index, bool *ok = nullptr);
 // Seeks to the point X twips along that window's seek bar.
 void set_Progress(int window_Index, float X);
 // Puts the video picture at x y w h (the window's pixels) inside the video

@@ -2,12 +2,17 @@
 // Drives the real player from whole-program tests: its environment (a private
 // home, answered message boxes and dialogs), real X input through xdotool and
 // a real window manager (openbox) that closes windows as a desktop does.
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
+
+#include <functional>
 
 namespace programDriver {
 
@@ -96,15 +101,19 @@ inline bool isManaged(qulonglong id)
 // Without a window manager nothing closes a window from outside; with it the
 // player's windows get the close of Alt+F4 and of the title bar.
 // The common start of a test that drives shown windows: it skips without an
-// X screen (or without xdotool when the test types through it) and fails
-// when openbox does not come up to manage the windows.
+// X screen, openbox or wmctrl (or without xdotool when the test types
+// through it) and fails when openbox is there but does not come up to
+// manage the windows.
 #define DQ_START_DESKTOP(windowManager, needsXdotool)                                                      \
     do {                                                                                                  \
         if (QGuiApplication::platformName() != QLatin1String("xcb"))                                      \
             QSKIP("needs an X screen");                                                                   \
         if ((needsXdotool) && programDriver::xdotool({QStringLiteral("version")}).isEmpty())              \
-            QSKIP("xdotool is not installed (scripts/install-deps installs it)");                         \
-        QVERIFY2((windowManager).start(), "openbox did not come up (scripts/install-deps installs openbox and wmctrl)"); \
+            QSKIP("xdotool is not installed (scripts/install-deps --test installs it)");                  \
+        if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()                            \
+            || QStandardPaths::findExecutable(QStringLiteral("wmctrl")).isEmpty())                         \
+            QSKIP("openbox or wmctrl is not installed (scripts/install-deps --test installs them)");      \
+        QVERIFY2((windowManager).start(), "openbox did not come up");                                     \
     } while (false)
 
 class WindowManager
@@ -168,6 +177,84 @@ inline bool closeWithAltF4(qulonglong id, int ms = 30000)
         }
     }
     return false;
+}
+
+// Asks for something that makes a window of this program the active one
+// (a click on it, the window manager's activation) until it is. openbox can
+// drop a request that comes while it is still moving the focus after
+// another window went away (and then gives the focus where its own rule
+// says), so one request is no proof: each is given a few seconds, then
+// made again, up to `ms` in all.
+inline bool untilActive(QWidget *w, const std::function<void()> &request, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        if (QApplication::activeWindow() == w)
+            return true;
+        request();
+        if (QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 3000))
+            return true;
+    } while (t.elapsed() < ms);
+    return false;
+}
+
+// Who is active by the window manager's and by the toolkit's account, for
+// the message of a test that waited for a window in vain.
+inline QString activeReport(QWidget *w)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
+    p.waitForFinished(10000);
+    const auto mapState = QRegularExpression(QStringLiteral("Map State:\\s*(\\S+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const QWidget *active = QApplication::activeWindow();
+    const QWidget *modal = QApplication::activeModalWidget();
+    const QString xActive = xdotool({QStringLiteral("getactivewindow")}).trimmed();
+    const QString xFocus = xdotool({QStringLiteral("getwindowfocus")}).trimmed();
+    return QStringLiteral("%1 0x%2: %3, %4, %5; the window manager's active window 0x%6, X's focus 0x%9; the toolkit's active window %7; modal %8")
+        .arg(QLatin1String(w->metaObject()->className()))
+        .arg(w->winId(), 0, 16)
+        .arg(mapState.hasMatch() ? mapState.captured(1) : QStringLiteral("no map state"))
+        .arg(isManaged(w->winId()) ? QStringLiteral("managed") : QStringLiteral("not managed"))
+        .arg(w->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+        .arg(xActive.toULongLong(), 0, 16)
+        .arg(active ? QLatin1String(active->metaObject()->className()) : QLatin1String("none"))
+        .arg(modal ? QLatin1String(modal->metaObject()->className()) : QLatin1String("none"))
+        .arg(xFocus.toULongLong(), 0, 16);
+}
+
+// The screen's root window.
+inline QString rootWindow()
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    p.waitForFinished(10000);
+    const auto m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
+}
+
+// Makes a shown window of this program the active one through the window
+// manager, as a taskbar does. Under load the toolkit can miss the focus
+// event while the window manager counts the window active, and asking the
+// window manager again then changes nothing; so from the second request on
+// the keyboard focus first goes to the screen's root and comes back, and the
+// window hears of it anew.
+inline bool activate(QWidget *w, int ms = 60000)
+{
+    int requests = 0;
+    return untilActive(
+        w,
+        [w, &requests] {
+            const QString id = QString::number(w->winId());
+            if (requests++ > 0) {
+                const QString root = rootWindow();
+                if (!root.isEmpty())
+                    xdotool({QStringLiteral("windowfocus"), root});
+                xdotool({QStringLiteral("windowfocus"), id});
+            }
+            xdotool({QStringLiteral("windowactivate"), id});
+        },
+        ms);
 }
 
 // Clicks at a point given in twips inside the window.

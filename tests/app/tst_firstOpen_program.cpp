@@ -164,19 +164,17 @@ private slots:
     }
 
     // The channel chosen while no video window exists is the one the video
-    // window's bar shows when the window is made (here by the volume bar,
-    // which it mirrors) and when a video plays in a fresh one; a track without
+    // window's bar shows when a video plays in a fresh one (a click on the
+    // volume bar makes no video window); a track without
     // a tag takes the tag button away from the track-information window.
     void videoWindowShowsTheChosenChannel()
     {
         click(m->AudioSource_H);
         QVERIFY(m->AudioSource_L->isVisible());
         QVERIFY(!forms::isLoaded<VideoScreen_Form>());
+        // A click on the main window's volume bar builds no hidden window.
         QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, QPoint(m->Volume_Set_BG->width() / 2, 4));
-        VideoScreen_Form *made = forms::existing<VideoScreen_Form>();
-        QVERIFY(made);
-        QVERIFY(made->AudioSource_L->isVisibleTo(made));
-        QVERIFY(!made->AudioSource_H->isVisibleTo(made));
+        QVERIFY(!forms::isLoaded<VideoScreen_Form>());
 
         videoInterface_Value = 1;
         isAutoPlay_Value = 1;

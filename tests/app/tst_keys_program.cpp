@@ -109,16 +109,17 @@ class tst_keys_program : public QObject
         for (auto it = mods.crbegin(); it != mods.crend(); ++it)
             args << QStringLiteral("keyup") << *it;
         programDriver::xdotool(args);
-        QTRY_VERIFY2(m_keys.released.contains(last), qPrintable(keys));
+        QTRY_VERIFY2_WITH_TIMEOUT(m_keys.released.contains(last), qPrintable(keys), 20000);
     }
 
-    void activate(QWidget *w)
+    // False (the test failed) when the window did not become the active one.
+    bool activate(QWidget *w)
     {
-        QTRY_VERIFY(w->isVisible());
-        if (QApplication::activeWindow() != w) {
-            programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
-            QVERIFY2(QTest::qWaitForWindowActive(w, 20000), w->metaObject()->className());
-        }
+        [&] {
+            QTRY_VERIFY(w->isVisible());
+            QVERIFY2(programDriver::activate(w), qPrintable(programDriver::activeReport(w)));
+        }();
+        return !QTest::currentTestFailed();
     }
 
     // A real click on the middle of a control (the skin leaves the window's
@@ -190,6 +191,25 @@ private slots:
         QTRY_VERIFY(!forms::startObject() || !forms::startObject()->isVisible());
     }
 
+    // A row that failed half-way leaves its dialog up, holding the windows
+    // the next rows need: it is closed its own way out, so one fault reads
+    // as one failure.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        if (auto *settings = forms::existing<playSetForm>(); settings && settings->isVisible())
+            settings->qx_Click();
+        if (auto *about = forms::existing<aboutForm>(); about && about->isVisible())
+            about->close_Click();
+        if (auto *input = forms::existing<listControl_Form>(); input && input->isVisible())
+            input->Cancel_Click();
+        for (QWidget *w : std::initializer_list<QWidget *>{forms::existing<playInfo_Form>(), forms::existing<check_SoundDriver_Form>()})
+            if (w)
+                w->hide();
+        close_Music(0);
+    }
+
     // Centred on a main window at the screen's left edge, the track window
     // would hang off the screen; it stays inside the work area.
     void trackInformationStaysInsideTheWorkArea()
@@ -245,7 +265,8 @@ private slots:
         playFirst();
         const QString playing = nowPlay_File;
         list->playList_Item->setSelected(1, true);
-        activate(m);
+        if (!activate(m))
+            return;
 
         Form *shown = nullptr;
         bool holdsThePair = true;
@@ -280,10 +301,9 @@ private slots:
         QCOMPARE(m->isEnabled(), !holdsThePair);
         QCOMPARE(list->isEnabled(), !holdsThePair);
 
-        if (clickMain) {
-            clickOn(m->title);
-            QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the click did not make the main window active");
-        }
+        if (clickMain)
+            QVERIFY2(programDriver::untilActive(m, [this] { clickOn(m->title); }),
+                     qPrintable("the click did not make the main window active: " + programDriver::activeReport(m)));
         key(keys, Qt::Key(last));
 
         QCOMPARE(m_exitCode, -1);
@@ -309,7 +329,8 @@ private slots:
     // the lower one holds disabled.
     void closingOneDialogKeepsTheOtherHold()
     {
-        activate(m);
+        if (!activate(m))
+            return;
         key(QStringLiteral("ctrl+s"), Qt::Key_S);
         playSetForm *settings = forms::get<playSetForm>();
         QTRY_VERIFY(settings->isVisible());
@@ -332,7 +353,8 @@ private slots:
         if (!list->isVisible())
             m->playListButton_Click();
         fillList({m_tracks[1], m_tracks[2], m_tracks[3]});
-        activate(list);
+        if (!activate(list))
+            return;
         clickRow(0);
         key(QStringLiteral("ctrl+a"), Qt::Key_A);
         QTRY_COMPARE(list->playList_Item->SelCount(), 3);
@@ -354,7 +376,8 @@ private slots:
         playMode_Value = 0;
         fillList({m_tracks[0], m_tracks[1], m_tracks[2]});
         playFirst();
-        activate(list);
+        if (!activate(list))
+            return;
         clickRow(2);
         QCOMPARE(nowPlay_File, m_tracks[0]);
         m_answerWhen = [this] { return nowPlay_File == m_tracks[1]; };
@@ -380,7 +403,8 @@ private slots:
         cover.setGeometry(m->frameGeometry().adjusted(-20, -20, 20, 20));
         cover.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cover));
-        activate(&cover);
+        if (!activate(&cover))
+            return;
         tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
         QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the main window did not become the active one");
         QCOMPARE(m_exitCode, -1);

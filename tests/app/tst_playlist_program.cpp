@@ -122,7 +122,7 @@ private slots:
 void tst_playlist_program::initTestCase()
 {
     if (xdotool({"version"}).isEmpty())
-        QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+        QSKIP("xdotool is not installed (scripts/install-deps --test installs it)");
 }
 
 void tst_playlist_program::addedFilesSurviveARestart()

@@ -1,6 +1,6 @@
 // One listening session in the real player program on the test's X screen:
-// open a track, let it play to its end, open the lyrics editor, stamp a row,
-// save, quit. Clicks and keys are real X input (xdotool); dialogs and message
+// open a track, let it play to its end (auto-play off: it stays stopped),
+// open the lyrics editor, stamp a row, save, quit. Clicks and keys are real X input (xdotool); dialogs and message
 // boxes are answered through the environment. In the sanitizer build this is
 // the whole-program check: any AddressSanitizer, LeakSanitizer or
 // UndefinedBehaviorSanitizer report fails it.
@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include "app/programDriver.h"
+#include "platform/registry.h"
 #include "playback/mediaMaker.h"
 #include "support/testFiles.h"
 #include <QRegularExpression>
@@ -24,6 +25,16 @@ QString readText(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The window's whole title as the X server holds it (WM_NAME: the rolled
+// caption goes to _NET_WM_NAME only).
+QString windowName(qulonglong id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("WM_NAME")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -53,6 +64,11 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     QVERIFY(writeFile(lyricsFolder + QStringLiteral("/session song.lrc"),
                       QByteArrayLiteral("[ti:Session]\r\nfirst line\r\nsecond line\r\n")));
     QVERIFY(writeFile(dir.path() + QStringLiteral("/answers"), (track + u'\n').toUtf8()));
+    // Auto-play off: the track stays stopped at its end, for all to see.
+    registry::setFilePath(home + QStringLiteral("/.config/DQ SoftWare/dqPlayer/dqPlayer.reg"));
+    QCOMPARE(registry::setString(QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet"), QStringLiteral("isAutoPlay"), "1"),
+             long(registry::Success));
+    registry::setFilePath(QString());
     QDir().mkpath(home + QStringLiteral("/Documents"));
     QDir().mkpath(dir.path() + QStringLiteral("/run"));
     QFile::setPermissions(dir.path() + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -82,7 +98,12 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     Window main;
     QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
     click(main, 2280 + 180, 2520 + 170);
-    QTest::qWait(4000); // the two-second track plays to its end
+    // The two-second track plays (its name in the title) and ends (the
+    // program's name alone).
+    QVERIFY2(QTest::qWaitFor([&main] { return windowName(main.id).contains(QStringLiteral("session song")); }, 60000),
+             qPrintable(windowName(main.id) + programSaid()));
+    QVERIFY2(QTest::qWaitFor([&main] { return !windowName(main.id).contains(QStringLiteral("session song")); }, 60000),
+             qPrintable(windowName(main.id) + programSaid()));
 
     click(main, 2280 + 120, 3360 + 120);
     Window editor;

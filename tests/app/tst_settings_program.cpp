@@ -116,8 +116,7 @@ private slots:
     void firstOpenShowsWhatStartUpRead()
     {
         QVERIFY(m);
-        programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(m->winId())});
-        QVERIFY(QTest::qWaitForWindowActive(m, 20000));
+        QVERIFY(programDriver::activate(m));
         const QPoint at = m->playSet_Button->mapToGlobal(m->playSet_Button->rect().center());
         programDriver::xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});

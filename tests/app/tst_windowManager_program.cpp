@@ -131,9 +131,7 @@ private:
 
 void tst_windowManager_program::initTestCase()
 {
-    if (xdotool({"version"}).isEmpty())
-        QSKIP("xdotool is not installed (scripts/install-deps installs it)");
-    QVERIFY2(m_wm.start(), "openbox did not start (scripts/install-deps installs openbox and wmctrl)");
+    DQ_START_DESKTOP(m_wm, true);
 }
 
 void tst_windowManager_program::closedWindowsKeepTheirState_data()

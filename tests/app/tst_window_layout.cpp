@@ -140,6 +140,19 @@ void checkText(QWidget *w, QStringList &out)
             return;
         const QFontMetrics fm(l->font());
         const QRect box = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+        // A caption drawn elided shows each of its lines whole in a row of
+        // its own, its middle left out (the whole text in the tooltip):
+        // every row must fit, in a font still readable.
+        if (auto *own = qobject_cast<Label *>(w); own && own->isElided()) {
+            const int rows = int(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(u'\n')) + 1;
+            if (rows * fm.lineSpacing() - fm.leading() > box.height())
+                fail(QStringLiteral("%1 elided rows need %2 px, has %3").arg(rows).arg(rows * fm.lineSpacing()).arg(box.height()));
+            if (l->font().pointSizeF() > 0 && l->font().pointSizeF() < 6)
+                fail(QStringLiteral("shrunk to %1 pt").arg(l->font().pointSizeF()));
+            if (l->toolTip() != l->text())
+                fail(QStringLiteral("elided without the whole text in its tooltip"));
+            return;
+        }
         const QRect need = l->wordWrap()
             ? fm.boundingRect(QRect(0, 0, box.width(), 1 << 20), Qt::TextWordWrap | int(l->alignment()), text)
             : QRect(QPoint(), fm.size(0, text));
@@ -505,28 +518,50 @@ private slots:
         QCOMPARE(seen, expected);
     }
 
-    // A box with a change list taller than the screen keeps its buttons on
-    // the screen: the text scrolls.
-    void longMessageBox_staysOnScreen()
+    // Every box lies in the work area with its buttons: its text wrapped at
+    // the box's own width (a long path too: no line wider than the label),
+    // and scrolled when taller than the screen allows.
+    void longMessageBox_staysOnScreen_data()
     {
-        pass(0);
-        msgbox::clearAnswerer();
-        const auto answerAgain = qScopeGuard([] { msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); }); });
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
         QStringList lines;
         for (int i = 0; i < 150; ++i)
             lines << QStringLiteral("%1. 修正了一个问题，改进了播放列表。").arg(i);
-        QRect box, button;
-        QRect screen;
+        QTest::newRow("zh change list") << 0 << lines.join(QStringLiteral("\r\n"));
+        QTest::newRow("ja one long paragraph")
+            << 3 << QStringLiteral("新しいバージョンが見つかりました。更新内容：再生リストの改善、歌詞表示の修正、そのほかの細かな問題の修正。").repeated(40)
+                        + QStringLiteral("\r\n今すぐ更新しますか？");
+        QTest::newRow("fr long path")
+            << 2 << QStringLiteral("Le dossier existe déjà :\r\n/home/user/") + QStringLiteral("dossier_tres_long").repeated(40)
+                        + QStringLiteral("/fin");
+        QTest::newRow("en unbroken run") << 1 << QStringLiteral("x").repeated(700);
+    }
+    void longMessageBox_staysOnScreen()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        pass(code);
+        msgbox::clearAnswerer();
+        const auto answerAgain = qScopeGuard([] { msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); }); });
+        QRect box, button, screen;
+        QString cut;
         whenBoxShows([&](QMessageBox *b) {
             box = b->frameGeometry();
             screen = b->screen()->availableGeometry();
+            auto *label = b->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            const QRect wrapped = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), INT_MAX),
+                                                                    Qt::TextWordWrap, label->text());
+            if (wrapped.width() > label->width() || wrapped.height() > label->height())
+                cut = QStringLiteral("text %1 in a label of %2").arg(sizeText(wrapped.size()), sizeText(label->size()));
             QAbstractButton *yes = b->button(QMessageBox::Yes);
             button = QRect(yes->mapToGlobal(QPoint(0, 0)), yes->size());
             QTest::mouseClick(yes, Qt::LeftButton);
         });
-        QCOMPARE(msgbox::show(lines.join(QStringLiteral("\r\n")), msgbox::YesNo, QStringLiteral("更新")), int(msgbox::Yes));
+        QCOMPARE(msgbox::show(text, msgbox::YesNo, QStringLiteral("更新")), int(msgbox::Yes));
         QVERIFY2(screen.contains(box), qPrintable(sizeText(box.size())));
         QVERIFY(screen.contains(button));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 };
 

@@ -235,15 +235,16 @@ void tst_listScrollbar::thumbPlacesList_data()
     QTest::addColumn<double>("thumb");
     QTest::addColumn<int>("top");
 
-    const double playRange = 3080 - 255;
-    const double searchRange = 1835 - 255;
-    QTest::newRow("117 entries, halfway") << 17 << 117 << playRange / 2 << playRange / 2 << 50;
-    QTest::newRow("past the bottom") << 17 << 117 << 10000.0 << playRange << 100;
+    // The thumb's range: the playlist's track (3080 twips) less its thumb
+    // (255) is 2825 twips for 100 rows to scroll; the search windows' 1580
+    // twips for 19 rows.
+    QTest::newRow("117 entries, halfway") << 17 << 117 << 1412.5 << 1412.5 << 50;
+    QTest::newRow("past the bottom") << 17 << 117 << 10000.0 << 2825.0 << 100;
     QTest::newRow("past the top") << 17 << 117 << -10000.0 << 0.0 << 0;
     QTest::newRow("no move still places the list") << 17 << 117 << 0.0 << 0.0 << 0;
-    QTest::newRow("search, past the bottom") << 11 << 30 << 5000.0 << searchRange << 19;
-    QTest::newRow("search, one row short of the end") << 11 << 30 << searchRange * 18.5 / 19 << searchRange * 18.5 / 19
-                                                      << 18;
+    QTest::newRow("search, past the bottom") << 11 << 30 << 5000.0 << 1580.0 << 19;
+    // 18.5 rows of the 19: the half goes down.
+    QTest::newRow("search, one row short of the end") << 11 << 30 << 1538.421052631579 << 1538.421052631579 << 18;
 }
 
 void tst_listScrollbar::thumbPlacesList()
@@ -278,15 +279,16 @@ void tst_listScrollbar::redrawPlacesThumb()
     QCOMPARE(f.bar->thumbTop(), 1580.0);
     list_Set_TopIndex(f.list, 7);
     f.bar->redraw();
-    QCOMPARE(f.bar->thumbTop(), 7.0 / 19 * 1580);
-    // The drawn thumb sits at the nearest pixel of that place.
-    QCOMPARE(f.P2->y(), units::twipsToPixels(7.0 / 19 * 1580));
+    // Row 7 of 19 along the 1580-twip range.
+    QCOMPARE(f.bar->thumbTop(), 582.1052631578947);
+    // The drawn thumb sits at the nearest pixel of that place (38.8).
+    QCOMPARE(f.P2->y(), 39);
 
     // A hidden window is left as it is.
     f.window.hide();
     list_Set_TopIndex(f.list, 0);
     f.bar->redraw();
-    QCOMPARE(f.bar->thumbTop(), 7.0 / 19 * 1580);
+    QCOMPARE(f.bar->thumbTop(), 582.1052631578947);
 }
 
 void tst_listScrollbar::heldThumbStaysUntilRelease()
@@ -302,7 +304,8 @@ void tst_listScrollbar::heldThumbStaysUntilRelease()
     f.thumbEvent(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, 3);
     QCOMPARE(f.tag, QStringLiteral("2"));
     f.bar->redraw();
-    QCOMPARE(f.bar->thumbTop(), 40.0 / 83 * (3080 - 255));
+    // Row 40 of the 83 there are to scroll, along the 2825-twip range.
+    QCOMPARE(f.bar->thumbTop(), 1361.44578313253);
 }
 
 void tst_listScrollbar::listClearedMidDrag()
@@ -333,7 +336,8 @@ void tst_listScrollbar::mouseDragFollowsPointer()
     f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 5 + 10);
     f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 5 + 20);
     QCOMPARE(f.bar->thumbTop(), 450.0);
-    QCOMPARE(list_TopIndex(f.list), int(450.0 / 2825 * 100));
+    // 450 of the 2825 twips: 15.9 of the 100 rows, the row it has reached.
+    QCOMPARE(list_TopIndex(f.list), 15);
     // Far below the track: the last page.
     f.thumbEvent(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, 2000);
     QCOMPARE(f.bar->thumbTop(), 2825.0);

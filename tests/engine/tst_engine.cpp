@@ -128,7 +128,10 @@ private slots:
         QTest::newRow("random: any entry") << 1 << 0 << false << 2 << 0 << QList<int>{1, 2, 3};
         QTest::newRow("repeat one: the same again") << 2 << 0 << false << 2 << 0 << QList<int>{2};
         QTest::newRow("auto-play off: it stays stopped") << 0 << 1 << false << 1 << 1 << QList<int>{};
+        QTest::newRow("repeat one, auto-play off: it stays stopped") << 2 << 1 << false << 2 << 1 << QList<int>{};
         QTest::newRow("lyrics editor shown: it stays") << 0 << 0 << true << 1 << 0 << QList<int>{};
+        QTest::newRow("random, lyrics editor shown: it stays") << 1 << 0 << true << 1 << 0 << QList<int>{};
+        QTest::newRow("auto-play off and editor shown: stopped") << 0 << 1 << true << 1 << 1 << QList<int>{};
         QTest::newRow("unknown play mode: it stays") << 7 << 0 << false << 1 << 0 << QList<int>{};
     }
     void endOfTrack()
@@ -162,28 +165,44 @@ private slots:
         QCOMPARE(log.named("playStarted").size(), 1);
     }
 
-    // change_Song over the list: the index it moves to and the file it plays.
+    // change_Song over a list of `entries` tracks: the index it moves to and
+    // whether that entry plays (a step it does not know, or no entry to go
+    // to, plays nothing).
     void trackChange_data()
     {
+        QTest::addColumn<int>("entries");
         QTest::addColumn<int>("from");
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("to");
-        QTest::newRow("next") << 1 << 1 << 2;
-        QTest::newRow("next wraps") << 3 << 1 << 1;
-        QTest::newRow("next before anything played") << 0 << 1 << 1;
-        QTest::newRow("previous") << 3 << 2 << 2;
-        QTest::newRow("previous stays at the first") << 1 << 2 << 1;
-        QTest::newRow("previous from beyond the list") << 9 << 2 << 1;
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("next") << 3 << 1 << 1 << 2 << true;
+        QTest::newRow("next wraps") << 3 << 3 << 1 << 1 << true;
+        QTest::newRow("next before anything played") << 3 << 0 << 1 << 1 << true;
+        QTest::newRow("next from beyond the list") << 2 << 7 << 1 << 1 << true;
+        QTest::newRow("next, empty list") << 0 << 0 << 1 << 1 << false;
+        QTest::newRow("previous") << 3 << 3 << 2 << 2 << true;
+        QTest::newRow("previous stays at the first") << 3 << 1 << 2 << 1 << true;
+        QTest::newRow("previous from beyond the list") << 3 << 9 << 2 << 1 << true;
+        QTest::newRow("random over one entry") << 1 << 1 << 3 << 1 << true;
+        QTest::newRow("unknown step") << 3 << 2 << 4 << 2 << false;
     }
     void trackChange()
     {
+        QFETCH(int, entries);
         QFETCH(int, from);
         QFETCH(int, step);
         QFETCH(int, to);
+        QFETCH(bool, plays);
+        fillList(m_tracks.mid(0, entries));
         current_Play_Index = from;
         EventLog log;
         change_Song(step);
         QCOMPARE(current_Play_Index, to);
+        if (!plays) {
+            QCOMPARE(log.named("opened"), QStringList());
+            QVERIFY(deviceMode() != QLatin1String("playing"));
+            return;
+        }
         QCOMPARE(nowPlay_File, track(to));
         QCOMPARE(deviceMode(), QStringLiteral("playing"));
         QCOMPARE(log.named("playingEntry"), QStringList{QStringLiteral("playingEntry track %1.wav %2").arg(to).arg(to - 1)});

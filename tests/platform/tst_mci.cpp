@@ -152,10 +152,23 @@ class tst_mci : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_wav, m_midi, m_leftOnly;
-    bool m_converted = false;       // the FLAC, Ogg, Opus and M4A copies of m_wav exist
+    bool m_converted = false;       // the FLAC, Ogg, Opus, M4A and WMA copies of m_wav (and an MKV clip) exist
     std::unique_ptr<PrivateSoundServer> m_server;   // started by the first test that records
 
     QString file(const QString &name) const { return m_dir.filePath(name); }
+
+    // The private sound server, started by the first test that records.
+    void startServer()
+    {
+        if (m_server)
+            return;
+        if (!PrivateSoundServer::available())
+            QSKIP("pulseaudio and pulseaudio-utils are not installed");
+        auto server = std::make_unique<PrivateSoundServer>();
+        QVERIFY2(server->start(m_dir.path()), qPrintable(server->log()));
+        qputenv("PULSE_SERVER", server->address().toUtf8());
+        m_server = std::move(server);
+    }
 
 private slots:
     void initTestCase()
@@ -169,8 +182,9 @@ private slots:
         m_leftOnly = file(QStringLiteral("left.wav"));
         QVERIFY(media::writeWav(m_leftOnly, 2000, 440, 0, 0.5));
         m_converted = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty();
-        for (const char *suffix : {"flac", "ogg", "opus", "m4a"})
+        for (const char *suffix : {"flac", "ogg", "opus", "m4a", "wma"})
             m_converted = m_converted && convert(m_wav, file(QStringLiteral("tone 1500.") + QLatin1String(suffix)));
+        m_converted = m_converted && convert(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4"), file(QStringLiteral("clip.mkv")));
     }
 
     void cleanup()
@@ -370,6 +384,55 @@ private slots:
         QCOMPARE(send(QStringLiteral("put NOWMUSIC window at 0 0 100 100")), int(ErrNoWindow));
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
         QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
+    }
+
+    // A seek to the very end, or into the last moments, then play as the
+    // engine plays after a seek (volume from 0, play, the volume, the
+    // channel set again): the track reaches its end and says "stopped".
+    void seekIntoTheEnd_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<BackEnd>("backEnd");
+        QTest::addColumn<int>("before");      // ms before the end
+        const struct { const char *name; const char *path; bool light; } files[] = {
+            {"wav", "wav", true}, {"mp3", DQ_FIXTURES_DIR "/tone.mp3", true}, {"flac", "flac", true},
+            {"m4a", "m4a", false}, {"wma", "wma", false}, {"mp4", DQ_FIXTURES_DIR "/clip.mp4", false},
+            {"mkv", "clip.mkv", false},
+        };
+        for (const auto &f : files)
+            for (int before : {0, 60})
+                for (BackEnd backEnd : {BackEnd::LightOnly, BackEnd::MpvOnly})
+                    if (f.light || backEnd == BackEnd::MpvOnly)
+                        QTest::addRow("%s, %s, %d ms before the end", f.name,
+                                      backEnd == BackEnd::LightOnly ? "light path" : "libmpv", before)
+                            << QString::fromUtf8(f.path) << backEnd << before;
+    }
+    void seekIntoTheEnd()
+    {
+        QFETCH(QString, path);
+        QFETCH(BackEnd, backEnd);
+        QFETCH(int, before);
+        if (path == QLatin1String("wav"))
+            path = m_wav;
+        else if (!path.contains(QLatin1Char('/'))) {
+            if (!m_converted)
+                QSKIP("ffmpeg could not make the converted files");
+            path = file(path.contains(QLatin1Char('.')) ? path : QStringLiteral("tone 1500.") + path);
+        }
+        setBackEnd(backEnd);
+        QCOMPARE(send(openCommand(path, QStringLiteral("MPEGVideo"))), 0);
+        const qint64 length = status(QStringLiteral("length")).toLongLong();
+        QVERIFY(length > 1000);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 30000);
+        QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(length - before)), 0);
+        QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 0")), 0);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        for (int level = 0; level <= 1000; level += 100)
+            QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to %1").arg(level)), 0);
+        QCOMPARE(send(QStringLiteral("setaudio  NOWMUSIC source to stereo")), 0);
+        QVERIFY2(waitForMode(QStringLiteral("stopped"), 30000), qPrintable(status(QStringLiteral("mode"))));
+        QCOMPARE(position(), length);
     }
 
     // Broken input is refused with a code, and leaves no device behind.
@@ -578,13 +641,9 @@ private slots:
         QFETCH(double, left);
         QFETCH(double, right);
         QFETCH(int, fadeSteps);
-        if (!m_server) {
-            if (!PrivateSoundServer::available())
-                QSKIP("pulseaudio and pulseaudio-utils are not installed");
-            m_server = std::make_unique<PrivateSoundServer>();
-            QVERIFY2(m_server->start(m_dir.path()), qPrintable(m_server->log()));
-            qputenv("PULSE_SERVER", m_server->address().toUtf8());
-        }
+        startServer();
+        if (!m_server)
+            return;
         setBackEnd(backEnd);
         setAudioOutput(QStringLiteral("pulse"));
         QCOMPARE(send(openCommand(m_leftOnly, QStringLiteral("Waveaudio"))), 0);
@@ -600,6 +659,86 @@ private slots:
         const Levels heard = rmsOfMiddle(PrivateSoundServer::stopRecording(recording));
         QVERIFY2(qAbs(heard.left - left) < 0.02, qPrintable(QString::number(heard.left)));
         QVERIFY2(qAbs(heard.right - right) < 0.02, qPrintable(QString::number(heard.right)));
+    }
+
+    // A volume change mid-track is heard at once, not after what the output
+    // has queued: in the recording the level halves where the track was
+    // when the change was sent. A moment of silence at 1 s into the track
+    // marks where the recording is in the track.
+    void volumeHeardAtOnce_data()
+    {
+        QTest::addColumn<BackEnd>("backEnd");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("wav, libmpv") << BackEnd::MpvOnly << "wav";
+        QTest::newRow("m4a, libmpv") << BackEnd::MpvOnly << "m4a";
+        QTest::newRow("wma, libmpv") << BackEnd::MpvOnly << "wma";
+    }
+    void volumeHeardAtOnce()
+    {
+        QFETCH(BackEnd, backEnd);
+        QFETCH(QString, suffix);
+        startServer();
+        if (!m_server)
+            return;
+        constexpr int markMs = 1000, rate = 44100;
+        const QString wav = file(QStringLiteral("marked.wav"));
+        if (!QFile::exists(wav)) {
+            QVERIFY(media::writeWav(wav, 4000, 440, 440));
+            QFile f(wav);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(44 + qint64(rate) * markMs / 1000 * 4));
+            QVERIFY(f.write(QByteArray(rate / 16 * 4, '\0')) > 0);     // 62.5 ms
+        }
+        QString path = wav;
+        if (suffix != QLatin1String("wav")) {
+            path = file(QStringLiteral("marked.") + suffix);
+            if (!QFile::exists(path) && !convert(wav, path))
+                QSKIP("ffmpeg could not make the file");
+        }
+        setBackEnd(backEnd);
+        setAudioOutput(QStringLiteral("pulse"));
+        QCOMPARE(send(openCommand(path, QStringLiteral("MPEGVideo"))), 0);
+        QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 1000")), 0);
+        QProcess recording;
+        QVERIFY(m_server->startRecording(recording));
+        // The idle sink's monitor gives silence once the recording runs.
+        QTRY_VERIFY_WITH_TIMEOUT(recording.bytesAvailable() > 0, 30000);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= markMs + 500, 30000);
+        const qint64 before = position();
+        QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 500")), 0);
+        const qint64 after = position();
+        QVERIFY(waitForMode(QStringLiteral("stopped"), 30000));
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+        const QByteArray pcm = PrivateSoundServer::stopRecording(recording);
+
+        // 10 ms windows of the left channel.
+        const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+        constexpr int window = rate / 100;
+        QList<double> rms;
+        for (qsizetype at = 0; at + window <= pcm.size() / 4; at += window) {
+            double sum = 0;
+            for (qsizetype i = at; i < at + window; ++i)
+                sum += double(s[2 * i]) * s[2 * i];
+            rms.append(std::sqrt(sum / window) / 32768.0);
+        }
+        const double full = 0.5 / std::sqrt(2.0);
+        // The mark: silence right after full sound.
+        qsizetype mark = 3;
+        while (mark < rms.size() && !(rms[mark] < 0.05 && qMax(rms[mark - 3], rms[mark - 2]) > full * 0.6))
+            ++mark;
+        QVERIFY2(mark < rms.size(), qPrintable(QStringLiteral("the mark was not heard in %1 ms, at first %2").arg(rms.size() * 10).arg(rms.value(50))));
+        // The first of ten windows in a row near half the level (a gap in
+        // what a loaded machine sends is silence, not half).
+        const auto half = [&](qsizetype i) { return rms[i] > full * 0.3 && rms[i] < full * 0.7; };
+        qsizetype drop = mark + 3;
+        for (qsizetype run = 0; drop + run < rms.size() && run < 10;)
+            run = half(drop + run) ? run + 1 : (++drop, 0);
+        QVERIFY2(drop + 10 < rms.size(), "the level never halved");
+        const qint64 heardAt = markMs + (drop - mark) * 10;
+        QVERIFY2(heardAt >= before - 100 && heardAt <= after + 200,
+                 qPrintable(QStringLiteral("heard at %1 ms, sent between %2 and %3").arg(heardAt).arg(before).arg(after)));
+        QVERIFY2(qAbs(rms[drop + 5] - full / 2) < 0.02, qPrintable(QString::number(rms[drop + 5])));
     }
 
     // The device count agrees with the sound server's sinks and the playback

@@ -24,12 +24,14 @@ class RawServer : public QTcpServer
 public:
     QByteArray response;
     bool keepOpen = false;
+    bool sentAndClosed = false; // the whole response written and the connection closed
 
     RawServer()
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, this, [this] { sentAndClosed = true; });
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     if (!s->peek(65536).contains("\r\n\r\n"))
                         return;
@@ -403,8 +405,9 @@ private slots:
         QByteArray got;
         while (got.size() < body.size() - 400000)
             got += session.read(1000);
-        // The rest (less than both buffers) and the close come in while we wait.
-        QTest::qWait(500);
+        // The rest (less than both buffers) and the close come in before we
+        // read on: the server has let go of its last byte and closed.
+        QVERIFY(QTest::qWaitFor([&raw] { return raw.sentAndClosed; }, 60000));
         for (QByteArray piece; !(piece = session.read(1000)).isEmpty();)
             got += piece;
         QCOMPARE(session.failure(), net::Session::Failure::None);

@@ -10,6 +10,7 @@
 #include "lyrics/lrcForm.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
+#include "platform/shell.h"
 #include "playback/Main.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
@@ -135,6 +136,36 @@ private slots:
         playMode_Value = 0;
         isAutoPlay_Value = 0;
         close_Music(0);
+    }
+
+    // The maker's web address comes from the settings; a click hands it to
+    // the desktop through the one outside-link filter.
+    void webLinkFiltered_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("opened"); // empty: nothing opens
+        QTest::newRow("https") << "https://maker.example/dq?x=1" << "https://maker.example/dq?x=1";
+        QTest::newRow("local file") << "file:///etc/passwd" << "";
+        QTest::newRow("mail with an attachment") << "mailto:z@a.example?attach=/etc/passwd" << "mailto:z@a.example";
+        QTest::newRow("other scheme") << "smb://host/share" << "";
+    }
+    void webLinkFiltered()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, opened);
+        QList<QUrl> launched;
+        shell::setLauncher([&](const shell::Launch &l) {
+            launched << l.url;
+            return true;
+        });
+        const QString before = m->link->caption();
+        m->link->setCaption(address);
+        m->link->adjustSize();
+        click(m->link, QPoint(2, 2));
+        m->link->setCaption(before);
+        m->link->adjustSize();
+        shell::setLauncher({});
+        QCOMPARE(launched, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     }
 
     void openPlayPauseSeekStop()

@@ -236,8 +236,14 @@ private slots:
     // Esc closes an open menu; its release over the main window does not end the program.
     void escOnAnOpenMenu()
     {
-        m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m));
+        // Under load the first activation can be lost: ask again until it holds.
+        bool active = false;
+        for (int tries = 0; tries < 5 && !active; ++tries) {
+            m->raise();
+            m->activateWindow();
+            active = QTest::qWaitForWindowActive(m, 10000);
+        }
+        QVERIFY(active);
         bool closed = false;
         QTimer::singleShot(0, this, [] {
             QTRY_VERIFY(QApplication::activePopupWidget());

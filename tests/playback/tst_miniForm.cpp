@@ -11,6 +11,7 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
+#include "engine/playerState.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
 
@@ -78,7 +79,7 @@ private slots:
         QVERIFY(mini->auto_Hide_Enabled);
         QVERIFY(!mini->isVisible());
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m, 30000));
     }
 
     void cleanup()
@@ -203,7 +204,7 @@ private slots:
         QVERIFY(media::writeWav(wav, 4000));
         QVERIFY(open_Music(wav));
         QVERIFY(play_Music());
-        twips::setWidth(mini->Volume_Set, 0);
+        playerState::instance().setVolume(0);
         m_commands.clear();
         if (bar == QLatin1String("volume"))
             mini->Volume_Set_BG_MouseUp(1, 0, x, 60);
@@ -218,7 +219,8 @@ private slots:
                  qPrintable(m_commands.join(QLatin1Char('|'))));
         if (bar == QLatin1String("volume")) {
             QCOMPARE(twips::width(mini->Volume_Set), 1305.0);
-            QCOMPARE(twips::width(m->Volume_Set), 1305.0 / 1335 * twips::width(m->Volume_Set_BG));
+            // The same share of the main window's 1050-twip bar.
+            QCOMPARE(twips::width(m->Volume_Set), 1026.4044943820224);
         }
     }
 

@@ -13,6 +13,7 @@
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
+#include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 
 #include <QElapsedTimer>
@@ -228,99 +229,37 @@ private slots:
         QCOMPARE(nowPlay_Title, QStringLiteral("track 3"));
     }
 
-    // What the state poll does when a track has played to its end.
-    void endOfTrack_data()
+    // The windows follow the engine's track changes (the engine's own tables
+    // of what plays next are in tst_engine): the track after the one that
+    // ended is the playlist's current, selected row; a change to a file that
+    // is gone leaves the main window showing the stopped state.
+    void windowsFollowTrackChanges()
     {
-        QTest::addColumn<int>("playMode");
-        QTest::addColumn<int>("autoPlay");
-        QTest::addColumn<bool>("editor");
-        QTest::addColumn<int>("state");
-        QTest::addColumn<QString>("after");   // next, random, same, none
-        QTest::newRow("in order") << 0 << 0 << false << 0 << "next";
-        QTest::newRow("random") << 1 << 0 << false << 0 << "random";
-        QTest::newRow("repeat") << 2 << 0 << false << 0 << "same";
-        QTest::newRow("unknown mode 5") << 5 << 0 << false << 0 << "none";
-        QTest::newRow("in order, auto-play off") << 0 << 1 << false << 1 << "none";
-        QTest::newRow("repeat, auto-play off") << 2 << 1 << false << 1 << "none";
-        QTest::newRow("in order, editor shown") << 0 << 0 << true << 0 << "none";
-        QTest::newRow("random, editor shown") << 1 << 0 << true << 0 << "none";
-        QTest::newRow("auto-play off, editor shown") << 0 << 1 << true << 1 << "none";
-    }
-    void endOfTrack()
-    {
-        QFETCH(int, playMode);
-        QFETCH(int, autoPlay);
-        QFETCH(bool, editor);
-        QFETCH(QString, after);
         fillList(2);
+        list()->add_Entry(m_dir.filePath(QStringLiteral("gone.wav")));
         current_Play_Index = 1;
         // The video window's clock polls the state too: with auto-play off
-        // until the row's values are set, only the poll below acts on the end.
+        // until the track has ended, only the poll below acts on the end.
         isAutoPlay_Value = 1;
         QVERIFY(open_Music(m_tracks[0]));
         QVERIFY(play_Music());
-        QCOMPARE(check_Play_State(), 3);
         QVERIFY(waitForDeviceMode(QStringLiteral("stopped"), 30000));
+        isAutoPlay_Value = 0;
+        QCOMPARE(check_Play_State(), 0);
+        QCOMPARE(nowPlay_File, m_tracks[1]);
+        ListBox *rows = list()->playList_Item;
+        QCOMPARE(rows->ListIndex(), 1);
+        QVERIFY(rows->Selected(1) && !rows->Selected(0) && !rows->Selected(2));
 
-        playMode_Value = playMode;
-        isAutoPlay_Value = autoPlay;
-        lrcEditor_Visible = editor;
-        QTEST(check_Play_State(), "state");
-        if (after == QLatin1String("none")) {
-            QCOMPARE(nowPlay_File, m_tracks[0]);
-            QCOMPARE(mciMode(), QStringLiteral("stopped"));
-            QCOMPARE(current_Play_Index, 1);
-            return;
-        }
-        QCOMPARE(mciMode(), QStringLiteral("playing"));
-        QCOMPARE(check_Play_State(), 3);
-        if (after == QLatin1String("next")) {
-            QCOMPARE(current_Play_Index, 2);
-            QCOMPARE(nowPlay_File, m_tracks[1]);
-        } else if (after == QLatin1String("same")) {
-            QCOMPARE(current_Play_Index, 1);
-            QCOMPARE(nowPlay_File, m_tracks[0]);
-        } else {
-            QVERIFY(current_Play_Index == 1 || current_Play_Index == 2);
-            QCOMPARE(nowPlay_File, m_tracks[current_Play_Index - 1]);
-        }
-    }
-
-    void changeSong_data()
-    {
-        QTest::addColumn<int>("entries");
-        QTest::addColumn<int>("index");
-        QTest::addColumn<int>("step");
-        QTest::addColumn<int>("newIndex");
-        QTest::addColumn<bool>("plays");
-        QTest::newRow("next") << 3 << 1 << 1 << 2 << true;
-        QTest::newRow("next at the end wraps") << 3 << 3 << 1 << 1 << true;
-        QTest::newRow("next beyond the list") << 2 << 7 << 1 << 1 << true;
-        QTest::newRow("previous") << 3 << 3 << 2 << 2 << true;
-        QTest::newRow("previous on the first") << 3 << 1 << 2 << 1 << true;
-        QTest::newRow("previous beyond the list") << 2 << 5 << 2 << 1 << true;
-        QTest::newRow("previous, empty list") << 0 << 4 << 2 << 4 << false;
-        QTest::newRow("next, empty list") << 0 << 0 << 1 << 1 << false;
-        QTest::newRow("random over one") << 1 << 1 << 3 << 1 << true;
-        QTest::newRow("unknown step") << 3 << 2 << 4 << 2 << false;
-    }
-    void changeSong()
-    {
-        QFETCH(int, entries);
-        QFETCH(int, index);
-        QFETCH(int, step);
-        QFETCH(int, newIndex);
-        QFETCH(bool, plays);
-        fillList(entries);
-        current_Play_Index = index;
-        change_Song(step);
-        QCOMPARE(current_Play_Index, newIndex);
-        if (plays) {
-            QCOMPARE(nowPlay_File, list()->List1->List(newIndex - 1));
-            QCOMPARE(mciMode(), QStringLiteral("playing"));
-        } else {
-            QCOMPARE(mci::sendString(QStringLiteral("status NOWMUSIC mode")), int(mci::ErrInvalidDeviceName));
-        }
+        Main *m = main();
+        m->playInfo_Show->setCaption(nowPlay_Title);
+        m->playButton->hide();
+        m->pauseButton->show();
+        change_Song(1);
+        QCOMPARE(current_Play_Index, 3);
+        QCOMPARE(m->playInfo_Show->caption(), welcome_Text);
+        QCOMPARE(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"));
+        QVERIFY(m->playButton->isVisibleTo(m) && !m->pauseButton->isVisibleTo(m));
     }
 
     // A file that vanished from disk: the old track does not play on under the new index.
@@ -424,17 +363,24 @@ private slots:
         // Half the seek scale (the bar less 60 twips) is half the track.
         set_Progress(0, (3810 - 60) / 2.0f);
         QCOMPARE(mciMode(), QStringLiteral("playing"));
-        const double p = get_Position_Text().right(2).toInt() * 1000.0;
-        QVERIFY(p >= 1000);
+        // Held still, the bar is read against the device's own position,
+        // however long the machine took in between.
+        QVERIFY(pause_Music());
+        const qint64 at = devicePosition();
+        QVERIFY2(at >= 1450 && at < length, qPrintable(QString::number(at)));
         bool ok = false;
         const int w = get_Progress_Width(0, &ok);
         QVERIFY(ok);
-        QVERIFY2(qAbs(w - (3810 - 240) / 2) < 250, qPrintable(QString::number(w)));
-        // 30 twips before the bar's end lies past the end of the track.
+        // The fill spans the bar less its two 120-twip margins: 3570 twips for the whole track.
+        QVERIFY2(qAbs(w - 3570.0 * double(at) / double(length)) <= 1.0,
+                 qPrintable(QStringLiteral("%1 twips at %2 ms").arg(w).arg(at)));
+        // 30 twips before the bar's end lies past the end of the track:
+        // nothing plays, the track stays where it was.
         m_log.commands.clear();
         set_Progress(0, 3810 - 30);
         QVERIFY(!m_log.commands.contains(QStringLiteral("play NOWMUSIC")));
-        QCOMPARE(mciMode(), QStringLiteral("playing"));
+        QCOMPARE(mciMode(), QStringLiteral("paused"));
+        QCOMPARE(devicePosition(), at);
     }
 
     void channel()

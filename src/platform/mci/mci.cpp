@@ -11,6 +11,7 @@
 #include "platform/mci/mpvModule.h"
 #include "platform/wave_out.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,8 @@ namespace {
 struct Layer {
     // Aliases compare without regard to letter case, as MCI's do.
     std::map<QString, std::unique_ptr<MediaDevice>> devices;
+    // Opens still waiting for their file, by alias: the flag drops one.
+    std::map<QString, std::shared_ptr<bool>> pendingOpens;
     QString audioOutput;
     BackEnd backEnd = BackEnd::Either;
     int openTimeoutMs = 10000;
@@ -150,14 +153,34 @@ int openDevice(const Command &c)
     if (const int code = checkRequest(request))
         return code;
 
+    // The wait for the file answers the window meanwhile, and whatever the
+    // user does there may close this alias or open it anew: the newest word
+    // on the alias wins.
+    const QString alias = key(c.alias);
+    auto dropped = std::make_shared<bool>(false);
+    if (auto older = l.pendingOpens.find(alias); older != l.pendingOpens.end())
+        *older->second = true;
+    l.pendingOpens[alias] = dropped;
+    request.abandoned = [dropped] { return *dropped; };
     std::unique_ptr<MediaDevice> device;
     const int code = openMedia(request, device);
+    if (auto mine = l.pendingOpens.find(alias); mine != l.pendingOpens.end() && mine->second == dropped)
+        l.pendingOpens.erase(mine);
+    if (*dropped)
+        return ErrDeviceNotReady;
     if (code != NoError)
         return code;
-    l.devices[key(c.alias)] = std::move(device);
+    if (l.devices.count(alias))
+        return ErrDuplicateAlias;
+    l.devices[alias] = std::move(device);
     if (!l.endRegistered) {
         l.endRegistered = true;
         app::onEnd(closeAll);
+        // A program (or test) that never goes through the end still closes
+        // its devices while its windows and X connection exist: a video
+        // output ended after them meets a destroyed window, and mpv's X
+        // error handler then ends the process in the middle of its exit.
+        qAddPostRoutine(closeAll);
     }
     return NoError;
 }
@@ -188,8 +211,15 @@ int run(const Command &c, QString &replyText)
 
     Layer &l = layer();
     const auto it = l.devices.find(key(c.alias));
-    if (it == l.devices.end())
-        return ErrInvalidDeviceName;
+    if (it == l.devices.end()) {
+        // A close while the alias is still opening drops that open.
+        const auto pending = l.pendingOpens.find(key(c.alias));
+        if (c.verb != Command::Close || pending == l.pendingOpens.end())
+            return ErrInvalidDeviceName;
+        *pending->second = true;
+        l.pendingOpens.erase(pending);
+        return NoError;
+    }
     MediaDevice &d = *it->second;
 
     switch (c.verb) {
@@ -302,6 +332,9 @@ int sendString(const QString &command, QString *reply, int replyChars)
 void closeAll()
 {
     statusMemo().forget();
+    for (auto &[alias, dropped] : layer().pendingOpens)
+        *dropped = true;
+    layer().pendingOpens.clear();
     layer().devices.clear();
     mpv_module::shutdown();
 }

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // One open media file as the MCI layer sees it. Two back-ends answer
 // through this interface: the light audio path (decoders feeding the
 // system's sound output, in the platform library) and the libmpv device
@@ -18,6 +20,10 @@ struct OpenRequest {
     bool hasParent = false;
     quint64 parent = 0;     // native window the video is placed in
     QString audioOutput;    // "" the system's output, "null", or an output's name ("pulse", "alsa")
+    // An open that waits for its file keeps the window answering meanwhile;
+    // a close of the alias (or a newer open of it) sent from there drops
+    // this open, which then answers no device. Asked during the wait only.
+    std::function<bool()> abandoned;
 };
 
 class MediaDevice

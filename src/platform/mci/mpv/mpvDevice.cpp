@@ -3,6 +3,7 @@
 #include "platform/mci/hostWindow.h"
 #include "platform/mci/mciCodes.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -10,19 +11,28 @@
 #include <QLoggingCategory>
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <mpv/client.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcDevice, "dq.platform.mci.mpv")
 
 namespace mci {
 namespace {
 
+constexpr quint64 kTagLoad = 1;
+constexpr quint64 kTagAoVolume = 2;
+constexpr quint64 kTagChannel = 3;
 constexpr quint64 kTagSeekBase = 1000;
 
 // The window a video draws into when nobody gave the device one: a plain
@@ -75,59 +85,148 @@ QString stringValue(const mpv_node &map, const char *key)
 
 } // namespace
 
-const MpvDevice::Observed MpvDevice::kObserved[4] = {
+const MpvDevice::Observed MpvDevice::kObserved[5] = {
     {"time-pos", MPV_FORMAT_DOUBLE, &MpvDevice::onTimePos},
     {"duration", MPV_FORMAT_DOUBLE, &MpvDevice::onDuration},
     {"eof-reached", MPV_FORMAT_FLAG, &MpvDevice::onEofReached},
     {"pause", MPV_FORMAT_FLAG, &MpvDevice::onPause},
+    {"current-ao", MPV_FORMAT_STRING, &MpvDevice::onCurrentAo},
 };
 
 MpvDevice::MpvDevice() = default;
 
 namespace {
 
-// The player kept between files, with the audio output it was made
-// with; only ever touched on the GUI thread.
-struct KeptPlayer {
-    mpv_handle *mpv = nullptr;
-    QByteArray ao;
-    // At program end, when nobody called shutdown().
-    ~KeptPlayer()
+xcb_connection_t *xConnection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+void destroyXWindow(quint32 window)
+{
+    if (xcb_connection_t *c = window ? xConnection() : nullptr) {
+        xcb_destroy_window(c, window);
+        xcb_flush(c);
+    }
+}
+
+// The players: the one kept between files, with the audio output it was
+// made with, and those still ending. Only ever touched on the GUI thread.
+// Ending a player waits for its threads (the video output's among them),
+// which may take a while: it happens on a thread of its own, and the X
+// window the player drew in goes only once it has.
+struct Players;
+Players &players();
+
+struct Players {
+    struct Ending {
+        std::thread thread;
+        std::shared_ptr<std::atomic_bool> done;
+        quint32 pictureWindow = 0;
+    };
+    mpv_handle *kept = nullptr;
+    QByteArray keptAo;
+    std::vector<Ending> ending;
+    bool reapArmed = false;
+
+    // Joins the players that have ended (all of them with `wait`) and
+    // destroys the windows they drew in.
+    void reap(bool wait, bool windows = true)
     {
-        if (mpv)
-            mpv_terminate_destroy(mpv);
+        for (auto it = ending.begin(); it != ending.end();) {
+            if (!wait && !it->done->load()) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            if (windows && QCoreApplication::instance())
+                destroyXWindow(it->pictureWindow);
+            it = ending.erase(it);
+        }
+        armReap();
+    }
+    void armReap()
+    {
+        if (ending.empty() || reapArmed || !QCoreApplication::instance())
+            return;
+        reapArmed = true;
+        QTimer::singleShot(200, QCoreApplication::instance(), [this] {
+            reapArmed = false;
+            reap(false);
+        });
+    }
+    void end(mpv_handle *mpv, quint32 pictureWindow)
+    {
+        // The libraries mpv's threads use may go at exit before we do:
+        // every player has ended by the time the application has.
+        static const bool joinAtAppEnd = [] {
+            qAddPostRoutine([] {
+                Players &p = players();
+                if (p.kept)
+                    p.end(std::exchange(p.kept, nullptr), 0);
+                p.reap(true, false);
+            });
+            return true;
+        }();
+        Q_UNUSED(joinAtAppEnd);
+        auto done = std::make_shared<std::atomic_bool>(false);
+        ending.push_back({std::thread([mpv, done] {
+                              mpv_terminate_destroy(mpv);
+                              done->store(true);
+                          }),
+                          done, pictureWindow});
+        armReap();
+    }
+    void keep(mpv_handle *mpv, const QByteArray &ao)
+    {
+        if (kept)
+            end(kept, 0);
+        kept = mpv;
+        keptAo = ao;
+    }
+    void shutdown()
+    {
+        if (kept)
+            end(kept, 0);
+        kept = nullptr;
+        reap(true);
+    }
+    // At program end, when nobody called shutdown().
+    ~Players()
+    {
+        if (kept)
+            mpv_terminate_destroy(kept);
+        for (Ending &e : ending)
+            e.thread.join();
     }
 };
-KeptPlayer &keptPlayer()
+Players &players()
 {
-    static KeptPlayer kept;
-    return kept;
+    static Players p;
+    return p;
 }
 
 } // namespace
 
 void MpvDevice::shutdown()
 {
-    KeptPlayer &kept = keptPlayer();
-    if (kept.mpv)
-        mpv_terminate_destroy(kept.mpv);
-    kept.mpv = nullptr;
+    players().shutdown();
 }
 
-// After "stop" mpv takes its video output down on its own thread; the
-// picture window must not go before it has. A player that keeps hold of it
-// is ended instead of kept.
-bool MpvDevice::releasedPicture()
+// The picture window leaves its host (which is going, or may go any
+// moment) for the root window, unmapped, so the video output inside it
+// never sees it destroyed under it: it is destroyed once the player has ended.
+void MpvDevice::releasePictureWindow()
 {
-    if (!m_pictureWindow)
-        return true;
-    for (int i = 0; i < 40; ++i) {
-        int configured = 1;
-        if (mpv_get_property(m_mpv, "vo-configured", MPV_FORMAT_FLAG, &configured) >= 0 && !configured)
-            return true;
-        mpv_wait_event(m_mpv, 0.05);
-    }
-    return false;
+    xcb_connection_t *c = xConnection();
+    if (!m_pictureWindow || m_pictureOrphaned || !c)
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_unmap_window(c, m_pictureWindow);
+    xcb_reparent_window(c, m_pictureWindow, screen->root, 0, 0);
+    xcb_flush(c);
+    m_pictureOrphaned = true;
 }
 
 MpvDevice::~MpvDevice()
@@ -136,25 +235,26 @@ MpvDevice::~MpvDevice()
         // After this returns no wake-up is in flight; queued drains die with
         // this object.
         mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-        // Unloads the file and keeps the player for the next one; what mpv
-        // still says about this file is skipped by the next load.
-        const char *stopCommand[] = {"stop", nullptr};
-        // Past the application's end (statics going away) nothing is kept.
-        if (QCoreApplication::instance() && mpv_command(m_mpv, stopCommand) >= 0 && releasedPicture()) {
-            shutdown();
-            keptPlayer().mpv = m_mpv;
-            keptPlayer().ao = m_ao;
+        // A player that was never given a picture window is kept for the
+        // next file (past the application's end nothing is kept); what it
+        // still says about this file is skipped by the next load. One that
+        // was given a window may still have its video output inside it, and
+        // the window must outlive that output: mpv's X error at its end
+        // would otherwise end the whole program.
+        const bool keep = QCoreApplication::instance() && m_load != Load::Waiting && !m_pictureOffered
+                          && !m_pictureWindow;
+        if (keep) {
+            command({"stop"});
+            players().keep(m_mpv, m_ao);
         } else {
-            mpv_terminate_destroy(m_mpv);
+            releasePictureWindow();
+            players().end(m_mpv, m_pictureOrphaned ? m_pictureWindow : 0);
+            m_pictureWindow = m_pictureOrphaned ? 0 : m_pictureWindow;
         }
         m_mpv = nullptr;
     }
-    if (m_pictureWindow && m_videoWindow) {
-        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-            xcb_destroy_window(x11->connection(), m_pictureWindow);
-            xcb_flush(x11->connection());
-        }
-    }
+    if (m_pictureWindow && m_videoWindow)
+        destroyXWindow(m_pictureWindow);
     delete m_videoWindow.data();
 }
 
@@ -169,10 +269,11 @@ int MpvDevice::open(const OpenRequest &request, QDeadlineTimer deadline, std::un
 
 int MpvDevice::createPlayer(const QByteArray &ao)
 {
-    KeptPlayer &kept = keptPlayer();
-    if (kept.mpv && kept.ao == ao) {
-        m_mpv = kept.mpv;
-        kept.mpv = nullptr;
+    Players &p = players();
+    p.reap(false);
+    if (p.kept && p.keptAo == ao) {
+        m_mpv = p.kept;
+        p.kept = nullptr;
         m_ao = ao;
         return NoError;
     }
@@ -192,21 +293,27 @@ int MpvDevice::createPlayer(const QByteArray &ao)
         // we play the one file we were given and nothing it points to.
         {"access-references", "no"}, {"ordered-chapters", "no"}, {"load-unsafe-playlists", "no"},
         {"osd-level", "0"}, {"hwdec", "no"}, {"vo", "gpu,x11,null"},
-        // The picture goes into an X window of ours: only X contexts are
-        // tried (the console ones grab the terminal and its descriptors), and a
-        // software renderer is good enough rather than a reason to move on.
-        {"gpu-context", "x11egl,x11"}, {"gpu-sw", "yes"},
+        // The picture goes into an X window of ours: only the X context is
+        // tried (the console ones grab the terminal and its descriptors), and
+        // a software renderer is good enough rather than a reason to move
+        // on. (Debian's libmpv has no GLX context: a list naming "x11" is refused.)
+        {"gpu-context", "x11egl"}, {"gpu-sw", "yes"},
         {"audio-client-name", "dqplayer"},
         // The sound server first, with about a second queued: the audio
-        // thread then wakes a few times a second instead of ten.
+        // thread then wakes a few times a second instead of ten. The volume
+        // is applied on the server's side of that queue.
         {"ao", ao.isEmpty() ? "pulse,alsa," : ao.constData()}, {"pulse-buffer", "1000"},
     };
     for (const auto &[name, value] : options)
-        mpv_set_option_string(m_mpv, name, value);
-    if (mpv_initialize(m_mpv) < 0)
+        if (const int rc = mpv_set_option_string(m_mpv, name, value); rc < 0)
+            qCWarning(lcDevice) << "libmpv refused the option" << name << "=" << value << mpv_error_string(rc);
+    if (const int rc = mpv_initialize(m_mpv); rc < 0) {
+        qCWarning(lcDevice) << "libmpv did not start:" << mpv_error_string(rc);
         return ErrHardware;
+    }
     for (size_t i = 0; i < std::size(kObserved); ++i)
-        mpv_observe_property(m_mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format));
+        if (const int rc = mpv_observe_property(m_mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format)); rc < 0)
+            qCWarning(lcDevice) << "libmpv does not report" << kObserved[i].name << mpv_error_string(rc);
     return NoError;
 }
 
@@ -233,43 +340,31 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
         {"vid", m_pictureWindow ? "auto" : "no"}, {"stop-screensaver", m_pictureWindow ? "yes" : "no"},
     };
     for (const auto &[name, value] : perFile)
-        mpv_set_property_string(m_mpv, name, value);
+        if (const int rc = mpv_set_property_string(m_mpv, name, value); rc < 0)
+            qCWarning(lcDevice) << "libmpv refused" << name << "=" << value << mpv_error_string(rc);
+    m_pictureOffered = m_pictureWindow != 0;
 
-    // An absolute path never reads as a URL or an mpv protocol.
+    // An absolute path never reads as a URL or an mpv protocol. Sent the way
+    // the previous file's "stop" was, so it comes after it: a synchronous
+    // command may overtake an asynchronous one.
     const QByteArray target = info.absoluteFilePath().toUtf8();
-    const char *load[] = {"loadfile", target.constData(), nullptr};
-    if (mpv_command(m_mpv, load) < 0)
-        return ErrInvalidFile;
-
-    // A kept player may still report on the file it played before: its
-    // news counts from this file's start on.
-    bool started = false;
-    while (true) {
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            return ErrDeviceNotReady;
-        const mpv_event *event = mpv_wait_event(m_mpv, left < 0 ? 1.0 : qMin(left, qint64(1000)) / 1000.0);
-        if (event->event_id == MPV_EVENT_START_FILE) {
-            started = true;
-            continue;
-        }
-        if (!started)
-            continue;
-        if (event->event_id == MPV_EVENT_FILE_LOADED)
-            break;
-        if (event->event_id == MPV_EVENT_END_FILE) {
-            const auto *end = static_cast<const mpv_event_end_file *>(event->data);
-            qCDebug(lcDevice) << "refused" << request.path << mpv_error_string(end->error);
-            return ErrInvalidFile;
-        }
-        if (event->event_id != MPV_EVENT_NONE)
-            handleEvent(*event);
-    }
+    command({"loadfile", target.constData()}, kTagLoad);
+    const int waited = waitForFile(request, deadline);
+    if (waited != NoError)
+        return waited;
 
     readTracks();
     double duration = 0;
     if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
         m_duration = duration;
+    if (char *ao = mpv_get_property_string(m_mpv, "current-ao")) {
+        setAoName(ao);
+        mpv_free(ao);
+    }
+    applyVolume();
+    // No track with a picture: mpv made no video output for this file.
+    if (!m_videoTracks)
+        m_pictureOffered = false;
     if (m_duration <= 0)
         return ErrInvalidFile;
 
@@ -285,12 +380,46 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
         } else if (m_ownWindow) {
             // A sound file: no picture, no window.
             mpv_set_property_string(m_mpv, "vid", "no");
+            if (!m_pictureOffered) {
+                destroyXWindow(m_pictureWindow);
+                m_pictureWindow = 0;
+            } else {
+                releasePictureWindow();
+            }
             delete m_videoWindow.data();
         }
     }
-    mpv_set_wakeup_callback(m_mpv, &MpvDevice::wakeup, this);
-    drainEvents();
     return NoError;
+}
+
+// Waits for mpv to begin our file and load it (or refuse it), with the
+// event loop running: a file mpv probes for seconds freezes nothing.
+int MpvDevice::waitForFile(const OpenRequest &request, QDeadlineTimer deadline)
+{
+    mpv_set_wakeup_callback(m_mpv, &MpvDevice::wakeup, this);
+    const auto given_up = [&] { return deadline.hasExpired() || (request.abandoned && request.abandoned()); };
+    drainEvents();
+    if (m_load == Load::Waiting && !given_up()) {
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(50);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (given_up())
+                loop.quit();
+        });
+        check.start();
+        m_loadLoop = &loop;
+        loop.exec();
+        m_loadLoop = nullptr;
+    }
+    switch (m_load) {
+    case Load::Loaded: return request.abandoned && request.abandoned() ? ErrDeviceNotReady : NoError;
+    case Load::Refused: return ErrInvalidFile;
+    case Load::Waiting: break;
+    }
+    qCDebug(lcDevice) << "not loaded" << request.path << (deadline.hasExpired() ? "in time" : "before it was dropped")
+                      << "begun:" << m_started;
+    return ErrDeviceNotReady;
 }
 
 int MpvDevice::createVideoWindow(quint64 parent)
@@ -374,6 +503,7 @@ void MpvDevice::readTracks()
                 audio = true;
             if (kind != QLatin1String("video"))
                 continue;
+            m_videoTracks = true;
             if (flagValue(t, "albumart") || flagValue(t, "image")) {
                 still = true;
                 continue;
@@ -398,9 +528,13 @@ bool MpvDevice::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_videoWindow && event->type() == QEvent::PlatformSurface && m_mpv
         && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
                == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-        mpv_set_property_string(m_mpv, "vid", "no");
+        const char *no = "no";
+        mpv_set_property_async(m_mpv, 0, "vid", MPV_FORMAT_STRING, &no);
         m_hasVideo = false;
-        m_pictureWindow = 0;    // goes with its parent
+        if (m_pictureOffered)
+            releasePictureWindow();
+        else
+            m_pictureWindow = 0;    // goes with its parent
     }
     return QObject::eventFilter(watched, event);
 }
@@ -429,10 +563,52 @@ void MpvDevice::drainEvents()
 void MpvDevice::handleEvent(const mpv_event &event)
 {
     switch (event.event_id) {
-    case MPV_EVENT_PROPERTY_CHANGE:
-        onProperty(*static_cast<const mpv_event_property *>(event.data));
+    case MPV_EVENT_START_FILE:
+        if (static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id == m_entryId)
+            m_started = true;
         break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_started && m_load == Load::Waiting) {
+            m_load = Load::Loaded;
+            if (m_loadLoop)
+                m_loadLoop->quit();
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (end->playlist_entry_id != m_entryId)
+            break;      // a file this player played before
+        if (m_load == Load::Waiting) {
+            qCDebug(lcDevice) << "refused:" << mpv_error_string(end->error);
+            m_load = Load::Refused;
+            if (m_loadLoop)
+                m_loadLoop->quit();
+        } else if (m_run == Run::Playing) {
+            // With keep-open a file only ends like this when it fails mid-way.
+            finishTrack();
+        }
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto &property = *static_cast<const mpv_event_property *>(event.data);
+        // Until our file has begun, the file news is of the one before.
+        if (m_started || strcmp(property.name, "current-ao") == 0)
+            onProperty(property);
+        break;
+    }
     case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == kTagLoad && m_load == Load::Waiting) {
+            const mpv_node &result = static_cast<const mpv_event_command *>(event.data)->result;
+            const mpv_node *id = event.error >= 0 ? mapValue(result, "playlist_entry_id") : nullptr;
+            if (id && id->format == MPV_FORMAT_INT64) {
+                m_entryId = id->u.int64;
+            } else {
+                qCDebug(lcDevice) << "refused:" << mpv_error_string(event.error);
+                m_load = Load::Refused;
+                if (m_loadLoop)
+                    m_loadLoop->quit();
+            }
+        }
         if (event.reply_userdata == m_seekTag && m_seekPending) {
             m_seekIssued = true;
             if (event.error < 0)
@@ -443,12 +619,18 @@ void MpvDevice::handleEvent(const mpv_event &event)
         if (m_seekPending && m_seekIssued) {
             m_seekPending = false;
             anchorAt(double(m_seekTarget));
+            checkEnd();
         }
         break;
-    case MPV_EVENT_END_FILE:
-        // With keep-open a file only ends like this when it fails mid-way.
-        if (m_run == Run::Playing)
-            finishTrack();
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        // No stream on the server yet (or no more): mpv's own volume then.
+        // The newest setting decides: an older one that failed is ignored.
+        if (event.reply_userdata == kTagChannel && event.error < 0)
+            qCWarning(lcDevice) << "libmpv refused the channel filter:" << mpv_error_string(event.error);
+        if (event.reply_userdata == kTagAoVolume && --m_aoVolumeSets == 0 && event.error < 0) {
+            double volume = 100.0 * std::cbrt(m_level / 1000.0);
+            mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+        }
         break;
     default:
         break;
@@ -495,6 +677,17 @@ void MpvDevice::onPause(const mpv_event_property &p)
 {
     m_mpvPaused = p.format == MPV_FORMAT_FLAG && *static_cast<const int *>(p.data);
     checkEnd();
+}
+
+void MpvDevice::onCurrentAo(const mpv_event_property &p)
+{
+    setAoName(p.format == MPV_FORMAT_STRING ? QByteArray(*static_cast<const char *const *>(p.data)) : QByteArray());
+    applyVolume();
+}
+
+void MpvDevice::setAoName(const QByteArray &name)
+{
+    m_output = name.isEmpty() ? Output::None : name == "pulse" ? Output::Pulse : Output::Other;
 }
 
 void MpvDevice::checkEnd()
@@ -576,10 +769,34 @@ int MpvDevice::seek(qint64 ms)
 
 int MpvDevice::setVolume(int level)
 {
-    // mpv's volume scale is cubic; MCI's level is proportional to the amplitude.
-    double volume = 100.0 * std::cbrt(qBound(0, level, 1000) / 1000.0);
-    mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+    m_level = qBound(0, level, 1000);
+    applyVolume();
     return NoError;
+}
+
+void MpvDevice::applyVolume()
+{
+    // Both mpv's volume and the sound server's stream volume are cubic;
+    // MCI's level is proportional to the amplitude. On the sound server the
+    // stream's volume is applied as the server mixes, so a change is heard at
+    // once; mpv's own volume is applied before the output's second of queue,
+    // and only serves the other outputs (where mpv's output volume would be
+    // the system mixer's). Until the output is up neither is touched, or
+    // what mpv queues meanwhile would get both.
+    double volume = 100.0 * std::cbrt(m_level / 1000.0);
+    double full = 100.0;
+    switch (m_output) {
+    case Output::None:
+        break;
+    case Output::Pulse:
+        mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &full);
+        ++m_aoVolumeSets;
+        mpv_set_property_async(m_mpv, kTagAoVolume, "ao-volume", MPV_FORMAT_DOUBLE, &volume);
+        break;
+    case Output::Other:
+        mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+        break;
+    }
 }
 
 int MpvDevice::setSource(int source)
@@ -591,10 +808,16 @@ int MpvDevice::setSource(int source)
     };
     if (source < 0 || source > 2)
         return ErrBadConstant;
+    // Playing on after a pause or a seek sets the channel again: the same
+    // channel leaves what is queued alone.
+    if (source == m_source)
+        return NoError;
     const char *value = filters[source];
-    // Synchronous: a "play" sent right after must already hear the new channel.
-    if (mpv_set_property(m_mpv, "af", MPV_FORMAT_STRING, &value) < 0)
-        return ErrHardware;
+    // Asynchronous requests are carried out in the order they were made: a
+    // "play" sent right after already hears the new channel, and the window
+    // never waits for a player that is busy.
+    mpv_set_property_async(m_mpv, kTagChannel, "af", MPV_FORMAT_STRING, &value);
+    m_source = source;
     // The output's queue (about a second) still holds the old channel: a
     // seek to where we are empties it.
     if (!m_ended)

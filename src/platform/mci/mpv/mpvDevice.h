@@ -14,6 +14,7 @@
 struct mpv_handle;
 struct mpv_event;
 struct mpv_event_property;
+class QEventLoop;
 class QWindow;
 
 namespace mci {
@@ -21,16 +22,19 @@ namespace mci {
 // One open media file on libmpv: videos and the sound formats the light
 // path does not take. Lives in the module that alone links libmpv. Status
 // questions are answered from the state below, which mpv's property
-// notifications keep current: nothing asks mpv per call. The player is kept
-// when its device closes and serves the next file.
+// notifications keep current: nothing asks mpv per call. A player that never
+// had a picture window in use is kept when its device closes and serves the
+// next file; any other ends on a thread of its own, its picture window kept
+// out of sight until it has.
 class MpvDevice : public QObject, public MediaDevice
 {
     Q_OBJECT
 public:
     ~MpvDevice() override;
 
-    // Loads the file, paused, and returns once it is loaded or refused (never
-    // later than the deadline). Runs no event loop meanwhile.
+    // Loads the file, paused, and returns once it is loaded or refused, no
+    // later than the deadline and at once when the request is abandoned.
+    // Runs the event loop meanwhile, so the windows keep answering.
     static int open(const OpenRequest &request, QDeadlineTimer deadline, std::unique_ptr<MpvDevice> &out);
     // Ends the player kept between files (program end).
     static void shutdown();
@@ -54,8 +58,11 @@ protected:
 private:
     MpvDevice();
     int load(const OpenRequest &request, QDeadlineTimer deadline);
+    int waitForFile(const OpenRequest &request, QDeadlineTimer deadline);
     int createPlayer(const QByteArray &ao);
-    bool releasedPicture();
+    void releasePictureWindow();
+    void applyVolume();
+    void setAoName(const QByteArray &name);
     int createVideoWindow(quint64 parent);
     int createOwnWindow(const QString &title);
     void createPictureWindow();
@@ -68,6 +75,7 @@ private:
     void onDuration(const mpv_event_property &property);
     void onEofReached(const mpv_event_property &property);
     void onPause(const mpv_event_property &property);
+    void onCurrentAo(const mpv_event_property &property);
     void checkEnd();
     void finishTrack();
     void anchorAt(double ms);
@@ -82,13 +90,35 @@ private:
         int format;     // mpv_format
         void (MpvDevice::*apply)(const mpv_event_property &);
     };
-    static const Observed kObserved[4];
+    static const Observed kObserved[5];
 
     mpv_handle *m_mpv = nullptr;
     QByteArray m_ao;                    // the audio output the player was made with
     QPointer<QWindow> m_videoWindow;
     bool m_ownWindow = false;           // a top-level window of the device's own
     quint32 m_pictureWindow = 0;        // the X window mpv draws in, inside m_videoWindow
+    // mpv may have made its video output inside the picture window: from the
+    // load of a file that may have a picture on. Such a player is never kept.
+    bool m_pictureOffered = false;
+    // The picture window has been taken out of its host (which went or
+    // goes) and waits, unmapped, for the player to end.
+    bool m_pictureOrphaned = false;
+
+    // The load: our file's playlist entry, and how far it got.
+    enum class Load { Waiting, Loaded, Refused };
+    Load m_load = Load::Waiting;
+    qint64 m_entryId = -1;
+    bool m_started = false;             // mpv has begun our file; news before that is of an earlier one
+    QEventLoop *m_loadLoop = nullptr;
+    bool m_videoTracks = false;         // the file has a picture of any kind
+
+    // The level is applied on the sound server's stream when mpv plays
+    // there (heard at once), else by mpv's own filter ahead of the output's queue.
+    int m_level = 1000;
+    enum class Output { None, Pulse, Other };
+    Output m_output = Output::None;     // mpv's audio output, once it is up
+    int m_aoVolumeSets = 0;             // stream volume settings not yet answered
+    int m_source = 0;
     std::atomic_bool m_drainQueued{false};
 
     // Device state (milliseconds).

@@ -1,0 +1,423 @@
+// The whole program under openbox, driven by real keys and clicks: every
+// window that shows the player, made before the player changed state and
+// hidden meanwhile, or made only afterwards, shows the player as it is the
+// moment it appears (title, position and length, progress, play or pause
+// face, lyric line, the track's name), playing, paused or stopped at the
+// end of the track. The look is taken as the window is shown, before any
+// tick of its own could bring it up to date.
+#include "app/programDriver.h"
+#include "app/startLoad_Form.h"
+#include "core/publciParameter.h"
+#include "formats/lrcReader.h"
+#include "lyrics/doLrcForm.h"
+#include "lyrics/lrcForm.h"
+#include "online/search_Lrc_Internet_Form.h"
+#include "platform/app.h"
+#include "platform/mci/mci.h"
+#include "platform/message_box.h"
+#include "playback/Main.h"
+#include "playback/VideoScreen_Form.h"
+#include "playback/miniForm.h"
+#include "playback/playInfo_Form.h"
+#include "playback/playerSurfaces.h"
+#include "engine/player.h"
+#include "engine/trackSideEffects.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QString mode()
+{
+    QString reply;
+    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
+    return reply;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+int seconds(const QString &hhmmss)
+{
+    const QStringList p = hhmmss.split(u':');
+    return p.size() == 3 ? p[0].toInt() * 3600 + p[1].toInt() * 60 + p[2].toInt() : -1;
+}
+
+// What a window showed, and what the engine said at the same moment.
+struct Look {
+    bool taken = false;
+    QString shown, expected;   // "title | time | fill | faces" or the window's own text
+    bool playing = false;
+};
+
+// Takes a look at a window as it is shown: the event is seen before the
+// window's own handlers, and the look is taken once they are done, before
+// the next tick of the beat.
+class ShowWatch : public QObject
+{
+public:
+    std::function<bool(QObject *)> isTarget;
+    std::function<Look()> take;
+    Look look;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !look.taken && isTarget && isTarget(watched)) {
+            isTarget = nullptr;
+            QMetaObject::invokeMethod(this, [this] { look = take(); look.taken = true; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// What the main window held when it was first painted.
+class FirstPaint : public QObject
+{
+public:
+    bool seen = false;
+    QString title, time;
+    bool pauseFace = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!seen && event->type() == QEvent::Paint && watched->inherits("Main")) {
+            const Main *main = static_cast<const Main *>(watched);
+            seen = true;
+            title = main->playInfo_Show->caption();
+            time = main->play_Time->caption();
+            pauseFace = main->pauseButton->isVisibleTo(main) && !main->playButton->isVisibleTo(main);
+        }
+        return false;
+    }
+};
+
+class KeyWatch : public QObject
+{
+public:
+    QSet<int> released;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            released.insert(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
+
+// Title, time, fill and faces of a player window against the engine's
+// position, length and mode at this moment. A playing position may have
+// moved on by a second and a little fill since the window drew it.
+Look playerLook(int window, Label *title, Label *time, Shape *fill, Image *play, Image *pause)
+{
+    Look l;
+    const QString m = mode();
+    l.playing = m == QLatin1String("playing");
+    const bool stopped = get_Length() == 0 || m == QLatin1String("stopped");
+    const QString expectTitle = stopped ? welcome_Text : nowPlay_Title;
+    const QString expectTime = stopped ? QStringLiteral("00:00:00 - 00:00:00") : get_Position_Text() + QStringLiteral(" - ") + get_Length_Text();
+    const double expectFill = stopped ? 15 : get_Progress_Width(window);
+    QString shownTime = time->caption();
+    double shownFill = twips::width(fill);
+    if (l.playing) {
+        // Within a second and 1/20 of the bar of the engine counts as the same.
+        const QStringList s = shownTime.split(QStringLiteral(" - ")), e = expectTime.split(QStringLiteral(" - "));
+        if (s.size() == 2 && e.size() == 2 && s[1] == e[1] && qAbs(seconds(s[0]) - seconds(e[0])) <= 1)
+            shownTime = expectTime;
+        if (qAbs(shownFill - expectFill) <= twips::width(fill->parentWidget()) / 20)
+            shownFill = expectFill;
+    } else if (qAbs(shownFill - expectFill) <= 15) {
+        shownFill = expectFill;
+    }
+    const auto faces = [](bool p, bool q) { return QStringLiteral("%1%2").arg(p ? "play" : "").arg(q ? "pause" : ""); };
+    l.shown = QStringList{title->caption(), shownTime, QString::number(shownFill),
+                          faces(play->isVisible(), pause->isVisible())}.join(QStringLiteral(" | "));
+    l.expected = QStringList{expectTitle, expectTime, QString::number(expectFill), faces(!l.playing, l.playing)}
+                     .join(QStringLiteral(" | "));
+    return l;
+}
+
+} // namespace
+
+class tst_windowState_program : public QObject
+{
+    Q_OBJECT
+    programDriver::WindowManager m_wm;
+    QTemporaryDir m_media;
+    QString m_clip;
+    KeyWatch m_keys;
+    FirstPaint m_firstPaint;
+    Main *m = nullptr;
+
+    // A key to the main window, returning once the program has taken its release.
+    void key(const QString &name, Qt::Key k)
+    {
+        activate(m);
+        m_keys.released.remove(k);
+        programDriver::xdotool({QStringLiteral("key"), name});
+        QTRY_VERIFY2(m_keys.released.contains(k), qPrintable(name));
+    }
+
+    void clickAt(QWidget *w, QPoint at)
+    {
+        const QPoint global = w->mapToGlobal(at);
+        programDriver::xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
+        programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    void activate(QWidget *w)
+    {
+        QTRY_VERIFY(w->isVisible());
+        if (QApplication::activeWindow() != w) {
+            programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
+            // Right after the video window went, openbox may leave the
+            // activation unanswered: a click on the window's top row, as a
+            // user would give, activates it.
+            if (!QTest::qWaitForWindowActive(w, 5000))
+                clickAt(w, QPoint(w->width() / 2, 8));
+            QVERIFY2(QTest::qWaitForWindowActive(w, 20000), w->metaObject()->className());
+        }
+    }
+
+    void clickOn(QWidget *w)
+    {
+        QTRY_VERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        // The mini strip is not the window manager's to activate: it takes the click as it is.
+        if (!(w->window()->windowFlags() & Qt::X11BypassWindowManagerHint))
+            activate(w->window());
+        clickAt(w, w->rect().center());
+    }
+
+    // The track playing from near its start (a click on the seek bar's left end).
+    void playFromStart()
+    {
+        activate(m);
+        if (mode() != QLatin1String("playing") || get_Length() == 0)
+            clickAt(m->load_Played_BG, QPoint(m->load_Played_BG->width() / 20, m->load_Played_BG->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), 30000);
+        QTRY_VERIFY(forms::get<lrcForm>()->Timer1->isActive());
+    }
+
+    void toState(const QString &state)
+    {
+        if (state == QLatin1String("playing")) {
+            // Long enough for a window hidden meanwhile to fall behind.
+            const QString from = get_Position_Text();
+            QTRY_VERIFY_WITH_TIMEOUT(seconds(get_Position_Text()) >= seconds(from) + 2, 30000);
+        } else if (state == QLatin1String("paused")) {
+            QTest::qWait(0);
+            const QString from = get_Position_Text();
+            QTRY_VERIFY_WITH_TIMEOUT(seconds(get_Position_Text()) >= seconds(from) + 1, 30000);
+            key(QStringLiteral("F3"), Qt::Key_F3);
+            QTRY_COMPARE(mode(), QStringLiteral("paused"));
+        } else {
+            // Played to its end, with auto-play off: the track stays open and stopped.
+            activate(m);
+            clickAt(m->load_Played_BG, QPoint(m->load_Played_BG->width() * 97 / 100, m->load_Played_BG->height() / 2));
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 30000);
+            QVERIFY(get_Length() > 0);
+        }
+    }
+
+    struct Window {
+        std::function<void()> open, close;
+        std::function<bool()> shown;
+        std::function<bool(QObject *)> isTarget;
+        std::function<void()> unload;
+        std::function<Look()> look;
+    };
+
+    Window window(const QString &name)
+    {
+        Window w;
+        if (name == QLatin1String("mini")) {
+            w.open = [this] { clickOn(m->mini_Button); };
+            w.close = [this] { clickOn(forms::get<miniForm>()->mini_Button); };
+            w.shown = [] { return forms::existing<miniForm>() && forms::existing<miniForm>()->isVisible(); };
+            w.isTarget = [](QObject *o) { return o->inherits("miniForm"); };
+            w.unload = [] { forms::unload<miniForm>(); };
+            w.look = [] {
+                miniForm *f = forms::get<miniForm>();
+                return playerLook(1, f->playInfo_Show, f->play_Time, f->load_Played, f->playButton, f->pauseButton);
+            };
+        } else if (name == QLatin1String("video")) {
+            w.open = [this] { clickOn(m->videoScreen_Button); };
+            w.close = [this] {
+                key(QStringLiteral("F11"), Qt::Key_F11);
+                // Shown again before openbox let go of it, it would stay unmapped.
+                const qulonglong id = forms::get<VideoScreen_Form>()->winId();
+                QTRY_VERIFY_WITH_TIMEOUT(!programDriver::isManaged(id), 20000);
+            };
+            w.shown = [] { return forms::existing<VideoScreen_Form>() && forms::existing<VideoScreen_Form>()->isVisible(); };
+            w.isTarget = [](QObject *o) { return o->inherits("VideoScreen_Form"); };
+            w.unload = [] {};   // the video's own window: made when the video opened
+            w.look = [] {
+                VideoScreen_Form *f = forms::get<VideoScreen_Form>();
+                return playerLook(2, f->playInfo_Show, f->play_Time, f->load_Played, f->playButton, f->pauseButton);
+            };
+        } else if (name == QLatin1String("track information")) {
+            w.open = [this] { clickOn(m->playInfo); };
+            w.close = [this] { clickOn(forms::get<playInfo_Form>()->close); };
+            w.shown = [] { return forms::existing<playInfo_Form>() && forms::existing<playInfo_Form>()->isVisible(); };
+            w.isTarget = [](QObject *o) { return o->inherits("playInfo_Form"); };
+            w.unload = [] { forms::unload<playInfo_Form>(); };
+            w.look = [] {
+                playInfo_Form *f = forms::get<playInfo_Form>();
+                Look l;
+                l.shown = f->playName->caption() + QStringLiteral(" | ") + f->lrc_Text->caption();
+                l.expected = last_File_Info().playName + QStringLiteral(" | ") + forms::get<lrcForm>()->lrc_Str;
+                return l;
+            };
+        } else if (name == QLatin1String("desktop lyrics")) {
+            w.open = [this] { clickOn(m->desktop_Lrc); };
+            w.close = [this] { clickOn(m->desktop_Lrc); };
+            w.shown = [] { return forms::get<lrcForm>()->lrc_Text->isVisible(); };
+            w.isTarget = [](QObject *o) { return o == forms::get<lrcForm>()->lrc_Text; };
+            w.unload = [] {};   // there from the start: it keeps the lyrics
+            w.look = [] {
+                lrcForm *f = forms::get<lrcForm>();
+                Look l;
+                l.shown = f->lrc_Text->caption();
+                l.expected = lrc::shownLine(f->lrc_Str);
+                return l;
+            };
+        } else if (name == QLatin1String("lyrics window")) {
+            w.open = [this] { clickOn(m->search_Lrc_Internet); };
+            w.close = [this] { clickOn(m->search_Lrc_Internet); };
+            w.shown = [] {
+                return forms::existing<search_Lrc_Internet_Form>() && forms::existing<search_Lrc_Internet_Form>()->isVisible();
+            };
+            w.isTarget = [](QObject *o) { return o->inherits("search_Lrc_Internet_Form"); };
+            w.unload = [] { forms::unload<search_Lrc_Internet_Form>(); };
+            w.look = [] {
+                Look l;
+                l.shown = forms::get<search_Lrc_Internet_Form>()->songName_Text->text();
+                l.expected = get_Song_Name(nowPlay_File);
+                return l;
+            };
+        } else {
+            w.open = [this] { clickOn(m->do_Lrc); };
+            w.close = [this] { clickOn(m->do_Lrc); };
+            w.shown = [] { return forms::existing<doLrcForm>() && forms::existing<doLrcForm>()->isVisible(); };
+            w.isTarget = [](QObject *o) { return o->inherits("doLrcForm"); };
+            w.unload = [] { forms::unload<doLrcForm>(); };
+            w.look = [] {
+                doLrcForm *f = forms::get<doLrcForm>();
+                Look l;
+                l.shown = QStringLiteral("%1 rows, %2").arg(f->lrcList->count()).arg(f->lrcList->isEnabled() ? "open" : "closed");
+                l.expected = QStringLiteral("%1 rows, open").arg(forms::get<lrcForm>()->List1.size());
+                return l;
+            };
+        }
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DQ_START_DESKTOP(m_wm, true);
+        qApp->installEventFilter(&m_keys);
+        mci::setAudioOutput(QStringLiteral("null"));
+        msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        app::setExitOverride([](int) {});
+        m_clip = m_media.filePath(QStringLiteral("Harbor Clip.mp4"));
+        QVERIFY(QFile::copy(QStringLiteral(DQ_FIXTURES_DIR "/long_clip.mp4"), m_clip));
+        QByteArray lyrics;
+        for (int s = 0; s < 30; ++s)
+            lyrics += QStringLiteral("[00:%1.00]line at %2 s\r\n").arg(s, 2, 10, QLatin1Char('0')).arg(s).toUtf8();
+        QVERIFY(writeFile(m_media.filePath(QStringLiteral("Harbor Clip.lrc")), lyrics));
+        const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                   + QStringLiteral("/DQ SoftWare/青禾乐匣/List");
+        QVERIFY(QDir().mkpath(listFolder));
+        QVERIFY(writeFile(listFolder + QStringLiteral("/dqPlayList.m3u"), m_clip.toUtf8() + "\r\n"));
+        save_LastPlayFileName(m_clip);
+
+        qApp->installEventFilter(&m_firstPaint);
+        forms::get<startLoad_Form>();
+        m = forms::get<Main>();
+        QTRY_VERIFY(m->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m));
+        // Settings as the dialog sets them: videos in the player's window,
+        // and a track that ends stays stopped.
+        videoInterface_Value = 1;
+        isAutoPlay_Value = 1;
+        // Stopped and played again, the video opens in the player's window.
+        key(QStringLiteral("F4"), Qt::Key_F4);
+        QTRY_COMPARE(get_Length(), 0);
+        key(QStringLiteral("F2"), Qt::Key_F2);
+        QTRY_VERIFY(m->videoScreen_Button->isVisible());
+        playFromStart();
+        QTRY_VERIFY(forms::get<lrcForm>()->isOK);
+    }
+
+    // The resumed track is on the main window from its first paint: no
+    // empty player first, the title and times a fade-in later.
+    void resumedTrackOnFirstPaint()
+    {
+        qApp->removeEventFilter(&m_firstPaint);
+        QVERIFY(m_firstPaint.seen);
+        QCOMPARE(m_firstPaint.title, nowPlay_Title);
+        QVERIFY2(m_firstPaint.time.endsWith(QStringLiteral(" - ") + get_Length_Text()), qPrintable(m_firstPaint.time));
+        QVERIFY(m_firstPaint.pauseFace);
+    }
+
+    void windowShowsThePlayer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("madeBefore");
+        for (const char *name : {"mini", "video", "track information", "desktop lyrics", "lyrics window", "LRC editor"})
+            for (const char *state : {"playing", "paused", "stopped"})
+                for (bool before : {true, false})
+                    QTest::addRow("%s, %s, made %s", name, state, before ? "before" : "after") << QString::fromLatin1(name)
+                                                                                              << QString::fromLatin1(state) << before;
+    }
+    void windowShowsThePlayer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, state);
+        QFETCH(bool, madeBefore);
+        Window w = window(name);
+        playFromStart();
+        if (w.shown())
+            w.close();
+        QTRY_VERIFY(!w.shown());
+        if (madeBefore) {
+            w.open();
+            QTRY_VERIFY(w.shown());
+            w.close();
+            QTRY_VERIFY(!w.shown());
+        } else {
+            w.unload();
+        }
+        toState(state);
+
+        ShowWatch watch;
+        watch.isTarget = w.isTarget;
+        watch.take = w.look;
+        qApp->installEventFilter(&watch);
+        w.open();
+        QTRY_VERIFY(watch.look.taken);
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(watch.look.shown, watch.look.expected);
+        w.close();
+        QTRY_VERIFY(!w.shown());
+    }
+};
+
+QTEST_MAIN(tst_windowState_program)
+#include "tst_windowState_program.moc"

@@ -1,0 +1,396 @@
+// What the screen itself shows under a window manager (openbox), read as
+// the display holds it (`xwd -root`), not composed window by window: the
+// desktop lyrics show only their letters over what lies below, with and
+// without a compositor, in every scrolled frame; the windows and the
+// playlist's menu draw in every language. The root window is painted one
+// known colour, so "what lies below" is that colour.
+#include "app/engineLinks.h"
+#include "app/programDriver.h"
+#include "app/windowList.h"
+#include "appearance/Language_Set.h"
+#include "appearance/skinSet.h"
+#include "core/Form.h"
+#include "core/publciParameter.h"
+#include "lyrics/lrcForm.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "playback/MenuForm.h"
+#include "playback/another_PlayInfo_Form.h"
+#include "playlist/playList_Form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const languageNames[4] = {"zh", "en", "fr", "ja"};
+const QRgb backdrop = qRgb(0xff, 0x00, 0xff);
+
+xcb_connection_t *connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Every request this program sent is carried out before the screen is read.
+void syncWithServer()
+{
+    if (xcb_connection_t *c = connection())
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+// One colour under everything the tests show: a window that covers the
+// screen, kept below every other window, away from the window manager.
+class Backdrop : public QWidget
+{
+public:
+    Backdrop()
+    {
+        setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnBottomHint);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(backdrop)); }
+};
+
+quint32 be32(const QByteArray &b, qsizetype at)
+{
+    const auto *p = reinterpret_cast<const uchar *>(b.constData() + at);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+}
+
+// The whole screen as `xwd -root` reads it (a 24 or 32 bit TrueColor dump).
+// A null image when xwd fails.
+QImage readScreen()
+{
+    QProcess xwd;
+    xwd.start(u"xwd"_s, {u"-root"_s, u"-silent"_s});
+    if (!xwd.waitForFinished(30000) || xwd.exitCode() != 0) {
+        qWarning() << "xwd failed:" << xwd.readAllStandardError();
+        return {};
+    }
+    const QByteArray d = xwd.readAllStandardOutput();
+    if (d.size() < 100)
+        return {};
+    const quint32 headerSize = be32(d, 0), width = be32(d, 16), height = be32(d, 20), byteOrder = be32(d, 28),
+                  bitsPerPixel = be32(d, 44), bytesPerLine = be32(d, 48), redMask = be32(d, 56),
+                  blueMask = be32(d, 64), colours = be32(d, 76);
+    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
+    // Pixels of four or three bytes (the line may be longer than its pixels).
+    const quint32 step = bitsPerPixel == 32 || bitsPerPixel == 24 ? bitsPerPixel / 8 : 0;
+    if (step == 0 || d.size() < start + qsizetype(bytesPerLine) * height || redMask != 0xff0000 || blueMask != 0xff) {
+        qWarning() << "xwd's picture not read:" << d.size() << bitsPerPixel << bytesPerLine << redMask << blueMask;
+        return {};
+    }
+    QImage img(int(width), int(height), QImage::Format_RGB32);
+    for (quint32 y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const uchar *>(d.constData() + start + qsizetype(y) * bytesPerLine);
+        auto *out = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
+        for (quint32 x = 0; x < width; ++x) {
+            const uchar *p = row + x * step;
+            const quint32 v = byteOrder == 0 ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16
+                                             : quint32(p[step - 1]) | quint32(p[step - 2]) << 8 | quint32(p[step - 3]) << 16;
+            out[x] = 0xFF000000u | v;
+        }
+    }
+    return img;
+}
+
+QString shotName(const QString &name)
+{
+    const QString suffix = qEnvironmentVariable("DQ_SHOT_SUFFIX");
+    return QStringLiteral(DQ_TEST_OUTPUT_DIR "/screen/") + name + (suffix.isEmpty() ? QString() : u'-' + suffix) + u".png"_s;
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 2)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The desktop lyrics as the screen shows them, against the strip's own
+// picture: outside the letters the colour below, on the shaped strip the
+// strip's own pixels inside its shape (only these with `insideOnly`). Empty
+// when so, else the first fault.
+QString stripFault(const QImage &screen, lrcForm *strip, bool insideOnly = false)
+{
+    const qreal ratio = strip->devicePixelRatioF();
+    const QImage own = strip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect at(strip->geometry().topLeft() * ratio, own.size());
+    if (!QRect(QPoint(), screen.size()).contains(at))
+        return u"the strip %1,%2 %3x%4 reaches past the screen (%5x%6)"_s.arg(at.x()).arg(at.y()).arg(at.width())
+            .arg(at.height()).arg(screen.width()).arg(screen.height());
+    // The shape in device pixels, looked up per pixel.
+    QImage shape(own.size(), QImage::Format_Grayscale8);
+    shape.fill(0);
+    {
+        QPainter p(&shape);
+        for (const QRect &r : strip->mask().isEmpty() ? QRegion(strip->rect()) : strip->mask())
+            p.fillRect(QRectF(r.topLeft() * ratio, r.size() * ratio), Qt::white);
+    }
+    int letters = 0;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x) {
+            const QRgb shown = screen.pixel(at.x() + x, at.y() + y);
+            const QRgb mine = own.pixel(x, y);
+            const bool inShape = qGray(shape.pixel(x, y)) > 127;
+            if (!inShape) {
+                if (!insideOnly && !near(shown, backdrop))
+                    return u"at %1,%2 of the strip the screen shows %3 where the colour below belongs"_s.arg(x).arg(y).arg(
+                        shown & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+            } else if (!near(shown, mine)) {
+                return u"at %1,%2 of the strip the screen shows %3, the strip's picture %4"_s.arg(x).arg(y)
+                    .arg(shown & 0xFFFFFF, 6, 16, QLatin1Char('0')).arg(mine & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+            } else {
+                ++letters;
+            }
+        }
+    return letters > 50 ? QString() : u"only %1 pixels of letters on the screen"_s.arg(letters);
+}
+
+// Waits for `ok` by the clock (each look reads the whole screen, far longer
+// than QTRY's step), letting events through in between.
+template <class F>
+bool waitFor(F ok, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ok()) {
+        if (t.elapsed() > ms)
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
+bool compositorRunning()
+{
+    xcb_connection_t *c = connection();
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    free(atom);
+    return owned;
+}
+
+// Starts the compositing manager and waits until it owns the screen.
+bool startCompositor(QProcess &compositor)
+{
+    compositor.start(u"xcompmgr"_s, {});
+    if (!compositor.waitForStarted(10000))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    while (!compositorRunning() && t.elapsed() < 20000)
+        QTest::qWait(50);
+    return compositorRunning();
+}
+
+void stopCompositor(QProcess &compositor)
+{
+    if (compositor.state() == QProcess::NotRunning)
+        return;
+    compositor.terminate();
+    if (!compositor.waitForFinished(10000))
+        compositor.kill();
+    compositor.waitForFinished(5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!compositorRunning(), 20000);
+}
+
+// Distinct colours in a rectangle of the screen (up to 16).
+int coloursIn(const QImage &screen, const QRect &r)
+{
+    QList<QRgb> seen;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (const QRgb c = screen.pixel(x, y); !seen.contains(c) && (seen << c).size() >= 16)
+                return 16;
+    return int(seen.size());
+}
+
+} // namespace
+
+class tst_screen_drawing : public QObject
+{
+    Q_OBJECT
+
+    programDriver::WindowManager m_windowManager;
+    Backdrop m_backdrop;
+    QTemporaryDir m_dir;
+
+    QString writeLyrics(const QString &name, const QString &text)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DQ_START_DESKTOP(m_windowManager, true);
+        if (readScreen().isNull())
+            QSKIP("xwd is not installed (scripts/install-deps installs x11-apps)");
+        m_backdrop.show();
+        m_backdrop.lower();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop));
+        QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR "/screen"));
+        engineLinks::install();
+        msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
+        windowList::install();
+        skin_Set_All();
+        language_Set_All();
+    }
+
+    // The strip shows its letters and nothing else of itself, with and
+    // without a compositor, for a still line and for every frame of a
+    // scrolled one, and lies inside the screen.
+    void desktopLyrics_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("no compositor") << false;
+        QTest::newRow("compositor") << true;
+    }
+    void desktopLyrics()
+    {
+        QFETCH(bool, compositing);
+        QProcess compositor;
+        if (compositing && !startCompositor(compositor))
+            QSKIP("xcompmgr is not installed or does not start (scripts/install-deps installs it)");
+        const auto stop = qScopeGuard([&] {
+            forms::unload<lrcForm>();
+            stopCompositor(compositor);
+        });
+        lrcForm *strip = forms::get<lrcForm>();
+        strip->isVisible = true;
+        strip->startLoad(writeLyrics(u"strip.lrc"_s, u"[00:01.00]青禾乐匣 Sound Harbor\r\n[00:02.00]"_s
+                                                         + u"滚动的一行 scrolling line "_s.repeated(12) + u"\r\n"_s));
+        strip->showKey(u"00:01"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(strip));
+        const QRect area = window::workArea();
+        QVERIFY2(area.contains(strip->geometry()), qPrintable(u"strip at %1,%2 %3x%4"_s.arg(strip->x()).arg(strip->y())
+                                                                  .arg(strip->width()).arg(strip->height())));
+        QString fault;
+        const bool drawn = waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); });
+        if (!drawn) {
+            readScreen().save(shotName(u"desktop_lyrics_fault"_s));
+        }
+        QVERIFY2(drawn, qPrintable(fault));
+        // The X window itself lies where the strip says, with no frame of
+        // the window manager around it.
+        const programDriver::Window x = programDriver::geometry(strip->winId());
+        const qreal ratio = strip->devicePixelRatioF();
+        QCOMPARE(QRect(x.x, x.y, x.w, x.h), QRect(strip->geometry().topLeft() * ratio, strip->size() * ratio));
+
+        // A scrolled line: the picture of each frame is on the screen with
+        // its shape the moment the strip has drawn it (the window below
+        // repaints what the shape gave up when its own turn comes).
+        for (int frame = 0; frame < 12; ++frame) {
+            strip->showKey(u"00:02"_s);
+            if (!compositing) {
+                syncWithServer();
+                fault = stripFault(readScreen(), strip, true);
+                QVERIFY2(fault.isEmpty(), qPrintable(u"frame %1 as drawn: %2"_s.arg(frame).arg(fault)));
+            }
+            QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }),
+                     qPrintable(u"frame %1: %2"_s.arg(frame).arg(fault)));
+        }
+        readScreen().copy(QRect(strip->geometry().topLeft() * ratio, strip->size() * ratio))
+            .save(shotName(compositing ? u"desktop_lyrics_composited"_s : u"desktop_lyrics_shaped"_s));
+    }
+
+    // The playlist's right-click menu, opened with the mouse as a user opens
+    // it, draws its items on the screen in every language.
+    void playlistMenu_data()
+    {
+        QTest::addColumn<int>("code");
+        for (int code = 0; code < 4; ++code)
+            QTest::newRow(languageNames[code]) << code;
+    }
+    void playlistMenu()
+    {
+        QFETCH(int, code);
+        now_Language = code;
+        language_Set_All();
+        playList_Form *list = forms::get<playList_Form>();
+        list->move(80, 80);
+        list->show();
+        list->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QMenu *menu = forms::get<MenuForm>()->playlist_Menu;
+        QString fault = u"the menu never opened"_s;
+        bool looked = false;
+        // The menu runs its own loop until it closes: look from inside it.
+        QTimer poll;
+        poll.setInterval(100);
+        QElapsedTimer waited;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (QApplication::activePopupWidget() != menu || !menu->isVisible())
+                return;
+            if (!waited.isValid())
+                waited.start();
+            const qreal ratio = menu->devicePixelRatioF();
+            const QRect at(menu->geometry().topLeft() * ratio, menu->size() * ratio);
+            const QImage shot = readScreen();
+            const int colours = coloursIn(shot, at);
+            fault = colours < 3 ? u"the menu shows %1 colour(s) on the screen"_s.arg(colours) : QString();
+            if (fault.isEmpty() || waited.elapsed() > 15000) {
+                shot.copy(at).save(shotName(u"playlist_menu_"_s + QLatin1String(languageNames[code])));
+                looked = true;
+                poll.stop();
+                menu->close();
+            }
+        });
+        poll.start();
+        const QPoint click = list->mapToGlobal(list->rect().center()) * list->devicePixelRatioF();
+        programDriver::xdotool({u"mousemove"_s, QString::number(click.x()), QString::number(click.y()), u"click"_s, u"3"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(looked, 40000);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        list->hide();
+    }
+
+    // The tag window draws on the screen (its body is not one colour).
+    void tagWindow()
+    {
+        now_Language = 0;
+        language_Set_All();
+        another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
+        tags->move(60, 60);
+        tags->show();
+        tags->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(tags));
+        const qreal ratio = tags->devicePixelRatioF();
+        const QRect at(tags->geometry().topLeft() * ratio, tags->size() * ratio);
+        QImage shot;
+        QVERIFY(waitFor([&] { return (shot = readScreen(), coloursIn(shot, at) >= 8); }));
+        shot.copy(at).save(shotName(u"tag_window"_s));
+        tags->hide();
+    }
+};
+
+QTEST_MAIN(tst_screen_drawing)
+#include "tst_screen_drawing.moc"
