@@ -367,6 +367,10 @@ void startLoad_Form::player_Start_Load()
     hide();
     if (main->isResumePending())
         new TitlePaintLogger(main->playInfo_Show);
+    // A window shown with no position of its own is placed by the window
+    // manager, away from whatever else is on the screen (a resumed video).
+    if (!main->testAttribute(Qt::WA_Moved))
+        main->move(window::centredOn(nullptr, main->size()));
     main->show();
     logWhenExposed(main, "main window");
     qCInfo(lcStartup) << "start-up done";

@@ -3,6 +3,9 @@
 #include "core/setControl.h"
 #include "platform/numbers.h"
 #include "platform/units.h"
+#include "platform/window.h"
+
+#include <QApplication>
 
 #include <QColorDialog>
 #include <QAbstractScrollArea>
@@ -101,6 +104,17 @@ Answer ask(const Request &request, const std::function<Answer()> &show)
     }
 }
 
+// Runs a picker owned by the caller's window: kept above it, never
+// minimised away, and the keyboard back in that window once it closes.
+bool runOwned(QDialog &dialog, QWidget *owner)
+{
+    QWidget *focus = QApplication::focusWidget();
+    window::attachDialog(&dialog, owner);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    window::returnFocus(owner, focus && owner && focus->window() == owner ? focus : nullptr);
+    return accepted;
+}
+
 } // namespace
 
 QString browse_Folder(QWidget *owner, const QString &title, const QString &startFolder)
@@ -114,8 +128,12 @@ QString browse_Folder(QWidget *owner, const QString &title, const QString &start
         r.initialFolder = startFolder;
     const Answer a = ask(r, [&] {
         Answer ans;
-        ans.path = QFileDialog::getExistingDirectory(owner, title, r.initialFolder,
-                                                     QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        QWidget *parent = window::dialogOwner(owner);
+        QFileDialog dialog(parent, title, r.initialFolder);
+        dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        if (runOwned(dialog, parent) && !dialog.selectedFiles().isEmpty())
+            ans.path = dialog.selectedFiles().constFirst();
         ans.accepted = !ans.path.isEmpty();
         return ans;
     });
@@ -136,7 +154,8 @@ QString file_Dialog(QWidget *owner, int mode, const QString &title, const QStrin
     r.initialFolder = initialFolder;
     r.defaultExt = defaultExt;
     const Answer a = ask(r, [&] {
-        QFileDialog dialog(owner, title, initialFolder);
+        QWidget *parent = window::dialogOwner(owner);
+        QFileDialog dialog(parent, title, initialFolder);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         if (!r.nameFilters.isEmpty())
@@ -153,7 +172,7 @@ QString file_Dialog(QWidget *owner, int mode, const QString &title, const QStrin
         if (!defaultName.isEmpty())
             dialog.selectFile(defaultName);
         Answer ans;
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        if (runOwned(dialog, parent) && !dialog.selectedFiles().isEmpty()) {
             ans.accepted = true;
             ans.path = dialog.selectedFiles().constFirst();
         }
@@ -172,7 +191,10 @@ bool choose_Color(QWidget *owner, quint32 &foreColor)
         for (int i = 0; i < QColorDialog::customCount(); ++i)
             QColorDialog::setCustomColor(i, Qt::black);
         Answer ans;
-        ans.colour = QColorDialog::getColor(r.colour, owner);
+        QWidget *parent = window::dialogOwner(owner);
+        QColorDialog dialog(r.colour, parent);
+        if (runOwned(dialog, parent))
+            ans.colour = dialog.selectedColor();
         ans.accepted = ans.colour.isValid();
         return ans;
     });
@@ -212,9 +234,10 @@ bool pickFont(QWidget *owner, const QFont &start, QString &name, int &size, bool
     r.font = start;
     const Answer a = ask(r, [&] {
         Answer ans;
-        bool ok = false;
-        ans.font = QFontDialog::getFont(&ok, start, owner);
-        ans.accepted = ok;
+        QWidget *parent = window::dialogOwner(owner);
+        QFontDialog dialog(start, parent);
+        ans.accepted = runOwned(dialog, parent);
+        ans.font = ans.accepted ? dialog.selectedFont() : start;
         return ans;
     });
     if (!a.accepted)

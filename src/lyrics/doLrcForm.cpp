@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/virtualKey.h"
+#include "platform/window.h"
 #include "engine/player.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
@@ -22,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShowEvent>
 #include <QTextDocument>
 
 Q_LOGGING_CATEGORY(lcEditor, "dq.lyrics.editor")
@@ -264,6 +266,17 @@ void doLrcForm::fillRows(const QStringList &rows)
     lrcList->addItems(rows);
     if (lrcList->count() > 0)
         selectRow(0);
+}
+
+void doLrcForm::showEvent(QShowEvent *event)
+{
+    // The first time it opens, over the window it was opened from; after that
+    // where the user left it.
+    if (!m_placed && !event->spontaneous()) {
+        m_placed = true;
+        move(window::centredOn(window::dialogOwner(nullptr), size()));
+    }
+    Form::showEvent(event);
 }
 
 void doLrcForm::startLoad()

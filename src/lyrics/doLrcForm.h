@@ -69,8 +69,10 @@ public:
     listScrollbar *scrollbar;
 
 protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    bool m_placed = false;
     bool lrcList_Event(QObject *watched, QEvent *event);
     void copyFromDesktop();
     void clearEditor();

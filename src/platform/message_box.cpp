@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include "platform/window.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGridLayout>
@@ -9,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 
 #include <algorithm>
 
@@ -78,6 +81,31 @@ void keepOnScreen(QMessageBox &box, QWidget *parent)
     grid->addWidget(scroll, row, column, rowSpan, columnSpan);
 }
 
+// A box sized by its text alone can be narrower than its own title, which
+// the window manager then cuts; and it is placed before its final size is
+// known. Both are settled once it has that size, before it is mapped.
+class OwnedBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (event->spontaneous())
+            return;
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        // The frame's icon and close button take about this much beside it.
+        const int titleRoom = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 96;
+        const int widest = window::workArea().isEmpty() ? titleRoom : window::workArea().width() * 9 / 10;
+        if (width() < titleRoom)
+            setFixedSize(std::min(titleRoom, widest), height());
+        move(window::centredOn(parentWidget(), size()));
+    }
+};
+
 } // namespace
 
 QString breakablePaths(const QString &text)
@@ -117,7 +145,11 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (answerer())
         return answerer()(Request{text, style, title});
 
-    QMessageBox box(parent);
+    // Owned by the window it speaks for (or the one the user is in), so the
+    // window manager keeps it above that window and centres it there.
+    QWidget *owner = window::dialogOwner(parent);
+    QWidget *focus = QApplication::focusWidget();
+    OwnedBox box(owner);
     box.setTextFormat(Qt::PlainText);
     box.setText(breakablePaths(text));
     box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
@@ -146,7 +178,11 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (defIndex < int(buttons.size()))
         box.setDefaultButton(buttons[size_t(defIndex)].b);
     keepOnScreen(box, parent);
+    window::attachDialog(&box, owner);
     box.exec();
+    // The keyboard goes back where it was (the playlist's list after its
+    // Del question), whatever the window manager activates meanwhile.
+    window::returnFocus(owner, focus && owner && focus->window() == owner ? focus : nullptr);
     const auto clicked = box.standardButton(box.clickedButton());
     for (const B &b : buttons)
         if (b.b == clicked)

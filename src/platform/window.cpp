@@ -1,7 +1,11 @@
 #include "platform/window.h"
 
+#include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QWindow>
 #include <QRegion>
@@ -10,8 +14,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(lcDialogKeeper, "dq.platform.dialogkeeper")
 
 namespace window {
 
@@ -219,10 +226,15 @@ bool isTopmost(const QWidget *widget)
     return widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
 }
 
+namespace {
+void programActivates(const QWidget *widget);
+}
+
 void bringToFront(QWidget *widget)
 {
     if (!widget || !widget->isWindow() || !widget->isVisible())
         return;
+    programActivates(widget);
     widget->raise();
     QWindow *handle = widget->windowHandle();
     xcb_connection_t *c = x11Connection();
@@ -244,6 +256,349 @@ void bringToFront(QWidget *widget)
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
+}
+
+namespace {
+
+QWidget *widgetOf(const QWindow *handle)
+{
+    if (!handle)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == handle)
+            return w;
+    return nullptr;
+}
+
+// WM_TRANSIENT_FOR of a window the window manager already holds: the
+// toolkit writes it only when it maps the window.
+void writeTransientFor(QWidget *dialog, QWidget *owner)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !dialog->windowHandle() || !dialog->windowHandle()->handle() || !owner || !owner->windowHandle())
+        return;
+    const xcb_window_t target = xcb_window_t(owner->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(dialog->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &target);
+    xcb_flush(c);
+}
+
+// Keeps the dialogs in front of the windows they belong to and hands the
+// focus back to an owner after its dialog closed.
+//
+// The hand-back is one activation request, sent right after the dialog
+// closed, behind the window manager's own choice (which it overrides) and
+// ahead of anything the user or the program activates afterwards (which then
+// wins). A window the program shows or brings forward meanwhile, or input on
+// another window, calls it off. Once sent, the next activation settles it: a
+// window of ours ends it as it is; none at all (the window manager gave the
+// focus away, or the toolkit saw the gap between two windows) asks once more.
+class DialogKeeper : public QObject
+{
+public:
+    struct Attached {
+        QPointer<QWidget> dialog;
+        QPointer<QWidget> owner;
+    };
+
+    static DialogKeeper &instance()
+    {
+        static DialogKeeper *keeper = [] {
+            auto *k = new DialogKeeper;
+            k->setParent(qApp);
+            QObject::connect(qApp, &QGuiApplication::focusWindowChanged, k, &DialogKeeper::focusMoved);
+            qApp->installEventFilter(k);
+            return k;
+        }();
+        return *keeper;
+    }
+
+    // Null until a dialog was attached: nothing to keep, nothing to call off.
+    static DialogKeeper *existing() { return s_instance; }
+
+    void attach(QWidget *dialog, QWidget *owner)
+    {
+        m_attached.erase(std::remove_if(m_attached.begin(), m_attached.end(),
+                                        [&](const Attached &a) { return !a.dialog || a.dialog == dialog; }),
+                         m_attached.end());
+        m_attached.push_back({dialog, owner});
+        dialog->installEventFilter(this);
+        // A dialog opened on the answer of the last one takes the focus now.
+        dropClaim();
+    }
+
+    void claim(QWidget *owner, QWidget *focus)
+    {
+        dropClaim();
+        m_claim = owner;
+        m_claimFocus = focus;
+        m_claimSent = false;
+        const int serial = ++m_claimSerial;
+        qCDebug(lcDialogKeeper) << "focus claimed for" << owner;
+        // After the rest of the close: the windows the dialog held are let
+        // go after it hides.
+        QMetaObject::invokeMethod(this, [this, serial, owner = QPointer<QWidget>(owner), focus = QPointer<QWidget>(focus)] {
+            // Disabling the owner took its keyboard control from it: the
+            // control has it again once the owner is active, whoever makes
+            // it active.
+            if (owner && focus && focus->window() == owner && focus->isEnabled() && !owner->focusWidget())
+                focus->setFocus(Qt::ActiveWindowFocusReason);
+            if (serial == m_claimSerial && m_claim)
+                sendClaim();
+        }, Qt::QueuedConnection);
+        // Only ever called off by time, never acted on by it.
+        QTimer::singleShot(3000, this, [this, serial] {
+            if (serial == m_claimSerial)
+                dropClaim();
+        });
+    }
+
+    // The program brings `widget` forward itself: a pending hand-back to
+    // another window would take the focus from it.
+    void programActivates(const QWidget *widget)
+    {
+        if (m_claim && widget && widget->window() != m_claim && !m_sending) {
+            qCDebug(lcDialogKeeper) << "claim called off: the program brings" << widget << "forward";
+            dropClaim();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowStateChange: {
+            // Minimised, a dialog would leave the windows it holds with no
+            // visible way back to it.
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w->isWindow() && w->isMinimized() && isAttached(w))
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isMinimized())
+                        w->showNormal();
+                });
+            break;
+        }
+        case QEvent::Show: {
+            // A window the program opens after the dialog closed keeps the
+            // focus it takes.
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (m_claim && w && w->isWindow() && w != m_claim && !isTransient(w)) {
+                qCDebug(lcDialogKeeper) << "claim called off:" << w << "shows";
+                dropClaim();
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (!w)
+                break;
+            QWidget *top = w->window();
+            // The user acts: on another window, it is theirs; in the owner,
+            // the owner has the focus already.
+            if (m_claim && (top != m_claim || m_claimSent)) {
+                qCDebug(lcDialogKeeper) << "claim called off: input on" << top;
+                dropClaim();
+            }
+            // A click on a window held by a dialog brings the dialog back,
+            // also when that window had the focus already.
+            if (event->type() == QEvent::MouseButtonPress && !top->isEnabled())
+                if (QWidget *front = frontFor(top))
+                    bringLater(front);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    DialogKeeper() { s_instance = this; }
+
+    static bool isTransient(const QWidget *w)
+    {
+        // Menus and tips come and go over a dialog without taking its place.
+        const Qt::WindowType type = w->windowType();
+        return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+    }
+
+    bool isAttached(const QWidget *w) const
+    {
+        for (const Attached &a : m_attached)
+            if (a.dialog == w)
+                return true;
+        return false;
+    }
+
+    // The dialog that holds `window`: a modal dialog holds every other
+    // window; a dialog whose owner is disabled holds the disabled windows.
+    QWidget *frontFor(QWidget *window) const
+    {
+        if (isTransient(window))
+            return nullptr;
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            if (modal->window() == window)
+                return nullptr;
+            return modal->window();
+        }
+        if (window->isEnabled())
+            return nullptr;
+        for (auto it = m_attached.rbegin(); it != m_attached.rend(); ++it)
+            if (it->dialog && it->dialog != window && it->dialog->isVisible() && it->dialog->isEnabled()
+                && it->owner && !it->owner->isEnabled())
+                return it->dialog;
+        return nullptr;
+    }
+
+    void bringLater(QWidget *front)
+    {
+        qCDebug(lcDialogKeeper) << "bringing" << front << "back to the front";
+        QTimer::singleShot(0, front, [front] {
+            if (front->isVisible() && !front->isActiveWindow())
+                bringToFront(front);
+        });
+    }
+
+    bool ownerCanTakeIt() const
+    {
+        QWidget *owner = m_claim;
+        return owner && owner->isVisible() && owner->isEnabled() && !QApplication::activeModalWidget();
+    }
+
+    void sendClaim()
+    {
+        if (!ownerCanTakeIt()) {
+            dropClaim();
+            return;
+        }
+        QWidget *owner = m_claim;
+        if (m_claimFocus && m_claimFocus->window() == owner && m_claimFocus->isEnabled()
+            && owner->focusWidget() != m_claimFocus)
+            m_claimFocus->setFocus(Qt::ActiveWindowFocusReason);
+        if (QGuiApplication::focusWindow() == owner->windowHandle()) {
+            dropClaim();
+            return;
+        }
+        qCDebug(lcDialogKeeper) << "asking for" << owner << "in place of" << QGuiApplication::focusWindow();
+        m_claimSent = true;
+        m_sending = true;
+        bringToFront(owner);
+        m_sending = false;
+    }
+
+    void dropClaim()
+    {
+        m_claim = nullptr;
+        m_claimFocus = nullptr;
+        m_claimSent = false;
+        ++m_claimSerial;
+    }
+
+    void focusMoved(QWindow *now)
+    {
+        QWidget *w = widgetOf(now);
+        if (m_claim && m_claimSent && !(w && !w->isVisible())) {
+            // The first activation after the request settles it. Another
+            // window of ours came after it and keeps the focus; none at all
+            // is asked about once more.
+            const bool none = !w;
+            qCDebug(lcDialogKeeper) << "claim settled by the activation of" << w;
+            if (none && ownerCanTakeIt()) {
+                m_sending = true;
+                bringToFront(m_claim);
+                m_sending = false;
+            }
+            dropClaim();
+        }
+        if (w)
+            if (QWidget *front = frontFor(w))
+                bringLater(front);
+    }
+
+    static inline DialogKeeper *s_instance = nullptr;
+    std::vector<Attached> m_attached;
+    QPointer<QWidget> m_claim;
+    QPointer<QWidget> m_claimFocus;
+    bool m_claimSent = false;
+    bool m_sending = false;
+    int m_claimSerial = 0;
+};
+
+void programActivates(const QWidget *widget)
+{
+    if (DialogKeeper *keeper = DialogKeeper::existing())
+        keeper->programActivates(widget);
+}
+
+} // namespace
+
+QWidget *dialogOwner(QWidget *given)
+{
+    if (given)
+        return given->window();
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal->window();
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        QWidget *w = *it;
+        if (w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Dialog && w->windowType() != Qt::Popup
+            && w->windowType() != Qt::ToolTip && w->windowType() != Qt::SplashScreen)
+            return w;
+    }
+    return nullptr;
+}
+
+void attachDialog(QWidget *dialog, QWidget *owner)
+{
+    if (!dialog || !dialog->isWindow())
+        return;
+    owner = owner ? owner->window() : nullptr;
+    if (owner == dialog)
+        owner = nullptr;
+    // A framed dialog keeps its title and close but no minimise; a skinned
+    // one has no frame, and the keeper below restores it if minimised.
+    if (!dialog->windowFlags().testFlag(Qt::FramelessWindowHint) && !dialog->isVisible()) {
+        Qt::WindowFlags flags = dialog->windowFlags();
+        flags &= ~Qt::WindowMinimizeButtonHint;
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (flags != dialog->windowFlags())
+            dialog->setWindowFlags(flags);
+    }
+    DialogKeeper::instance().attach(dialog, owner);
+    if (!owner)
+        return;
+    owner->winId();
+    dialog->winId();
+    if (QWindow *handle = dialog->windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+    if (dialog->isVisible())
+        writeTransientFor(dialog, owner);
+}
+
+QPoint centredOn(const QWidget *owner, const QSize &size)
+{
+    const QRect area = workArea();
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(owner && owner->isVisible() ? owner->window()->frameGeometry().center() : area.center());
+    if (area.isEmpty())
+        return r.topLeft();
+    // Inside the work area, the top-left corner first when it does not fit.
+    r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+    r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+    return r.topLeft();
+}
+
+void returnFocus(QWidget *owner, QWidget *focus)
+{
+    if (!owner)
+        return;
+    owner = owner->window();
+    if (!focus)
+        focus = owner->focusWidget();
+    DialogKeeper::instance().claim(owner, focus);
 }
 
 void setScreenOverride(const QRect &screen, const QRect &available)

@@ -45,6 +45,37 @@ bool isTopmost(const QWidget *widget);
 // may not be granted.
 void bringToFront(QWidget *widget);
 
+// Dialogs, message boxes and pickers belong to the window that opened them,
+// as a modal dialog belongs to its owner on the desktop the player was
+// designed for.
+//
+// The owner of a dialog opened from `given`: its window, else the program's
+// active window, else the newest visible window of the program that is not a
+// dialog itself. nullptr when the program shows nothing.
+QWidget *dialogOwner(QWidget *given);
+
+// Makes `dialog` (a window, before it shows) belong to `owner`: the window
+// manager keeps it above the owner (transient for it, not for the program's
+// hidden leader window), offers no minimise for it, and a dialog minimised
+// all the same comes back at once. While it is shown, a window of the
+// program that gets the focus behind it (a click on it, the tray) brings the
+// dialog to the front, activated, when the dialog is modal or `owner` is
+// disabled.
+void attachDialog(QWidget *dialog, QWidget *owner);
+
+// The top-left corner that centres a window of `size` on `owner`, kept inside
+// the work area; centred on the work area without an owner.
+QPoint centredOn(const QWidget *owner, const QSize &size);
+
+// Gives the activation back to `owner` after a dialog it opened has closed,
+// and the keyboard to `focus` (a control of it, or the control that had it),
+// also when the window manager activates another window of the program or
+// leaves the focus to another application. Asked for once the current event
+// is done (the dialog's hold let go), and called off when the program shows
+// or brings forward another window first, or the user acts on one: a window
+// activated after the dialog closed keeps the focus.
+void returnFocus(QWidget *owner, QWidget *focus = nullptr);
+
 // The primary screen in pixels, and its work area (the screen without the
 // desktop's panels). Empty rectangles when there is no screen.
 QRect screenRect();

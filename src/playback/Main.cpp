@@ -1,5 +1,6 @@
 #include "playback/Main.h"
 
+#include "platform/window.h"
 #include "appearance/aboutForm.h"
 #include "appearance/playSetForm.h"
 #include "appearance/skin.h"
@@ -183,8 +184,16 @@ void Main::Flash_Window()
 
 void Main::get_Focus()
 {
-    setVisible(false);
-    setVisible(true);
+    // To the front and active where it stands. Hidden and shown again, a
+    // managed window is placed afresh by the window manager (and one shown
+    // before the window manager let it go may stay unmapped).
+    if (!isVisible()) {
+        setVisible(true);
+        return;
+    }
+    if (isMinimized())
+        showNormal();
+    window::bringToFront(this);
 }
 
 void Main::centre_In_Box(Label *label, PictureBox *box)

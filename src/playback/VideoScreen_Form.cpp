@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <QPointer>
 #include <stdexcept>
+#include <optional>
 
 namespace {
 
@@ -230,10 +231,24 @@ bool VideoScreen_Form::isCurrent() const
 
 // ---- the two geometries
 
+namespace {
+// Where the windowed video window stood before it went full screen; it goes
+// back there, not to the screen's corner the full screen left it at.
+std::optional<QPoint> &windowedPlace()
+{
+    static std::optional<QPoint> place;
+    return place;
+}
+} // namespace
+
 void VideoScreen_Form::setScreenSize(int w, int h, bool isLoad)
 {
     if (!isLoad)
         pause_Music();
+    if (video_IsFullScreen && windowedPlace()) {
+        move(*windowedPlace());
+        windowedPlace().reset();
+    }
     Move(Left(), Top(), w, h);
     // The window was centred for its first, wider size: on a screen too
     // small for that it would begin left of or above the work area.
@@ -265,6 +280,8 @@ void VideoScreen_Form::setFullScreen(bool isLoad)
 {
     if (!isLoad)
         pause_Music();
+    if (!video_IsFullScreen && isVisible())
+        windowedPlace() = pos();
     const QRect screen = window::screenRect();
     Move(0, 0, units::pixelsToTwips(screen.width()), units::pixelsToTwips(screen.height()));
     for (QWidget *w : {static_cast<QWidget *>(title_ICO), static_cast<QWidget *>(title), static_cast<QWidget *>(close),

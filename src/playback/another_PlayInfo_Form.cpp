@@ -12,7 +12,8 @@
 
 another_PlayInfo_Form::another_PlayInfo_Form()
 {
-    setWindowFlag(Qt::FramelessWindowHint);
+    // Skinned like the window it belongs to: no frame, no taskbar entry.
+    window::makeSkinWindow(this);
     TakesFocusOnShow = true;
     setWindowTitle(QStringLiteral("曲目其他信息"));
     twips::move(this, 0, 0, 5490, 4290);

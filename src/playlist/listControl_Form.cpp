@@ -92,14 +92,8 @@ bool listControl_Form::key_Event(QObject *watched, QEvent *event)
 
 void listControl_Form::showDialog()
 {
-    if (!m_placed) {
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            QRect r = rect();
-            r.moveCenter(screen->availableGeometry().center());
-            move(r.topLeft());
-        }
-        m_placed = true;
-    }
+    // Over the playlist it works on, where the user looks, inside the work area.
+    move(window::centredOn(forms::existing<playList_Form>(), size()));
     m_keysDown.clear();
     show();
     raise();

@@ -49,6 +49,5 @@ private:
     bool key_Event(QObject *watched, QEvent *event);
 
     bool m_working = false;
-    bool m_placed = false;
     QSet<int> m_keysDown;
 };

@@ -179,6 +179,14 @@ inline bool closeWithAltF4(qulonglong id, int ms = 30000)
     return false;
 }
 
+// Waits until `w` itself is the program's active window. The toolkit's own
+// wait (QTest::qWaitForWindowActive) also counts a dialog as active while
+// the window it is transient for has the focus, which keys do not reach.
+inline bool waitForActive(QWidget *w, int ms = 20000)
+{
+    return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, ms);
+}
+
 // Asks for something that makes a window of this program the active one
 // (a click on it, the window manager's activation) until it is. openbox can
 // drop a request that comes while it is still moving the focus after

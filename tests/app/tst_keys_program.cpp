@@ -38,17 +38,21 @@
 namespace {
 
 // Notes which keys the program has been given, whatever window got them:
-// the wait after a key that must change nothing.
+// the wait after a key that must change nothing; and which windows took a
+// click, enabled or not.
 class KeyWatch : public QObject
 {
 public:
     QSet<int> released;
+    QSet<QWidget *> clicked;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             released.insert(static_cast<QKeyEvent *>(event)->key());
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType())
+            clicked.insert(static_cast<QWidget *>(watched)->window());
         return false;
     }
 };
@@ -225,9 +229,10 @@ private slots:
         set_Main_Place(false);
     }
 
-    // Each dialog takes the focus as it opens and has no frame. A key in it,
-    // or in the main window it holds disabled (made active by a click), never
-    // ends the program nor reaches the disabled windows.
+    // Each dialog takes the focus as it opens and has no frame. A click on
+    // the main window it holds disabled brings the dialog back to the front,
+    // active. A key in it never ends the program nor reaches the disabled
+    // windows.
     void keysWithADialogOpen_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -237,17 +242,18 @@ private slots:
         QTest::addColumn<bool>("closes");
         const int esc = Qt::Key_Escape, f6 = Qt::Key_F6, f12 = Qt::Key_F12, s = Qt::Key_S;
         QTest::newRow("settings, Esc") << "settings" << false << "Escape" << esc << false;
-        QTest::newRow("settings, Esc in the main window") << "settings" << true << "Escape" << esc << false;
-        QTest::newRow("settings, F6 in the main window") << "settings" << true << "F6" << f6 << false;
+        QTest::newRow("settings, Esc after a click on the main window") << "settings" << true << "Escape" << esc << false;
+        QTest::newRow("settings, F6 after a click on the main window") << "settings" << true << "F6" << f6 << false;
         QTest::newRow("about, Esc") << "about" << false << "Escape" << esc << false;
-        QTest::newRow("about, Esc in the main window") << "about" << true << "Escape" << esc << false;
-        QTest::newRow("about, F6 in the main window") << "about" << true << "F6" << f6 << false;
-        QTest::newRow("about, Ctrl+S in the main window") << "about" << true << "ctrl+s" << s << false;
+        QTest::newRow("about, Esc after a click on the main window") << "about" << true << "Escape" << esc << false;
+        QTest::newRow("about, F6 after a click on the main window") << "about" << true << "F6" << f6 << false;
+        QTest::newRow("about, Ctrl+S after a click on the main window") << "about" << true << "ctrl+s" << s << false;
         QTest::newRow("about, F12 closes it") << "about" << false << "F12" << f12 << true;
         QTest::newRow("track information, Esc closes it") << "track information" << false << "Escape" << esc << true;
-        QTest::newRow("rename, Esc in the main window") << "rename" << true << "Escape" << esc << false;
+        QTest::newRow("rename, F6 after a click on the main window") << "rename" << true << "F6" << f6 << false;
+        QTest::newRow("rename, Esc after a click on the main window") << "rename" << true << "Escape" << esc << true;
         QTest::newRow("rename, Esc cancels") << "rename" << false << "Escape" << esc << true;
-        QTest::newRow("search, Esc in the main window") << "search" << true << "Escape" << esc << false;
+        QTest::newRow("search, F6 after a click on the main window") << "search" << true << "F6" << f6 << false;
         QTest::newRow("search, Esc cancels") << "search" << false << "Escape" << esc << true;
         QTest::newRow("sound test, Esc") << "sound test" << false << "Escape" << esc << false;
     }
@@ -265,6 +271,12 @@ private slots:
         playFirst();
         const QString playing = nowPlay_File;
         list->playList_Item->setSelected(1, true);
+        // Clear of the dialogs, which open in the middle of the screen or
+        // over the playlist, so that the click lands on the main window.
+        if (clickMain) {
+            m->move(window::workArea().topLeft());
+            QTRY_COMPARE(m->pos(), window::workArea().topLeft());
+        }
         if (!activate(m))
             return;
 
@@ -296,14 +308,20 @@ private slots:
             shown = forms::get<check_SoundDriver_Form>();
         }
         QTRY_VERIFY(shown->isVisible());
-        QVERIFY2(QTest::qWaitForWindowActive(shown, 20000), "the dialog did not take the focus");
+        QVERIFY2(programDriver::waitForActive(shown), qPrintable("the dialog did not take the focus: " + programDriver::activeReport(shown)));
         QVERIFY2(borderless(shown), qPrintable(QStringLiteral("%1 has a frame").arg(shown->metaObject()->className())));
         QCOMPARE(m->isEnabled(), !holdsThePair);
         QCOMPARE(list->isEnabled(), !holdsThePair);
 
-        if (clickMain)
-            QVERIFY2(programDriver::untilActive(m, [this] { clickOn(m->title); }),
-                     qPrintable("the click did not make the main window active: " + programDriver::activeReport(m)));
+        if (clickMain) {
+            m_keys.clicked.clear();
+            QVERIFY(!shown->frameGeometry().contains(m->title->mapToGlobal(m->title->rect().center())));
+            clickOn(m->title);
+            QTRY_VERIFY2_WITH_TIMEOUT(m_keys.clicked.contains(m), "the click never reached the main window", 20000);
+            QVERIFY2(programDriver::waitForActive(shown),
+                     qPrintable("the click left the dialog behind: " + programDriver::activeReport(shown)));
+            QVERIFY(shown->isVisible());
+        }
         key(keys, Qt::Key(last));
 
         QCOMPARE(m_exitCode, -1);
@@ -323,6 +341,8 @@ private slots:
         shown->hide();
         QVERIFY(m->isEnabled() && list->isEnabled());
         close_Music(0);
+        if (clickMain)
+            set_Main_Place(false);
     }
 
     // Two dialogs over one another: closing the upper one leaves the windows
@@ -334,10 +354,10 @@ private slots:
         key(QStringLiteral("ctrl+s"), Qt::Key_S);
         playSetForm *settings = forms::get<playSetForm>();
         QTRY_VERIFY(settings->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(settings, 20000));
+        QVERIFY(programDriver::waitForActive(settings));
         list->Search_Click();
         listControl_Form *input = forms::get<listControl_Form>();
-        QVERIFY(QTest::qWaitForWindowActive(input, 20000));
+        QVERIFY2(programDriver::waitForActive(input), qPrintable(programDriver::activeReport(input)));
         key(QStringLiteral("Escape"), Qt::Key_Escape);
         QVERIFY(!input->isVisible());
         QVERIFY(!m->isEnabled());

@@ -122,7 +122,7 @@ private slots:
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
         QTRY_VERIFY_WITH_TIMEOUT(forms::existing<playSetForm>() && forms::existing<playSetForm>()->isVisible(), 20000);
         playSetForm *dialog = forms::existing<playSetForm>();
-        QVERIFY(QTest::qWaitForWindowActive(dialog, 20000));
+        QVERIFY2(programDriver::waitForActive(dialog), qPrintable(programDriver::activeReport(dialog)));
         QVERIFY(!m->isEnabled());
 
         QVERIFY(dialog->Play_RepeatPlay->isChecked());

@@ -10,6 +10,7 @@
 #include "core/publciParameter.h"
 #include "formats/lrcReader.h"
 #include "lyrics/doLrcForm.h"
+#include "platform/window.h"
 #include "lyrics/lrcForm.h"
 #include "online/search_Lrc_Internet_Form.h"
 #include "platform/app.h"
@@ -187,9 +188,9 @@ class tst_windowState_program : public QObject
             // Right after the video window went, openbox may leave the
             // activation unanswered: a click on the window's top row, as a
             // user would give, activates it.
-            if (!QTest::qWaitForWindowActive(w, 5000))
+            if (!programDriver::waitForActive(w, 5000))
                 clickAt(w, QPoint(w->width() / 2, 8));
-            QVERIFY2(QTest::qWaitForWindowActive(w, 20000), w->metaObject()->className());
+            QVERIFY2(programDriver::waitForActive(w), qPrintable(programDriver::activeReport(w)));
         }
     }
 
@@ -311,7 +312,8 @@ class tst_windowState_program : public QObject
             };
         } else {
             w.open = [this] { clickOn(m->do_Lrc); };
-            w.close = [this] { clickOn(m->do_Lrc); };
+            // It opens over the main window, on its toggle: closed by its own close.
+            w.close = [this] { clickOn(forms::get<doLrcForm>()->close); };
             w.shown = [] { return forms::existing<doLrcForm>() && forms::existing<doLrcForm>()->isVisible(); };
             w.isTarget = [](QObject *o) { return o->inherits("doLrcForm"); };
             w.unload = [] { forms::unload<doLrcForm>(); };
@@ -362,6 +364,12 @@ private slots:
         QTRY_VERIFY(m->videoScreen_Button->isVisible());
         playFromStart();
         QTRY_VERIFY(forms::get<lrcForm>()->isOK);
+        // Clear of the windows that open in the middle of the screen and
+        // stay above it (the video, the lyrics window), so that its toggles
+        // can be clicked, and the LRC editor opened over it with them.
+        const QPoint right(window::workArea().right() + 1 - m->frameGeometry().width(), m->y());
+        m->move(right);
+        QTRY_COMPARE(m->pos(), right);
     }
 
     // The resumed track is on the main window from its first paint: no

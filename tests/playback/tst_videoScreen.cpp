@@ -180,6 +180,7 @@ private slots:
         m->videoScreen_Button_Click();
         QVERIFY(QTest::qWaitForWindowActive(video, kStateWait));
 
+        const QPoint windowedAt = video->pos();
         rewind();
         key(video, Qt::Key_Return);
         QVERIFY(video_IsFullScreen);
@@ -191,7 +192,8 @@ private slots:
         rewind();
         key(video, Qt::Key_Return);
         QVERIFY(!video_IsFullScreen);
-        QCOMPARE(video->pos(), QPoint(0, 0));
+        // Back where it stood before, not at the corner the full screen left it.
+        QCOMPARE(video->pos(), windowedAt);
         QCOMPARE(video->size(), QSize(730, 525));
         QVERIFY(!window::isTopmost(video));
         QVERIFY(video->title->isVisibleTo(video));

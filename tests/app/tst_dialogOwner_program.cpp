@@ -1,0 +1,466 @@
+// The real player under a real window manager (openbox) with a real
+// notification area: every dialog, message box and picker belongs to the
+// window it was opened from. It stays above the windows it holds and comes
+// back to the front, active, whatever the user clicks; it cannot be
+// minimised away; it opens over its owner; and when it closes the keyboard
+// is back in the window that opened it. The boxes and pickers are the real
+// ones, answered with real keys; clicks and keys are real X input.
+#include "app/programDriver.h"
+#include "app/trayHost.h"
+#include "playback/mediaMaker.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+using namespace programDriver;
+
+// Window sizes in pixels (twips / 15). Main window: playlist button at
+// (3480, 2520) twips. Playlist: first row at (240, 600), rename button at
+// (3495, 5280). Settings: About button at (907, 4380).
+constexpr int mainW = 4245 / 15, mainH = 5775 / 15;
+constexpr int listW = 6735 / 15, listH = 5820 / 15;
+constexpr int renameW = 5805 / 15, renameH = 2430 / 15;
+constexpr int settingsW = 6810 / 15, settingsH = 5505 / 15;
+constexpr int aboutW = 8595 / 15, aboutH = 5700 / 15;
+constexpr int editorW = 7410 / 15, editorH = 6225 / 15;
+
+bool waitFor(const std::function<bool()> &state, int ms = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!state()) {
+        if (t.elapsed() > ms)
+            return state();
+        QTest::qWait(100);
+    }
+    return true;
+}
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The window manager's stacking order, bottom to top.
+QList<qulonglong> stacking()
+{
+    QList<qulonglong> ids;
+    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const auto all = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).globalMatch(out);
+    for (auto it = all; it.hasNext();)
+        ids << it.next().captured(1).toULongLong(nullptr, 16);
+    return ids;
+}
+
+qulonglong activeWindow()
+{
+    return xdotool({QStringLiteral("getactivewindow")}).trimmed().toULongLong();
+}
+
+// The dialog is the active window and above every window it holds.
+bool inFront(qulonglong dialog, const QList<qulonglong> &held)
+{
+    if (activeWindow() != dialog)
+        return false;
+    const QList<qulonglong> order = stacking();
+    const qsizetype at = order.indexOf(dialog);
+    for (qulonglong w : held)
+        if (at < 0 || order.indexOf(w) < 0 || order.indexOf(w) > at)
+            return false;
+    return true;
+}
+
+QString describe(qulonglong dialog, const QList<qulonglong> &held)
+{
+    QString s = QStringLiteral("dialog 0x%1, active 0x%2, held").arg(dialog, 0, 16).arg(activeWindow(), 0, 16);
+    for (qulonglong w : held)
+        s += QStringLiteral(" 0x%1").arg(w, 0, 16);
+    s += QStringLiteral(", stacking");
+    for (qulonglong w : stacking())
+        s += QStringLiteral(" 0x%1").arg(w, 0, 16);
+    return s;
+}
+
+// The player's shown windows that the window manager holds (not the icon
+// docked in the notification area, nor native child windows).
+QList<qulonglong> shownWindows()
+{
+    const QList<qulonglong> managed = stacking();
+    QList<qulonglong> ids;
+    for (const QString &id : xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts))
+        if (managed.contains(id.toULongLong()))
+            ids << id.toULongLong();
+    return ids;
+}
+
+// A window of the player shown besides the known ones (a box, a picker).
+qulonglong waitForNewWindow(const QList<qulonglong> &known)
+{
+    qulonglong found = 0;
+    waitFor([&] {
+        for (qulonglong id : shownWindows())
+            if (!known.contains(id) && geometry(id).w > 1)
+                found = id;
+        return found != 0;
+    });
+    return found;
+}
+
+void key(const QString &keys)
+{
+    xdotool({QStringLiteral("key"), keys});
+}
+
+// Ctrl held down while S goes down and up, as a hand does.
+void ctrlS()
+{
+    xdotool({"keydown", "ctrl", "key", "s", "keyup", "ctrl"});
+}
+
+void clickAt(int x, int y)
+{
+    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
+    xdotool({"click", "1"});
+}
+
+QString windowName(qulonglong id)
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("WM_NAME")});
+}
+
+class Session
+{
+public:
+    Session()
+    {
+        home = dir.path() + QStringLiteral("/home");
+        const QString list = home + QStringLiteral("/.local/share/DQ SoftWare/青禾乐匣/List/dqPlayList.m3u");
+        const QString music = dir.path() + QStringLiteral("/music/");
+        QDir().mkpath(music);
+        QDir().mkpath(QFileInfo(list).absolutePath());
+        QDir().mkpath(dir.path() + QStringLiteral("/run"));
+        QFile::setPermissions(dir.path() + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QByteArray entries;
+        for (const char *name : {"first", "second", "third"}) {
+            const QString path = music + QLatin1String(name) + QStringLiteral(".wav");
+            media::writeWav(path, 20000);
+            entries += (path + QStringLiteral("\r\n")).toUtf8();
+        }
+        QFile f(list);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(entries);
+    }
+    ~Session()
+    {
+        if (player.state() != QProcess::NotRunning) {
+            player.kill();
+            player.waitForFinished(5000);
+        }
+    }
+
+    // The real boxes and pickers: nothing answers them but the keys.
+    bool start()
+    {
+        QProcessEnvironment env = programDriver::environment(home, dir.path());
+        env.remove(QStringLiteral("DQ_MSGBOX_LOG"));
+        env.remove(QStringLiteral("DQ_DIALOG_ANSWER"));
+        env.insert(QStringLiteral("DQ_AUDIO_OUTPUT"), QStringLiteral("null"));
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(QStringLiteral(DQ_PLAYER_EXE), {});
+        // A box of the start-up (a machine without a sound card is told so)
+        // is answered with Enter, as a user does, once it is the active window.
+        QList<qulonglong> answered;
+        if (!waitFor([&] {
+                for (qulonglong id : shownWindows()) {
+                    const Window g = geometry(id);
+                    if (g.w == mainW && g.h == mainH) {
+                        main = g;
+                        return true;
+                    }
+                    if (!answered.contains(id) && activeWindow() == id
+                        && run(QStringLiteral("xprop"), {"-id", QString::number(id), "_NET_WM_STATE"}).contains("_NET_WM_STATE_MODAL")) {
+                        answered << id;
+                        key(QStringLiteral("Return"));
+                    }
+                }
+                return false;
+            }, 120000))
+            return false;
+        click(geometry(main.id), 3480 + 187, 2520 + 187);
+        return waitForWindow(listW, listH, &playlist, 60000);
+    }
+
+    QString said()
+    {
+        output += QString::fromUtf8(player.readAll());
+        return output.right(3000);
+    }
+
+    // The second entry selected by a click and a key, the list having the focus.
+    bool selectSecond()
+    {
+        click(geometry(playlist.id), 240 + 600, 600 + 100);
+        if (!waitFor([this] { return activeWindow() == playlist.id; }))
+            return false;
+        key(QStringLiteral("Down"));
+        return true;
+    }
+
+    QTemporaryDir dir;
+    QString home, output;
+    QProcess player;
+    Window main, playlist;
+};
+
+} // namespace
+
+class tst_dialogOwner_program : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void dialogComesBackInFrontOfWhatItHolds_data();
+    void dialogComesBackInFrontOfWhatItHolds();
+    void closingGivesTheKeyboardBackToThePlaylist_data();
+    void closingGivesTheKeyboardBackToThePlaylist();
+    void boxesCannotBeMinimisedAway_data();
+    void boxesCannotBeMinimisedAway();
+    void dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWindowBe();
+
+private:
+    WindowManager m_wm;
+    TrayHost m_tray;
+    bool m_hasTray = false;
+};
+
+void tst_dialogOwner_program::initTestCase()
+{
+    DQ_START_DESKTOP(m_wm, true);
+    if (run(QStringLiteral("xprop"), {QStringLiteral("-version")}).isEmpty()
+        && run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}).isEmpty())
+        QSKIP("xprop is not installed (scripts/install-deps installs x11-utils)");
+    m_hasTray = m_tray.start();
+}
+
+void tst_dialogOwner_program::dialogComesBackInFrontOfWhatItHolds_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("byTray");
+    for (const char *from : {"main", "playlist", "settings"}) {
+        QTest::addRow("%s, clicks on the held windows", from) << QString::fromLatin1(from) << false;
+        QTest::addRow("%s, another application, then the tray", from) << QString::fromLatin1(from) << true;
+    }
+}
+
+void tst_dialogOwner_program::dialogComesBackInFrontOfWhatItHolds()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, byTray);
+    if (byTray && !m_hasTray)
+        QSKIP("another program owns the screen's notification area");
+    Session s;
+    QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
+
+    // main: Ctrl+S opens settings over the pair; playlist: the rename
+    // dialog; settings: its About button opens the about box over it.
+    QList<qulonglong> held{s.main.id, s.playlist.id};
+    Window dialog;
+    if (from == QLatin1String("playlist")) {
+        QVERIFY(s.selectSecond());
+        click(geometry(s.playlist.id), 3495 + 1500, 5280 + 187);
+        QVERIFY2(waitForWindow(renameW, renameH, &dialog), "the rename button opened no dialog");
+    } else {
+        click(geometry(s.main.id), 2000, 150);
+        QVERIFY(waitFor([&] { return activeWindow() == s.main.id; }));
+        ctrlS();
+        QVERIFY2(waitForWindow(settingsW, settingsH, &dialog), "Ctrl+S opened no settings dialog");
+        if (from == QLatin1String("settings")) {
+            QVERIFY(waitFor([&] { return activeWindow() == dialog.id; }));
+            held << dialog.id;
+            click(geometry(dialog.id), 907, 4380);
+            QVERIFY2(waitForWindow(aboutW, aboutH, &dialog), "the About button opened no about box");
+        }
+    }
+    QVERIFY2(waitFor([&] { return inFront(dialog.id, held); }), qPrintable(describe(dialog.id, held)));
+
+    if (!byTray) {
+        // Each held window clicked in turn, its top strip, as a user tries.
+        for (qulonglong w : held) {
+            const Window g = geometry(w);
+            clickAt(g.x + g.w / 2, g.y + 4);
+            QVERIFY2(waitFor([&] { return inFront(dialog.id, held); }),
+                     qPrintable(QStringLiteral("after a click on 0x%1: ").arg(w, 0, 16) + describe(dialog.id, held)));
+        }
+    } else {
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("another application"));
+        other.setGeometry(20, 20, 300, 200);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const qulonglong otherId = other.winId();
+        clickAt(other.x() + 150, other.y() + 100);
+        QVERIFY2(waitFor([&] { return activeWindow() == otherId; }), "the other application never became active");
+        QVERIFY2(waitFor([&] { return m_tray.hasIcon(); }), "the player docked no icon in the notification area");
+        const QPoint icon = m_tray.iconCentre();
+        clickAt(icon.x(), icon.y());
+        QVERIFY2(waitFor([&] { return inFront(dialog.id, held); }),
+                 qPrintable(QStringLiteral("after the tray click: ") + describe(dialog.id, held)));
+        const QList<qulonglong> order = stacking();
+        QVERIFY2(order.indexOf(otherId) < order.indexOf(dialog.id), qPrintable(describe(dialog.id, held)));
+    }
+}
+
+void tst_dialogOwner_program::closingGivesTheKeyboardBackToThePlaylist_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("remove question, Esc") << "Delete" << "Escape";
+    QTest::newRow("remove question, No") << "Delete" << "Tab space";
+    QTest::newRow("rename dialog, Esc") << "rename" << "Escape";
+    QTest::newRow("about box, F12") << "F12" << "F12";
+    QTest::newRow("add-file picker, Esc") << "F7" << "Escape";
+}
+
+void tst_dialogOwner_program::closingGivesTheKeyboardBackToThePlaylist()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, answer);
+    Session s;
+    QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
+    QVERIFY(s.selectSecond());
+
+    if (opener == QLatin1String("rename"))
+        click(geometry(s.playlist.id), 3495 + 1500, 5280 + 187);
+    else
+        key(opener);
+    const qulonglong dialog = waitForNewWindow({s.main.id, s.playlist.id});
+    QVERIFY2(dialog, qPrintable("nothing opened\n" + s.said()));
+    QVERIFY2(waitFor([&] { return activeWindow() == dialog; }), qPrintable(describe(dialog, {s.playlist.id})));
+    for (const QString &k : answer.split(u' '))
+        key(k);
+    QVERIFY2(waitUntilHidden(dialog), "the answer did not close it");
+
+    QVERIFY2(waitFor([&] { return activeWindow() == s.playlist.id; }),
+             qPrintable(QStringLiteral("the playlist did not get the keyboard back: ") + describe(dialog, {s.playlist.id})));
+    // The list has it: Enter plays the entry selected before.
+    key(QStringLiteral("Return"));
+    QVERIFY2(waitFor([&] { return windowName(s.main.id).contains(QLatin1String("second")); }),
+             qPrintable(windowName(s.main.id) + s.said()));
+    QCOMPARE(s.player.state(), QProcess::Running);
+}
+
+void tst_dialogOwner_program::boxesCannotBeMinimisedAway_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("remove question") << "Delete";
+    QTest::newRow("add-file picker") << "F7";
+}
+
+void tst_dialogOwner_program::boxesCannotBeMinimisedAway()
+{
+    QFETCH(QString, opener);
+    Session s;
+    QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
+    QVERIFY(s.selectSecond());
+    key(opener);
+    const qulonglong box = waitForNewWindow({s.main.id, s.playlist.id});
+    QVERIFY2(box, qPrintable("nothing opened\n" + s.said()));
+    QVERIFY(waitFor([&] { return activeWindow() == box; }));
+
+    // Its frame has no minimise button ...
+    const QString hints = run(QStringLiteral("xprop"), {"-id", QString::number(box), "_MOTIF_WM_HINTS"});
+    const auto fields = QRegularExpression(QStringLiteral("= (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)")).match(hints);
+    QVERIFY2(fields.hasMatch(), qPrintable(hints));
+    QVERIFY2(fields.captured(1).toUInt(nullptr, 16) & 2, qPrintable(hints));          // decorations given
+    QVERIFY2(!(fields.captured(3).toUInt(nullptr, 16) & 0x21), qPrintable(hints));    // neither all nor minimise
+    // ... and a minimise asked all the same (the window manager's menu,
+    // a key of the desktop) leaves it on the screen with its owner, where
+    // Esc still reaches it.
+    xdotool({"windowminimize", QString::number(box)});
+    QVERIFY2(waitFor([&] { return isShown(box) && isShown(s.playlist.id); }), "the box or its owner stayed minimised");
+    QVERIFY(waitFor([&] { return activeWindow() == box || activeWindow() == s.playlist.id; }));
+    xdotool({"windowactivate", QString::number(box)});
+    QVERIFY(waitFor([&] { return activeWindow() == box; }));
+    key(QStringLiteral("Escape"));
+    QVERIFY(waitUntilHidden(box));
+    QVERIFY(waitFor([&] { return activeWindow() == s.playlist.id; }));
+}
+
+void tst_dialogOwner_program::dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWindowBe()
+{
+    Session s;
+    QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
+    const QRect area = [] {
+        const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const auto m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(out);
+        return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt())
+                            : QRect(0, 0, 1280, 1024);
+    }();
+    const auto centred = [&](const Window &w, const Window &owner, int slack) {
+        const QRect r(w.x, w.y, w.w, w.h), o(owner.x, owner.y, owner.w, owner.h);
+        const QPoint off = r.center() - o.center();
+        return area.contains(r) && std::abs(off.x()) <= slack && std::abs(off.y()) <= slack;
+    };
+
+    // The main window opened where the program put it, in the middle of
+    // the work area, not wherever the window manager found room.
+    QVERIFY2(std::abs(s.main.x + s.main.w / 2 - area.center().x()) <= 1, qPrintable(QString::number(s.main.x)));
+
+    // The remove question over the playlist (its frame's title bar may
+    // shift it down by that much).
+    QVERIFY(s.selectSecond());
+    key(QStringLiteral("Delete"));
+    const qulonglong box = waitForNewWindow({s.main.id, s.playlist.id});
+    QVERIFY(box);
+    QVERIFY(waitFor([&] { return activeWindow() == box; }));
+    QVERIFY2(centred(geometry(box), geometry(s.playlist.id), 40),
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4").arg(geometry(box).x).arg(geometry(box).y).arg(geometry(box).w).arg(geometry(box).h)));
+    key(QStringLiteral("Escape"));
+    QVERIFY(waitUntilHidden(box));
+
+    // The rename dialog over the playlist.
+    Window dialog;
+    QVERIFY(waitFor([&] { return activeWindow() == s.playlist.id; }));
+    click(geometry(s.playlist.id), 3495 + 1500, 5280 + 187);
+    QVERIFY(waitForWindow(renameW, renameH, &dialog));
+    QVERIFY2(centred(dialog, geometry(s.playlist.id), 2), qPrintable(QStringLiteral("dialog at %1,%2").arg(dialog.x).arg(dialog.y)));
+    key(QStringLiteral("Escape"));
+    QVERIFY(waitUntilHidden(dialog.id));
+
+    // Settings' OK gives the main window back where it stood.
+    const Window before = geometry(s.main.id);
+    click(geometry(s.main.id), 2000, 150);
+    QVERIFY(waitFor([&] { return activeWindow() == s.main.id; }));
+    ctrlS();
+    Window settings;
+    QVERIFY(waitForWindow(settingsW, settingsH, &settings));
+    QVERIFY(waitFor([&] { return activeWindow() == settings.id; }));
+    ctrlS();
+    QVERIFY(waitUntilHidden(settings.id));
+    QVERIFY(waitFor([&] { return activeWindow() == s.main.id; }));
+    const Window after = geometry(s.main.id);
+    QCOMPARE(QPoint(after.x, after.y), QPoint(before.x, before.y));
+
+    // The lyrics editor (the main window's do-lyrics image) over the main window.
+    click(geometry(s.main.id), 2280 + 120, 3360 + 120);
+    Window editor;
+    QVERIFY2(waitForWindow(editorW, editorH, &editor), "the lyrics editor did not open");
+    QVERIFY2(centred(editor, geometry(s.main.id), 2), qPrintable(QStringLiteral("editor at %1,%2").arg(editor.x).arg(editor.y)));
+}
+
+QTEST_MAIN(tst_dialogOwner_program)
+#include "tst_dialogOwner_program.moc"
