@@ -402,8 +402,15 @@ private slots:
             }
         });
         poll.start();
-        const QPoint click = list->mapToGlobal(list->rect().center()) * list->devicePixelRatioF();
-        programDriver::xdotool({u"mousemove"_s, QString::number(click.x()), QString::number(click.y()), u"click"_s, u"3"_s});
+        // A click can come before the window manager has placed the list
+        // where it is asked for: one that opened nothing is given again, at
+        // the list's place as it then is.
+        for (int attempt = 0; attempt < 3 && !menu->isVisible() && !looked; ++attempt) {
+            const QPoint click = list->mapToGlobal(list->rect().center()) * list->devicePixelRatioF();
+            programDriver::xdotool(
+                {u"mousemove"_s, QString::number(click.x()), QString::number(click.y()), u"click"_s, u"3"_s});
+            QTest::qWaitFor([&] { return menu->isVisible() || looked; }, 10000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(looked, 40000);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         list->hide();
