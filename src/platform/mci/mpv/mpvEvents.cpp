@@ -106,10 +106,10 @@ void MpvDevice::handleEvent(const mpv_event &event)
         }
         break;
     case MPV_EVENT_SET_PROPERTY_REPLY:
-        // No stream on the server yet (or no more): mpv's own volume then.
-        // The newest setting decides: an older one that failed is ignored.
         if (event.reply_userdata == kTagChannel && event.error < 0)
             qCWarning(lcMpv) << "libmpv refused the channel filter:" << mpv_error_string(event.error);
+        // No stream on the server yet (or no more): mpv's own volume then.
+        // The newest setting decides: an older one that failed is ignored.
         if (event.reply_userdata == kTagAoVolume && --m_aoVolumeSets == 0 && event.error < 0) {
             double volume = 100.0 * std::cbrt(m_level / 1000.0);
             mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);

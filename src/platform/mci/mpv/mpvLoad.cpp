@@ -10,7 +10,6 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
-#include <QWindow>
 
 #include <mpv/client.h>
 
@@ -163,7 +162,7 @@ int MpvDevice::waitForFile(const OpenRequest &request, QDeadlineTimer deadline)
     case Load::Waiting: break;
     }
     qCDebug(lcMpv) << "not loaded" << request.path << (deadline.hasExpired() ? "in time" : "before it was dropped")
-                      << "begun:" << m_started;
+                   << "begun:" << m_started;
     return ErrDeviceNotReady;
 }
 
