@@ -312,8 +312,14 @@ class tst_windowState_program : public QObject
             };
         } else {
             w.open = [this] { clickOn(m->do_Lrc); };
-            // It opens over the main window, on its toggle: closed by its own close.
-            w.close = [this] { clickOn(forms::get<doLrcForm>()->close); };
+            // It opens over the main window, on its toggle, and other windows
+            // that stay above it may cover its close image: closed through
+            // the window manager (Alt+F4), which does what its close does.
+            w.close = [this] {
+                doLrcForm *editor = forms::get<doLrcForm>();
+                activate(editor);
+                programDriver::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("alt+F4")});
+            };
             w.shown = [] { return forms::existing<doLrcForm>() && forms::existing<doLrcForm>()->isVisible(); };
             w.isTarget = [](QObject *o) { return o->inherits("doLrcForm"); };
             w.unload = [] { forms::unload<doLrcForm>(); };
