@@ -434,7 +434,8 @@ private slots:
             const QPoint click = list->mapToGlobal(list->rect().center()) * list->devicePixelRatioF();
             programDriver::xdotool(
                 {u"mousemove"_s, QString::number(click.x()), QString::number(click.y()), u"click"_s, u"3"_s});
-            QTest::qWaitFor([&] { return menu->isVisible() || looked; }, 10000);
+            if (QTest::qWaitFor([&] { return menu->isVisible() || looked; }, 10000))
+                break;
         }
         QTRY_VERIFY_WITH_TIMEOUT(looked, 40000);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
