@@ -41,6 +41,7 @@
 #include "engine/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -315,7 +316,7 @@ class tst_window_layout : public QObject
         if (!w->isVisible())
             w->show();
         w->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
         QCoreApplication::processEvents();
         problems << problemsOf(w);
         QVERIFY(w->screen()->grabWindow(0, w->x(), w->y(), w->width(), w->height()).save(m_shots + u'/' + shot + shotSuffix() + ".png"));
@@ -388,7 +389,7 @@ private slots:
             {dialog->playSet, "play"},     {dialog->lrcSet, "lyrics"}, {dialog->folderSet, "folders"},
             {dialog->languageSet, "language"}, {dialog->Shortcuts, "keys"}, {dialog->help, "help"}};
         for (const auto &[button, page] : pages) {
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog, stateWait));
             click(button);
             checkShown(dialog, QStringLiteral("playSetForm_%1_%2").arg(QLatin1String(page), lang), problems);
         }
@@ -413,7 +414,7 @@ private slots:
         pass(0);
         VideoScreen_Form *video = forms::get<VideoScreen_Form>();
         video->show();
-        QVERIFY(QTest::qWaitForWindowExposed(video));
+        QVERIFY(QTest::qWaitForWindowExposed(video, stateWait));
         Image *bar = video->Volume_Set_BG;
         // The user's click in the middle of the bar.
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
@@ -459,7 +460,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(forms::existing<VideoScreen_Form>() && forms::existing<VideoScreen_Form>()->isVisible(),
                                  30000);
         VideoScreen_Form *video = forms::existing<VideoScreen_Form>();
-        QVERIFY(QTest::qWaitForWindowExposed(video));
+        QVERIFY(QTest::qWaitForWindowExposed(video, stateWait));
         const qreal ratio = video->devicePixelRatioF();
         const auto isPicture = [](QRgb c) {
             const bool magenta = qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) > 200;

@@ -17,6 +17,7 @@
 #include "playback/MenuForm.h"
 #include "playback/another_PlayInfo_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -257,7 +258,7 @@ private slots:
             QSKIP("xwd is not installed (scripts/install-deps installs x11-apps)");
         m_backdrop.show();
         m_backdrop.lower();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop, stateWait));
         QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR "/screen"));
         engineLinks::install();
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
@@ -290,7 +291,7 @@ private slots:
         strip->startLoad(writeLyrics(u"strip.lrc"_s, u"[00:01.00]青禾乐匣 Sound Harbor\r\n[00:02.00]"_s
                                                          + u"滚动的一行 scrolling line "_s.repeated(12) + u"\r\n"_s));
         strip->showKey(u"00:01"_s);
-        QVERIFY(QTest::qWaitForWindowExposed(strip));
+        QVERIFY(QTest::qWaitForWindowExposed(strip, stateWait));
         const QRect area = window::workArea();
         QVERIFY2(area.contains(strip->geometry()), qPrintable(u"strip at %1,%2 %3x%4"_s.arg(strip->x()).arg(strip->y())
                                                                   .arg(strip->width()).arg(strip->height())));
@@ -340,7 +341,7 @@ private slots:
         list->move(80, 80);
         list->show();
         list->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(list, stateWait));
         QMenu *menu = forms::get<MenuForm>()->playlist_Menu;
         QString fault = u"the menu never opened"_s;
         bool looked = false;
@@ -382,7 +383,7 @@ private slots:
         tags->move(60, 60);
         tags->show();
         tags->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(tags));
+        QVERIFY(QTest::qWaitForWindowExposed(tags, stateWait));
         const qreal ratio = tags->devicePixelRatioF();
         const QRect at(tags->geometry().topLeft() * ratio, tags->size() * ratio);
         QImage shot;
