@@ -16,6 +16,9 @@
 #include "playback/Main.h"
 
 #include <QButtonGroup>
+#include <algorithm>
+#include <QPainter>
+#include <QStyleOptionFrame>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -69,9 +72,48 @@ Image *image(QWidget *parent, const char *name, const QString &picture, double l
     return i;
 }
 
+// A lyrics font's preview: its sample text in the chosen font, which at a
+// desktop-lyrics size is far wider than the box. A line edit scrolls such a
+// text to its cursor (the end) and cuts whatever lies left of it; while the
+// user is not typing in it the box shows the sample from its start, with an
+// ellipsis where it goes on.
+class previewBox : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        // The line edit's own text area: its contents less the text margins,
+        // and two pixels each side.
+        const QRect contents =
+            style()->subElementRect(QStyle::SE_LineEditContents, &option, this).marginsRemoved(textMargins());
+        const QFontMetrics metrics = fontMetrics();
+        const int room = contents.width() - 2 * 2;
+        if (hasFocus() || metrics.horizontalAdvance(text()) <= room) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
+        // Placed as the line edit places a line of its own.
+        const int lineHeight = std::max(metrics.boundingRect(shown).height(), metrics.height());
+        const int top = contents.y() + (contents.height() - lineHeight + 1) / 2;
+        QPainter p(this);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
+        p.setClipRect(contents);
+        p.setFont(font());
+        p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::Text));
+        p.drawText(QPoint(contents.x() + 2, top + metrics.ascent()), shown);
+    }
+};
+
+template <class Box = QLineEdit>
 QLineEdit *textBox(QWidget *parent, const char *name, double left, double top, double width, double height)
 {
-    auto *t = new QLineEdit(parent);
+    auto *t = new Box(parent);
     t->setObjectName(QLatin1String(name));
     twips::move(t, left, top, width, height);
     return t;
@@ -167,14 +209,14 @@ playSetForm::playSetForm()
     desktop_Lrc_Font_Button = twips::placeButton(desktop_Lrc_Frame, "desktop_Lrc_Font_Button", QStringLiteral("字体"), 3480, 240, 975, 375);
     desktop_Lrc_FroeColor_Button = twips::placeButton(desktop_Lrc_Frame, "desktop_Lrc_FroeColor_Button", QStringLiteral("颜色"), 3480,
                                           720, 975, 375);
-    desktop_Lrc_Preview = textBox(desktop_Lrc_Frame, "desktop_Lrc_Preview", 120, 1200, 4335, 855);
+    desktop_Lrc_Preview = textBox<previewBox>(desktop_Lrc_Frame, "desktop_Lrc_Preview", 120, 1200, 4335, 855);
     other_Lrc_Frame = placed<QGroupBox>(lrc_Frame, "other_Lrc_Frame", QStringLiteral("其他歌词"), 120, 2520, 4575, 1695);
     other_Lrc_Font_Button = twips::placeButton(other_Lrc_Frame, "other_Lrc_Font_Button", QStringLiteral("字体"), 120, 360, 975, 375);
     other_Lrc_FroeColor_Button = twips::placeButton(other_Lrc_Frame, "other_Lrc_FroeColor_Button", QStringLiteral("颜色"), 120, 720,
                                         975, 375);
     other_Lrc_Exclamation = label(other_Lrc_Frame, "other_Lrc_Exclamation",
                                   QStringLiteral("温馨提示：其他歌词的字体设置不能设置字体大小。"), 1200, 360, 3255, 735);
-    other_Lrc_Preview = textBox(other_Lrc_Frame, "other_Lrc_Preview", 120, 1200, 4335, 375);
+    other_Lrc_Preview = textBox<previewBox>(other_Lrc_Frame, "other_Lrc_Preview", 120, 1200, 4335, 375);
     for (QLineEdit *preview : {desktop_Lrc_Preview, other_Lrc_Preview}) {
         preview->setAlignment(Qt::AlignCenter);
         preview->setText(QStringLiteral("青禾乐匣 2011"));

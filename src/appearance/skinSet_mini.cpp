@@ -100,8 +100,15 @@ void skin_Set_miniForm()
     // The position text, laid out from the design font, may need a few
     // pixels more in the font that stands in for it.
     // Where the window leaves too little room, the text takes a smaller size.
+    // It keeps a few pixels clear of the seek bar it grows towards.
     if (auto *time = qobject_cast<Label *>(c("play_Time"))) {
         growIntoRoom(time);
+        if (load_Played_BG && load_Played_BG->x() > time->x()) {
+            constexpr int clearance = 4;
+            const int room = load_Played_BG->x() - clearance - time->x();
+            if (time->width() > room)
+                time->resize(room, time->height());
+        }
         time->setFitToBox(true);
     }
 }

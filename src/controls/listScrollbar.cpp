@@ -119,6 +119,7 @@ listScrollbar::listScrollbar(QAbstractItemView *list, QWidget *P1, QWidget *P2, 
     : QObject(list), m_list(list), m_P1(P1), m_P2(P2), m_P3(P3), m_P4(P4), m_design(design), m_rows(std::move(rows)),
       m_tag(thumbTag ? thumbTag : &m_ownTag), m_dragStartY(dragStartY ? dragStartY : &m_ownDragStartY)
 {
+    m_trackHeight = design.P4.height();
     if (P2->parentWidget() != P4)
         P2->setParent(P4);
     P1->setGeometry(units::twipsRect(design.P1.x(), design.P1.y(), design.P1.width(), design.P1.height()));
@@ -178,6 +179,21 @@ void listScrollbar::fitList()
     m_shownRows = std::clamp(m_fittedRows, 1, fit);
     m_setHeight = m_shownRows * h + frame;
     m_list->resize(m_list->width(), m_setHeight);
+    // The bar ends where the list now ends: the down arrow moves up by what
+    // the list gave up and the track shortens with it, so the arrow never
+    // hangs below the list's frame.
+    const int lost = std::max(0, m_designHeight - m_setHeight);
+    if (m_P3 && m_P4) {
+        const QRect track = units::twipsRect(m_design.P4.x(), m_design.P4.y(), m_design.P4.width(), m_design.P4.height());
+        const int thumb = units::twipsRect(0, 0, 0, m_design.P2.height()).height();
+        const int kept = std::max(thumb, track.height() - lost);
+        m_P4->setGeometry(track.x(), track.y(), track.width(), kept);
+        m_P3->setGeometry(units::twipsRect(m_design.P3.x(), m_design.P3.y(), m_design.P3.width(), m_design.P3.height())
+                              .translated(0, kept - track.height()));
+        m_trackHeight = m_design.P4.height() - (track.height() - kept) * units::twipsPerPixel;
+        if (m_thumbTop > m_trackHeight - thumbHeight())
+            setThumbTop(std::max(0.0, m_trackHeight - thumbHeight()));
+    }
 }
 
 void listScrollbar::setThumbTop(double top)

@@ -70,7 +70,9 @@ public:
     // in the list's designed box when the font's rows are taller.
     int rows() const;
     double thumbTop() const { return m_thumbTop; }
-    double trackHeight() const { return m_design.P4.height(); }
+    // The track's height as placed: the design's, less what a list fitted to
+    // fewer pixels gave up.
+    double trackHeight() const { return m_trackHeight; }
     double thumbHeight() const { return m_design.P2.height(); }
     QString Tag() const { return *m_tag; }
     QAbstractItemView *list() const { return m_list; }
@@ -98,6 +100,7 @@ private:
     int m_ownDragStartY = 0;
     int *m_dragStartY;
     double m_thumbTop = 0;
+    double m_trackHeight = 0;
     bool m_arrowPressed = false;
     int m_fittedRows = -1;
     int m_fittedHeight = -1;

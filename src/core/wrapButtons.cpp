@@ -16,16 +16,31 @@ QRect captionArea(const QAbstractButton *b, QStyle::SubElement contents, const Q
     return r;
 }
 
+// The style draws the tick or the dot in the Text colour on the Base colour.
+// On the dark skinned windows the words are light, and a light mark on the
+// white box reads as a disabled control: an enabled mark keeps the colour
+// that stands out on its box, whatever the caption's colour.
+void keepMarkReadable(QPalette &palette)
+{
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const int base = qGray(palette.color(group, QPalette::Base).rgb());
+        if (qAbs(base - qGray(palette.color(group, QPalette::Text).rgb())) < 128)
+            palette.setColor(group, QPalette::Text, base > 127 ? QColor(Qt::black) : QColor(Qt::white));
+    }
+}
+
 // The indicator alone, then the caption wrapped into the rest of the box.
 void paintWrapped(QAbstractButton *b, QStyle::ControlElement indicatorOnly, QStyleOptionButton option,
                   const QRect &caption)
 {
     QStylePainter p(b);
     const QString text = option.text;
+    const QPalette captionPalette = option.palette;
     option.text.clear();
+    keepMarkReadable(option.palette);
     p.drawControl(indicatorOnly, option);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
-    p.drawItemText(caption, flags, option.palette, b->isEnabled(), text, b->foregroundRole());
+    p.drawItemText(caption, flags, captionPalette, b->isEnabled(), text, b->foregroundRole());
 }
 
 } // namespace

@@ -64,6 +64,15 @@ Label *label(QWidget *parent, const char *name, const QString &text, quint32 col
     return l;
 }
 
+Label *fieldLabel(QWidget *parent, const char *name, const QString &text, double left, double width,
+                  const QWidget *box)
+{
+    Label *l = label(parent, name, text, 0xFFFFFF, left, twips::top(box), width, twips::height(box));
+    l->setWordWrap(false);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
 QLineEdit *textBox(QWidget *parent, const char *name, double left, double top, double width, double height)
 {
     auto *box = new QLineEdit(parent);

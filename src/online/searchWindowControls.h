@@ -21,6 +21,11 @@ void makeWindow(Form *form, const QString &name, double width, double height);
 
 Label *label(QWidget *parent, const char *name, const QString &text, quint32 colour, double left, double top,
              double width, double height);
+// A field's caption left of its box, level with it: the box's top and
+// height, the text on the box's middle line as the box centres its own. It
+// stays one line (a font wider than the design's lets it grow to the right).
+Label *fieldLabel(QWidget *parent, const char *name, const QString &text, double left, double width,
+                  const QWidget *box);
 QLineEdit *textBox(QWidget *parent, const char *name, double left, double top, double width, double height);
 ListBox *resultList(QWidget *parent, const char *name, double left, double top, double width, double height);
 // An image stretched over its place wearing the skin's `picture`; with no

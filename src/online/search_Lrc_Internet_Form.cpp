@@ -54,13 +54,18 @@ search_Lrc_Internet_Form::search_Lrc_Internet_Form()
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     close = image(this, "close", QString(), 6480, 0, 285, 255);
 
-    singer_Label = label(this, "singer_Label", QStringLiteral("歌手："), 0xFFFFFF, 240, 600, 540, 180);
     singer_Str = textBox(this, "singer_Str", 840, 600, 1215, 270);
-    songName_Label = label(this, "songName_Label", QStringLiteral("歌曲名："), 0xFFFFFF, 2280, 600, 735, 255);
+    singer_Label = fieldLabel(this, "singer_Label", QStringLiteral("歌手："), 240, 540, singer_Str);
     songName_Text = textBox(this, "songName_Text", 3120, 600, 2535, 270);
+    songName_Label = fieldLabel(this, "songName_Label", QStringLiteral("歌曲名："), 2280, 735, songName_Text);
     search_Button = twips::placeButton(this, "search_Button", QStringLiteral("搜索"), 5760, 480, 975, 495);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 1080, 6450, 540);
     search_Lrc_List = resultList(this, "search_Lrc_List", 240, 1800, 6495, 2340);
+    // The search hint wraps into three lines, more than the design's box
+    // holds in any font here: the status reaches down to the list (a pixel
+    // apart) and its font steps down where even that is too little.
+    twips::setHeight(show_Label, twips::top(search_Lrc_List) - twips::top(show_Label) - 15);
+    show_Label->setFitToBox(true);
     scrollbar(this, search_Lrc_List, P1, P2, P3, P4, &list_TmpCout);
     save = twips::placeButton(this, "save", QStringLiteral("下载不匹配当前播放曲目"), 240, 4200, 2295, 375);
     anotherSave = twips::placeButton(this, "anotherSave", QStringLiteral("下载到其他地方"), 2640, 4200, 2055, 375);

@@ -40,10 +40,11 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     close = image(this, "close", QString(), 6480, 0, 285, 255);
 
-    singer_Label = label(this, "singer_Label", QStringLiteral("歌手："), 0xFFFFFF, 240, 600, 540, 180);
+    // The captions sit level with their boxes (the design has them lower).
     singer_Str = textBox(this, "singer_Str", 840, 480, 1215, 270);
-    songName_Label = label(this, "songName_Label", QStringLiteral("歌曲名："), 0xFFFFFF, 2160, 600, 855, 255);
+    singer_Label = fieldLabel(this, "singer_Label", QStringLiteral("歌手："), 240, 540, singer_Str);
     songName_Text = textBox(this, "songName_Text", 2880, 480, 2535, 270);
+    songName_Label = fieldLabel(this, "songName_Label", QStringLiteral("歌曲名："), 2160, 855, songName_Text);
     search_Button = twips::placeButton(this, "search_Button", QStringLiteral("搜索"), 5640, 480, 975, 375);
     show_Label = label(this, "show_Label", QString(), 0x0000FF, 240, 960, 6330, 780);
     // The hover's four lines of a row's facts are taller than the box in the

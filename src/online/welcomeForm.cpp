@@ -7,6 +7,7 @@
 #include "core/onlineSettings.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
+#include "core/wrapButtons.h"
 #include "online/updateCheck.h"
 #include "onlinecore/check_Network.h"
 #include "onlinecore/updateRules.h"
@@ -178,11 +179,11 @@ welcomeForm::welcomeForm()
     twips::move(provider, 240, 5160);
     provider->setAutoSize(true);
 
-    autoShow = new QCheckBox(QStringLiteral("启动不显示"), this);
+    autoShow = new WrapCheckBox(QStringLiteral("启动不显示"), this);
     autoShow->setObjectName(QStringLiteral("autoShow"));
-    // White words straight on the panel's dark ground; a filled background
-    // came out white under the window's own palette.
-    autoShow->setStyleSheet(QStringLiteral("QCheckBox { color: #ffffff; }"));
+    // White words straight on the panel's dark ground, with no filled
+    // background (it came out white under the window's own palette).
+    setTextColour(autoShow, 0xFFFFFF);
     twips::move(autoShow, 5160, 5160, 1335, 255);
 
     AdvertisingBOX = new PictureBox(this);

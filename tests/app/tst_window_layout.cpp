@@ -24,6 +24,7 @@
 #include "controls/dqProgress.h"
 #include "core/Controls.h"
 #include "core/Form.h"
+#include "core/myCommondialog.h"
 #include "core/publciParameter.h"
 #include "core/wrapButtons.h"
 #include "lyrics/doLrcForm.h"
@@ -50,6 +51,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -212,6 +215,27 @@ bool overlapsByDesign(const QWidget *a, const QWidget *b)
     return pairs.contains(x + u'|' + y);
 }
 
+// A label's text beside another control on its row: a field's caption on
+// the middle line of a box that centres its own text, and any text clear of
+// the control that follows it by two pixels at least.
+void checkNeighbours(QWidget *label, QWidget *other, QStringList &out)
+{
+    auto *l = qobject_cast<QLabel *>(label);
+    if (!l || shownText(l).trimmed().isEmpty() || isMarquee(l) || !isControl(other))
+        return;
+    const QRect text = occupied(l), box = other->geometry();
+    const bool sameRow = qMin(text.bottom(), box.bottom()) - qMax(text.top(), box.top()) > 2;
+    const int gap = box.left() - text.right() - 1;
+    if (!sameRow || gap < -2 || gap > 40)
+        return;
+    auto *edit = qobject_cast<QLineEdit *>(other);
+    if (edit && (edit->alignment() & Qt::AlignVCenter) && qAbs(text.center().y() - box.center().y()) > 2)
+        out << QStringLiteral("%1's text (middle at %2) is not level with its box %3 (middle at %4)")
+                   .arg(nameOf(l)).arg(text.center().y()).arg(nameOf(other)).arg(box.center().y());
+    if (gap < 2)
+        out << QStringLiteral("%1's text ends %2 px from %3").arg(nameOf(l)).arg(gap).arg(nameOf(other));
+}
+
 // Problems among the children of one widget, then of their children.
 void checkChildren(QWidget *parent, QStringList &out)
 {
@@ -238,6 +262,8 @@ void checkChildren(QWidget *parent, QStringList &out)
             // The skinned scrollbar is laid over its list's right edge.
             auto *list = qobject_cast<QAbstractItemView *>(a) ? a : qobject_cast<QAbstractItemView *>(b) ? b : nullptr;
             const QRect ra = occupied(a), rb = occupied(b);
+            checkNeighbours(a, b, out);
+            checkNeighbours(b, a, out);
             // Neighbours placed in twips may share an edge pixel or two.
             const QRect both = ra & rb;
             if (both.isEmpty() || both.width() <= 2 || both.height() <= 2)
@@ -328,6 +354,8 @@ class tst_window_layout : public QObject
         miniForm *mini = forms::get<miniForm>();
         mini->play_Time->setCaption(QStringLiteral("00:01:40 - 00:03:00"));
         forms::get<Main>()->play_Time->setCaption(QStringLiteral("00:01:40 - 00:03:00"));
+        // The lyrics search's three-line hint, as it opens.
+        forms::get<search_Lrc_Internet_Form>()->startLoad();
         auto *song = forms::get<search_Song_Internet_Form>();
         song->show_Label->setCaption(QStringLiteral("曲名：很长的歌曲名字在这里\r\n作者：歌手名字\r\n专辑：专辑名字\r\n"
                                                     "大小：12,345,678（以实际为主）  格式：mp3   下载速率：100%"));
@@ -517,6 +545,45 @@ private slots:
         QStringList expected{yes, no};
         expected.sort();
         QCOMPARE(seen, expected);
+    }
+
+    // The pickers' type column names a folder in the interface language, as
+    // the rest of the picker speaks it.
+    void picker_namesFoldersInTheLanguage_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("zh") << 0 << QStringLiteral("文件夹");
+        QTest::newRow("en") << 1 << QStringLiteral("Folder");
+        QTest::newRow("fr") << 2 << QStringLiteral("Dossier");
+        QTest::newRow("ja") << 3 << QStringLiteral("フォルダ");
+    }
+    void picker_namesFoldersInTheLanguage()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, folder);
+        pass(code);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QString shown;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            auto *model = d->findChild<QFileSystemModel *>();
+            const QModelIndex sub = model ? model->index(dir.filePath(QStringLiteral("sub"))) : QModelIndex();
+            shown = sub.isValid() ? sub.siblingAtColumn(2).data().toString() : QString();
+            if (!shown.isEmpty()) {
+                poll.stop();
+                d->reject();
+            }
+        });
+        poll.start();
+        QCOMPARE(file_Dialog(nullptr, 1, QStringLiteral("t"), QString(), QStringLiteral("All|*.*"), dir.path(), QString()),
+                 QString());
+        QCOMPARE(shown, folder);
     }
 
     // Every box lies in the work area with its buttons: its text wrapped at

@@ -17,13 +17,20 @@
 #include "playback/MenuForm.h"
 #include "playback/another_PlayInfo_Form.h"
 #include "playlist/playList_Form.h"
+#include "appearance/playSetForm.h"
+#include "online/welcomeForm.h"
 #include "support/stateWait.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPainter>
 #include <QProcess>
 #include <QScopeGuard>
@@ -231,6 +238,35 @@ int coloursIn(const QImage &screen, const QRect &r)
     return int(seen.size());
 }
 
+// The tick or dot of a ticked check box or chosen option button as the
+// screen shows it: its darkest pixel in the middle of the indicator stands
+// out from the box's fill as an enabled control's does (a disabled one's
+// grey mark does not). Empty when so, else the fault.
+QString markFault(const QImage &screen, QAbstractButton *b)
+{
+    QStyleOptionButton option;
+    option.initFrom(b);
+    option.rect = b->rect();
+    const bool radio = qobject_cast<QRadioButton *>(b) != nullptr;
+    const QRect indicator =
+        b->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, b);
+    const qreal ratio = b->devicePixelRatioF();
+    const QRect middle(QPointF(b->mapToGlobal(indicator.topLeft() + QPoint(indicator.width() / 4, indicator.height() / 4)) * ratio).toPoint(),
+                       QSizeF(indicator.size() / 2 * ratio).toSize());
+    if (!QRect(QPoint(), screen.size()).contains(middle))
+        return u"%1's indicator is off the screen"_s.arg(b->objectName());
+    int darkest = 255, lightest = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            darkest = std::min(darkest, qGray(screen.pixel(x, y)));
+            lightest = std::max(lightest, qGray(screen.pixel(x, y)));
+        }
+    const int fill = qGray(b->palette().color(QPalette::Base).rgb());
+    const int mark = fill > 127 ? darkest : lightest;
+    return qAbs(fill - mark) >= 128 ? QString()
+                                    : u"%1's mark is grey %2 on its box's %3"_s.arg(b->objectName()).arg(mark).arg(fill);
+}
+
 } // namespace
 
 class tst_screen_drawing : public QObject
@@ -367,11 +403,130 @@ private slots:
             }
         });
         poll.start();
-        const QPoint click = list->mapToGlobal(list->rect().center()) * list->devicePixelRatioF();
-        programDriver::xdotool({u"mousemove"_s, QString::number(click.x()), QString::number(click.y()), u"click"_s, u"3"_s});
+        // A click can come before the window manager has placed the list
+        // where it is asked for: one that opened nothing is given again, at
+        // the list's place as it then is.
+        for (int attempt = 0; attempt < 3 && !menu->isVisible() && !looked; ++attempt) {
+            const QPoint click = list->mapToGlobal(list->rect().center()) * list->devicePixelRatioF();
+            programDriver::xdotool(
+                {u"mousemove"_s, QString::number(click.x()), QString::number(click.y()), u"click"_s, u"3"_s});
+            QTest::qWaitFor([&] { return menu->isVisible() || looked; }, 10000);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(looked, 40000);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         list->hide();
+    }
+
+    // A compositor that starts and stops while the strip shows leaves it
+    // showing its letters alone (never a band of its own colour or black).
+    void desktopLyricsThroughCompositorChanges()
+    {
+        QProcess compositor;
+        const auto stop = qScopeGuard([&] {
+            forms::unload<lrcForm>();
+            stopCompositor(compositor);
+        });
+        lrcForm *strip = forms::get<lrcForm>();
+        strip->isVisible = true;
+        strip->startLoad(writeLyrics(u"follow.lrc"_s, u"[00:01.00]青禾乐匣 Sound Harbor\r\n"_s));
+        strip->showKey(u"00:01"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(strip, stateWait));
+        QString fault;
+        QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }), qPrintable(fault));
+        if (!startCompositor(compositor))
+            QSKIP("xcompmgr is not installed or does not start (scripts/install-deps installs it)");
+        QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }),
+                 qPrintable(u"once the compositor runs: "_s + fault));
+        stopCompositor(compositor);
+        QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }),
+                 qPrintable(u"once the compositor is gone: "_s + fault));
+    }
+
+    // Ticked check boxes and chosen option buttons look enabled on the
+    // screen: the settings' Auto-Play, play order and language, and the news
+    // panel's "do not show at start".
+    void marksLookEnabled()
+    {
+        now_Language = 0;
+        language_Set_All();
+        playSetForm *settings = forms::get<playSetForm>();
+        settings->move(40, 40);
+        settings->show();
+        settings->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(settings, stateWait));
+        settings->show_Frame(settings->playFrame);
+        QVERIFY(settings->isAutoPlay->isChecked() && settings->Play_Order->isChecked());
+        QVERIFY(settings->isAutoPlay->isEnabled() && settings->Play_Order->isEnabled());
+        QString fault;
+        const auto marks = [&](std::initializer_list<QAbstractButton *> buttons) {
+            return waitFor([&] {
+                const QImage shot = readScreen();
+                for (QAbstractButton *b : buttons)
+                    if (!(fault = markFault(shot, b)).isEmpty())
+                        return false;
+                return true;
+            });
+        };
+        QVERIFY2(marks({settings->isAutoPlay, settings->Play_Order}), qPrintable(fault));
+        settings->show_Frame(settings->Language_Frame);
+        QVERIFY(settings->Language_China->isChecked());
+        QVERIFY2(marks({settings->Language_China}), qPrintable(fault));
+        settings->hide();
+
+        welcomeForm *news = forms::get<welcomeForm>();
+        news->autoShow->setChecked(true);
+        news->move(60, 60);
+        news->show();
+        news->raise();
+        QVERIFY(QTest::qWaitForWindowExposed(news, stateWait));
+        QVERIFY2(marks({news->autoShow}), qPrintable(fault));
+        news->hide();
+    }
+
+    // The desktop-lyrics preview in the settings, far wider than its box at
+    // its 36 points, shows the sample from its start with an ellipsis, as a
+    // box holding just the part that fits would (not its end, cut at the
+    // left).
+    void lyricsPreviewShowsItsStart()
+    {
+        playSetForm *settings = forms::get<playSetForm>();
+        settings->show();
+        QVERIFY(QTest::qWaitForWindowExposed(settings, stateWait));
+        settings->show_Frame(settings->lrc_Frame);
+        QLineEdit *preview = settings->desktop_Lrc_Preview;
+        preview->setText(u"青禾乐匣 DQ Sound Harbor 2011"_s);
+        QFont f = preview->font();
+        f.setPointSize(36);
+        preview->setFont(f);
+        preview->clearFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(preview->isVisible(), stateWait);
+        // The line edit's text area: inside its frame, two pixels each side.
+        const int frame = preview->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, preview);
+        const int room = preview->width() - 2 * frame - 2 * 2;
+        QVERIFY2(preview->fontMetrics().horizontalAdvance(preview->text()) > room, "the sample fits: nothing to show");
+        const QImage shown = preview->grab().toImage();
+
+        QLineEdit fitting;
+        fitting.setFont(f);
+        fitting.setPalette(preview->palette());
+        fitting.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        fitting.resize(preview->size());
+        fitting.setText(preview->fontMetrics().elidedText(preview->text(), Qt::ElideRight, room));
+        QVERIFY(fitting.text().endsWith(QChar(0x2026)) && fitting.text().startsWith(u"青"_s));
+        fitting.setCursorPosition(0);
+        const QImage expected = fitting.grab().toImage();
+        QCOMPARE(shown.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (!near(shown.pixel(x, y), expected.pixel(x, y), 8))
+                    ++differing;
+        if (differing > 0) {
+            shown.save(shotName(u"lyrics_preview"_s));
+            expected.save(shotName(u"lyrics_preview_expected"_s));
+        }
+        QVERIFY2(differing == 0, qPrintable(u"%1 pixels differ from the sample's start"_s.arg(differing)));
+        settings->hide();
     }
 
     // The tag window draws on the screen (its body is not one colour).

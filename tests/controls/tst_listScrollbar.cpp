@@ -172,6 +172,12 @@ void tst_listScrollbar::tallRowsShowWhatFitsTheBox()
     QCOMPARE(f.bar->rows(), fit);
     QCOMPARE(f.list->viewport()->height(), fit * h);
     QVERIFY(f.list->geometry().bottom() < f.list->y() + box);
+    // The bar ends with the list (the design box ended with the down arrow),
+    // and the thumb still reaches the track's end.
+    f.bar->redraw();
+    QCOMPARE(f.P3->geometry().bottom(), f.list->geometry().bottom());
+    QCOMPARE(f.P4->geometry().bottom() + 1, f.P3->y());
+    QVERIFY(qAbs(f.bar->trackHeight() - f.P4->height() * units::twipsPerPixel) < units::twipsPerPixel);
     // The last entry can be scrolled to and is seen whole.
     for (int i = 0; i < 40; ++i)
         f.bar->P3_Click();

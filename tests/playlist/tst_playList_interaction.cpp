@@ -678,7 +678,9 @@ void tst_playList_interaction::scrollbarFollowsTheList()
     const int top = f->playList_Item->TopIndex();
     QVERIFY(top > 0);
     forms::get<Main>()->Timer1_Timer();
-    QCOMPARE(f->scrollbar->thumbTop(), double(top) / 100 * (3080 - 255));
+    QCOMPARE(f->scrollbar->thumbTop(), double(top) / 100 * (f->scrollbar->trackHeight() - 255));
+    // The bar ends with the list, whatever the list gave up to whole rows.
+    QVERIFY(f->P3->geometry().bottom() <= f->playList_Item->geometry().bottom());
 
     // Scrolled to the end, the last entry is seen whole above the buttons.
     list_Set_TopIndex(f->playList_Item, 1000);
@@ -697,6 +699,7 @@ void tst_playList_interaction::scrollbarFollowsTheList()
         editor->lrcList->addItem(QStringLiteral("[00:%1.00]line").arg(i, 2, 10, QLatin1Char('0')));
     forms::get<Main>()->Timer1_Timer();
     QVERIFY(editor->P4->isVisible());
+    QVERIFY(editor->P3->geometry().bottom() <= editor->lrcList->geometry().bottom());
     editor->P3->setFocus();
     QTest::mouseClick(editor->P3, Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(list_TopIndex(editor->lrcList), 1);

@@ -1,9 +1,9 @@
-// The sound server's side of the light audio path: one connection for the
-// program's life (a threaded main loop), one playback stream per run of
-// samples (a seek starts a new one). The stream keeps about two seconds
-// queued and asks for more only when one of them has played, so both the
-// server and our writer sleep between refills. The volume is the stream's
-// own on the server: it applies to what is queued at once.
+// The sound server's side of the light audio path: one playback stream per
+// run of samples (a seek starts a new one), on the program's one connection
+// (pulseConnection.h). The stream keeps about two seconds queued and asks
+// for more only when one of them has played, so both the server and our
+// writer sleep between refills. The volume is the stream's own on the
+// server: it applies to what is queued at once.
 //
 // No call waits on the server for more than a quarter of a second: the
 // device is opened on the user-interface thread. A server that stops
@@ -11,167 +11,32 @@
 // output does; it asks the server again every half second and, once a new
 // stream is ready, has its device write again from the position heard then.
 #include "platform/mci/audioOutput.h"
+#include "platform/mci/pulseConnection.h"
 
 #include <QLoggingCategory>
 
 #include <utility>
-#include <pulse/pulseaudio.h>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOutput)
 
 namespace mci {
 namespace {
 
+using pulse::Connection;
+using pulse::kRetryUs;
+using pulse::kWaitUs;
+using pulse::Locked;
+using pulse::signalLoop;
+using pulse::waitUntil;
+
 constexpr int kQueueMs = 2000;
-// The longest any call waits for the server.
-constexpr pa_usec_t kWaitUs = 250 * PA_USEC_PER_MSEC;
 // A request unanswered this long: the server has stopped answering.
 constexpr pa_usec_t kSilenceUs = 1500 * PA_USEC_PER_MSEC;
-// Between two connections tried after the server went away, and between two
-// streams asked of it while the output keeps time alone.
-constexpr pa_usec_t kRetryUs = 500 * PA_USEC_PER_MSEC;
 // The least time between two volume changes sent to the server: a fade's
 // steps closer than this reach it merged.
 constexpr pa_usec_t kVolumeGapUs = 10 * PA_USEC_PER_MSEC;
 // The least time between two timing reports asked for after writes.
 constexpr pa_usec_t kTimingGapUs = 500 * PA_USEC_PER_MSEC;
-
-void signalLoop(pa_threaded_mainloop *loop)
-{
-    pa_threaded_mainloop_signal(loop, 0);
-}
-
-void onAlarm(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *loop)
-{
-    signalLoop(static_cast<pa_threaded_mainloop *>(loop));
-}
-
-// With the loop locked: waits for the loop's signals until `done` holds or
-// the deadline (on the loop's clock) has passed. The library has no timed
-// wait; an alarm on the loop wakes the last one.
-template <typename Done>
-bool waitUntil(pa_threaded_mainloop *loop, pa_context *context, pa_usec_t deadline, Done done)
-{
-    if (done())
-        return true;
-    pa_time_event *alarm = pa_context_rttime_new(context, deadline, onAlarm, loop);
-    while (!done() && pa_rtclock_now() < deadline)
-        pa_threaded_mainloop_wait(loop);
-    if (alarm)
-        pa_threaded_mainloop_get_api(loop)->time_free(alarm);
-    return done();
-}
-
-// Holds the connection's loop lock for a scope.
-class Locked
-{
-public:
-    explicit Locked(pa_threaded_mainloop *loop) : m_loop(loop) { pa_threaded_mainloop_lock(m_loop); }
-    ~Locked() { pa_threaded_mainloop_unlock(m_loop); }
-    Locked(const Locked &) = delete;
-    Locked &operator=(const Locked &) = delete;
-
-private:
-    pa_threaded_mainloop *m_loop;
-};
-
-class Connection
-{
-public:
-    // The loop, started on first use, and the connection on it. Both live as
-    // long as the program: devices still open while the program's statics
-    // go away keep using them. Null when the loop cannot start.
-    static Connection *instance()
-    {
-        static Connection *const c = [] {
-            auto *made = new Connection;
-            made->m_loop = pa_threaded_mainloop_new();
-            if (made->m_loop && pa_threaded_mainloop_start(made->m_loop) >= 0)
-                return made;
-            if (made->m_loop)
-                pa_threaded_mainloop_free(made->m_loop);
-            delete made;
-            return static_cast<Connection *>(nullptr);
-        }();
-        return c;
-    }
-
-    pa_threaded_mainloop *loop() const { return m_loop; }
-
-    // With the loop locked. The context while the server answers; otherwise
-    // null, after starting a new connection when the last one has failed
-    // (at most every kRetryUs), which does not wait for it.
-    pa_context *ready()
-    {
-        const pa_context_state_t state = m_context ? pa_context_get_state(m_context) : PA_CONTEXT_FAILED;
-        if (state == PA_CONTEXT_READY)
-            return m_context;
-        if (PA_CONTEXT_IS_GOOD(state))
-            return nullptr;     // under way
-        const pa_usec_t now = pa_rtclock_now();
-        if (m_context && now < m_triedAt + kRetryUs)
-            return nullptr;
-        m_triedAt = now;
-        reconnect();
-        return nullptr;
-    }
-
-    // With the loop locked: lets the connection under way settle until the
-    // deadline. A server that took the connection and has not answered by
-    // then is there all the same (it may be stopped).
-    pa_context_state_t settle(pa_usec_t deadline)
-    {
-        if (!m_context)
-            return PA_CONTEXT_FAILED;
-        waitUntil(m_loop, m_context, deadline, [this] {
-            const pa_context_state_t s = pa_context_get_state(m_context);
-            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-        });
-        const pa_context_state_t state = pa_context_get_state(m_context);
-        if (PA_CONTEXT_IS_GOOD(state))
-            m_seen = true;
-        return state;
-    }
-
-    // A server took a connection in this run: it is where the sound goes,
-    // even while it does not answer or after it went away.
-    bool seen() const { return m_seen; }
-
-    QString error() const
-    {
-        return QString::fromUtf8(m_context ? pa_strerror(pa_context_errno(m_context)) : "out of memory");
-    }
-
-private:
-    static void onState(pa_context *context, void *self)
-    {
-        auto *c = static_cast<Connection *>(self);
-        if (pa_context_get_state(context) == PA_CONTEXT_READY)
-            c->m_seen = true;
-        signalLoop(c->m_loop);
-    }
-
-    // A failed context cannot connect again: a new one takes its place.
-    // Streams of the old one hold it until they go.
-    void reconnect()
-    {
-        if (m_context) {
-            pa_context_set_state_callback(m_context, nullptr, nullptr);
-            pa_context_disconnect(m_context);
-            pa_context_unref(m_context);
-        }
-        m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "dqplayer");
-        if (!m_context)
-            return;
-        pa_context_set_state_callback(m_context, onState, this);
-        pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
-    }
-
-    pa_threaded_mainloop *m_loop = nullptr;
-    pa_context *m_context = nullptr;
-    pa_usec_t m_triedAt = 0;
-    bool m_seen = false;
-};
 
 class PulseOutput final : public AudioOutput
 {

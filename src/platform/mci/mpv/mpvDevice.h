@@ -1,11 +1,12 @@
 #pragma once
 #include "platform/mci/mediaDevice.h"
+#include "platform/mci/mpv/pictureWindow.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -15,7 +16,8 @@ struct mpv_handle;
 struct mpv_event;
 struct mpv_event_property;
 class QEventLoop;
-class QWindow;
+
+Q_DECLARE_LOGGING_CATEGORY(lcMpv)
 
 namespace mci {
 
@@ -26,6 +28,11 @@ namespace mci {
 // had a picture window in use is kept when its device closes and serves the
 // next file; any other ends on a thread of its own, its picture window kept
 // out of sight until it has.
+//
+// The device's parts: the MCI commands and status replies (mpvDevice.cpp),
+// opening a file (mpvLoad.cpp), mpv's news turned into device state
+// (mpvEvents.cpp), the players kept and ending (mpvPlayers.h) and the
+// windows the picture is shown in (pictureWindow.h).
 class MpvDevice : public QObject, public MediaDevice
 {
     Q_OBJECT
@@ -60,13 +67,8 @@ private:
     int load(const OpenRequest &request, QDeadlineTimer deadline);
     int waitForFile(const OpenRequest &request, QDeadlineTimer deadline);
     int createPlayer(const QByteArray &ao);
-    void releasePictureWindow();
     void applyVolume();
     void setAoName(const QByteArray &name);
-    int createVideoWindow(quint64 parent);
-    int createOwnWindow(const QString &title);
-    void createPictureWindow();
-    void fitPictureWindow();
     void readTracks();
     void drainEvents();
     void handleEvent(const mpv_event &event);
@@ -84,6 +86,12 @@ private:
 
     static void wakeup(void *self);
 
+    // What an asynchronous request's reply is about.
+    static constexpr quint64 kTagLoad = 1;
+    static constexpr quint64 kTagAoVolume = 2;
+    static constexpr quint64 kTagChannel = 3;
+    static constexpr quint64 kTagSeekBase = 1000;    // and up: one per seek
+
     // The observed mpv properties and what each updates: one table, one dispatch.
     struct Observed {
         const char *name;
@@ -94,15 +102,10 @@ private:
 
     mpv_handle *m_mpv = nullptr;
     QByteArray m_ao;                    // the audio output the player was made with
-    QPointer<QWindow> m_videoWindow;
-    bool m_ownWindow = false;           // a top-level window of the device's own
-    quint32 m_pictureWindow = 0;        // the X window mpv draws in, inside m_videoWindow
+    PictureWindow m_picture;
     // mpv may have made its video output inside the picture window: from the
     // load of a file that may have a picture on. Such a player is never kept.
     bool m_pictureOffered = false;
-    // The picture window has been taken out of its host (which went or
-    // goes) and waits, unmapped, for the player to end.
-    bool m_pictureOrphaned = false;
 
     // The load: our file's playlist entry, and how far it got.
     enum class Load { Waiting, Loaded, Refused };

@@ -1,0 +1,186 @@
+// mpv's news, drained on the GUI thread, turned into the device's state:
+// the load's progress, the observed properties through one table, seeks
+// landing, and the end of the track.
+#include "platform/mci/mpv/mpvDevice.h"
+
+#include "platform/mci/mpv/mpvMap.h"
+
+#include <QEventLoop>
+
+#include <mpv/client.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace mci {
+
+const MpvDevice::Observed MpvDevice::kObserved[5] = {
+    {"time-pos", MPV_FORMAT_DOUBLE, &MpvDevice::onTimePos},
+    {"duration", MPV_FORMAT_DOUBLE, &MpvDevice::onDuration},
+    {"eof-reached", MPV_FORMAT_FLAG, &MpvDevice::onEofReached},
+    {"pause", MPV_FORMAT_FLAG, &MpvDevice::onPause},
+    {"current-ao", MPV_FORMAT_STRING, &MpvDevice::onCurrentAo},
+};
+
+void MpvDevice::wakeup(void *self)
+{
+    auto *device = static_cast<MpvDevice *>(self);
+    if (device->m_drainQueued.exchange(true))
+        return;
+    QMetaObject::invokeMethod(device, [device] {
+        device->m_drainQueued = false;
+        device->drainEvents();
+    }, Qt::QueuedConnection);
+}
+
+void MpvDevice::drainEvents()
+{
+    while (m_mpv) {
+        const mpv_event *event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvDevice::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        if (static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id == m_entryId)
+            m_started = true;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (m_started && m_load == Load::Waiting) {
+            m_load = Load::Loaded;
+            if (m_loadLoop)
+                m_loadLoop->quit();
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (end->playlist_entry_id != m_entryId)
+            break;      // a file this player played before
+        if (m_load == Load::Waiting) {
+            qCDebug(lcMpv) << "refused:" << mpv_error_string(end->error);
+            m_load = Load::Refused;
+            if (m_loadLoop)
+                m_loadLoop->quit();
+        } else if (m_run == Run::Playing) {
+            // With keep-open a file only ends like this when it fails mid-way.
+            finishTrack();
+        }
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto &property = *static_cast<const mpv_event_property *>(event.data);
+        // Until our file has begun, the file news is of the one before.
+        if (m_started || strcmp(property.name, "current-ao") == 0)
+            onProperty(property);
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+        if (event.reply_userdata == kTagLoad && m_load == Load::Waiting) {
+            const mpv_node &result = static_cast<const mpv_event_command *>(event.data)->result;
+            const mpv_node *id = event.error >= 0 ? mpv_map::mapValue(result, "playlist_entry_id") : nullptr;
+            if (id && id->format == MPV_FORMAT_INT64) {
+                m_entryId = id->u.int64;
+            } else {
+                qCDebug(lcMpv) << "refused:" << mpv_error_string(event.error);
+                m_load = Load::Refused;
+                if (m_loadLoop)
+                    m_loadLoop->quit();
+            }
+        }
+        if (event.reply_userdata == m_seekTag && m_seekPending) {
+            m_seekIssued = true;
+            if (event.error < 0)
+                m_seekPending = false;
+        }
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_seekPending && m_seekIssued) {
+            m_seekPending = false;
+            anchorAt(double(m_seekTarget));
+            checkEnd();
+        }
+        break;
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (event.reply_userdata == kTagChannel && event.error < 0)
+            qCWarning(lcMpv) << "libmpv refused the channel filter:" << mpv_error_string(event.error);
+        // No stream on the server yet (or no more): mpv's own volume then.
+        // The newest setting decides: an older one that failed is ignored.
+        if (event.reply_userdata == kTagAoVolume && --m_aoVolumeSets == 0 && event.error < 0) {
+            double volume = 100.0 * std::cbrt(m_level / 1000.0);
+            mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvDevice::onProperty(const mpv_event_property &property)
+{
+    for (const Observed &o : kObserved)
+        if (strcmp(o.name, property.name) == 0) {
+            (this->*o.apply)(property);
+            return;
+        }
+}
+
+void MpvDevice::onTimePos(const mpv_event_property &p)
+{
+    // While paused or stopped the position stands where it was left; mpv may
+    // still settle its own value meanwhile.
+    if (p.format == MPV_FORMAT_DOUBLE && m_run == Run::Playing && !m_seekPending)
+        anchorAt(*static_cast<const double *>(p.data) * 1000.0);
+}
+
+void MpvDevice::onDuration(const mpv_event_property &p)
+{
+    // The length stays what it was when mpv forgets it (end of file, unload).
+    if (p.format == MPV_FORMAT_DOUBLE && *static_cast<const double *>(p.data) > 0)
+        m_duration = *static_cast<const double *>(p.data);
+}
+
+void MpvDevice::onEofReached(const mpv_event_property &p)
+{
+    m_eof = p.format == MPV_FORMAT_FLAG && *static_cast<const int *>(p.data);
+    checkEnd();
+}
+
+void MpvDevice::onPause(const mpv_event_property &p)
+{
+    m_mpvPaused = p.format == MPV_FORMAT_FLAG && *static_cast<const int *>(p.data);
+    checkEnd();
+}
+
+void MpvDevice::onCurrentAo(const mpv_event_property &p)
+{
+    setAoName(p.format == MPV_FORMAT_STRING ? QByteArray(*static_cast<const char *const *>(p.data)) : QByteArray());
+    applyVolume();
+}
+
+void MpvDevice::setAoName(const QByteArray &name)
+{
+    m_output = name.isEmpty() ? Output::None : name == "pulse" ? Output::Pulse : Output::Other;
+}
+
+void MpvDevice::checkEnd()
+{
+    // eof-reached comes while the output still plays its buffer; the track
+    // has ended when mpv then pauses by itself. A seek in flight may still
+    // see the end it is leaving.
+    if (m_eof && m_mpvPaused && m_run == Run::Playing && !m_seekPending)
+        finishTrack();
+}
+
+void MpvDevice::finishTrack()
+{
+    m_run = Run::Stopped;
+    m_ended = true;
+    setFlag("pause", true);
+}
+
+} // namespace mci

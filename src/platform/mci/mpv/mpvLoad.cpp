@@ -1,0 +1,200 @@
+// Opening a file: the player (the kept one when it suits, else a new one),
+// what this file needs of it, and the wait for mpv to load the file or
+// refuse it.
+#include "platform/mci/mpv/mpvDevice.h"
+
+#include "platform/mci/mciCodes.h"
+#include "platform/mci/mpv/mpvMap.h"
+#include "platform/mci/mpv/mpvPlayers.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <mpv/client.h>
+
+#include <utility>
+
+namespace mci {
+
+int MpvDevice::open(const OpenRequest &request, QDeadlineTimer deadline, std::unique_ptr<MpvDevice> &out)
+{
+    std::unique_ptr<MpvDevice> device(new MpvDevice());
+    const int code = device->load(request, deadline);
+    if (code == NoError)
+        out = std::move(device);
+    return code;
+}
+
+int MpvDevice::createPlayer(const QByteArray &ao)
+{
+    m_mpv = players::takeKept(ao);
+    if (m_mpv) {
+        m_ao = ao;
+        return NoError;
+    }
+    m_mpv = mpv_create();
+    if (!m_mpv)
+        return ErrOutOfMemory;
+    m_ao = ao;
+    const std::pair<const char *, const char *> options[] = {
+        {"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"ytdl", "no"},
+        // The built-in scripts each run in a thread of their own with a
+        // script engine; nothing of ours talks to them.
+        {"load-stats-overlay", "no"}, {"load-osd-console", "no"}, {"load-auto-profiles", "no"},
+        {"input-default-bindings", "no"}, {"input-vo-keyboard", "no"}, {"input-cursor", "no"},
+        {"idle", "yes"}, {"keep-open", "yes"}, {"pause", "yes"}, {"hr-seek", "yes"},
+        {"audio-display", "no"}, {"sub-auto", "no"}, {"audio-file-auto", "no"}, {"cover-art-auto", "no"},
+        // A media file may name other files (playlists, EDL, ordered chapters):
+        // we play the one file we were given and nothing it points to.
+        {"access-references", "no"}, {"ordered-chapters", "no"}, {"load-unsafe-playlists", "no"},
+        {"osd-level", "0"}, {"hwdec", "no"}, {"vo", "gpu,x11,null"},
+        // The picture goes into an X window of ours: only the X context is
+        // tried (the console ones grab the terminal and its descriptors), and
+        // a software renderer is good enough rather than a reason to move
+        // on. (Debian's libmpv has no GLX context: a list naming "x11" is refused.)
+        {"gpu-context", "x11egl"}, {"gpu-sw", "yes"},
+        {"audio-client-name", "dqplayer"},
+        // The sound server first, with about a second queued: the audio
+        // thread then wakes a few times a second instead of ten. The volume
+        // is applied on the server's side of that queue.
+        {"ao", ao.isEmpty() ? "pulse,alsa," : ao.constData()}, {"pulse-buffer", "1000"},
+    };
+    for (const auto &[name, value] : options)
+        if (const int rc = mpv_set_option_string(m_mpv, name, value); rc < 0)
+            qCWarning(lcMpv) << "libmpv refused the option" << name << "=" << value << mpv_error_string(rc);
+    if (const int rc = mpv_initialize(m_mpv); rc < 0) {
+        qCWarning(lcMpv) << "libmpv did not start:" << mpv_error_string(rc);
+        return ErrHardware;
+    }
+    for (size_t i = 0; i < std::size(kObserved); ++i)
+        if (const int rc = mpv_observe_property(m_mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format)); rc < 0)
+            qCWarning(lcMpv) << "libmpv does not report" << kObserved[i].name << mpv_error_string(rc);
+    return NoError;
+}
+
+int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
+{
+    const QFileInfo info(request.path);
+    const bool videoType = request.deviceType == type::MpegVideo || request.deviceType == type::MpegVideo2;
+    const bool video = request.hasParent || videoType;
+    if (video) {
+        const int code = request.hasParent ? m_picture.createInHost(request.parent, this)
+                                           : m_picture.createOwn(info.fileName(), this);
+        if (code != NoError)
+            return code;
+    }
+
+    const int created = createPlayer(request.audioOutput.toUtf8());
+    if (created != NoError)
+        return created;
+    // What this file needs of the player, which may have played another.
+    const quint32 picture = m_picture.picture();
+    const QByteArray wid = QByteArray::number(picture ? qint64(picture) : qint64(-1));
+    const std::pair<const char *, const char *> perFile[] = {
+        {"pause", "yes"}, {"volume", "100"}, {"af", ""}, {"wid", wid.constData()},
+        {"vid", picture ? "auto" : "no"}, {"stop-screensaver", picture ? "yes" : "no"},
+    };
+    for (const auto &[name, value] : perFile)
+        if (const int rc = mpv_set_property_string(m_mpv, name, value); rc < 0)
+            qCWarning(lcMpv) << "libmpv refused" << name << "=" << value << mpv_error_string(rc);
+    m_pictureOffered = picture != 0;
+
+    // An absolute path never reads as a URL or an mpv protocol. Sent the way
+    // the previous file's "stop" was, so it comes after it: a synchronous
+    // command may overtake an asynchronous one.
+    const QByteArray target = info.absoluteFilePath().toUtf8();
+    command({"loadfile", target.constData()}, kTagLoad);
+    const int waited = waitForFile(request, deadline);
+    if (waited != NoError)
+        return waited;
+
+    readTracks();
+    double duration = 0;
+    if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
+        m_duration = duration;
+    if (char *ao = mpv_get_property_string(m_mpv, "current-ao")) {
+        setAoName(ao);
+        mpv_free(ao);
+    }
+    applyVolume();
+    // No track with a picture: mpv made no video output for this file.
+    if (!m_videoTracks)
+        m_pictureOffered = false;
+    if (m_duration <= 0)
+        return ErrInvalidFile;
+
+    if (m_picture.window()) {
+        if (m_hasVideo && m_videoWidth > 0 && m_videoHeight > 0) {
+            m_picture.showAtVideoSize(QSize(m_videoWidth, m_videoHeight));
+        } else if (m_picture.own()) {
+            // A sound file: no picture, no window.
+            mpv_set_property_string(m_mpv, "vid", "no");
+            m_picture.drop(m_pictureOffered);
+        }
+    }
+    return NoError;
+}
+
+// Waits for mpv to begin our file and load it (or refuse it), with the
+// event loop running: a file mpv probes for seconds freezes nothing.
+int MpvDevice::waitForFile(const OpenRequest &request, QDeadlineTimer deadline)
+{
+    mpv_set_wakeup_callback(m_mpv, &MpvDevice::wakeup, this);
+    const auto given_up = [&] { return deadline.hasExpired() || (request.abandoned && request.abandoned()); };
+    drainEvents();
+    if (m_load == Load::Waiting && !given_up()) {
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(50);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (given_up())
+                loop.quit();
+        });
+        check.start();
+        m_loadLoop = &loop;
+        loop.exec();
+        m_loadLoop = nullptr;
+    }
+    switch (m_load) {
+    case Load::Loaded: return request.abandoned && request.abandoned() ? ErrDeviceNotReady : NoError;
+    case Load::Refused: return ErrInvalidFile;
+    case Load::Waiting: break;
+    }
+    qCDebug(lcMpv) << "not loaded" << request.path << (deadline.hasExpired() ? "in time" : "before it was dropped")
+                   << "begun:" << m_started;
+    return ErrDeviceNotReady;
+}
+
+void MpvDevice::readTracks()
+{
+    mpv_node list;
+    if (mpv_get_property(m_mpv, "track-list", MPV_FORMAT_NODE, &list) < 0)
+        return;
+    bool audio = false;
+    bool still = false;
+    if (list.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list.u.list->num; ++i) {
+            const mpv_node &t = list.u.list->values[i];
+            const QString kind = mpv_map::stringValue(t, "type");
+            if (kind == QLatin1String("audio"))
+                audio = true;
+            if (kind != QLatin1String("video"))
+                continue;
+            m_videoTracks = true;
+            if (mpv_map::flagValue(t, "albumart") || mpv_map::flagValue(t, "image")) {
+                still = true;
+                continue;
+            }
+            m_hasVideo = true;
+            m_videoWidth = mpv_map::intValue(t, "demux-w");
+            m_videoHeight = mpv_map::intValue(t, "demux-h");
+        }
+    }
+    mpv_free_node_contents(&list);
+    // A picture with no sound is not media this device plays.
+    if (!audio && !m_hasVideo && still)
+        m_duration = 0;
+}
+
+} // namespace mci
