@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <QPainter>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -98,15 +99,20 @@ protected:
             return;
         }
         const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
-        // Placed as the line edit places a line of its own.
+        // Laid out and placed as the line edit places a line of its own, so
+        // the text does not move when the box takes the focus.
+        QTextLayout layout(shown, font());
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
         const int lineHeight = std::max(metrics.boundingRect(shown).height(), metrics.height());
         const int top = contents.y() + (contents.height() - lineHeight + 1) / 2;
+        const QPoint at(contents.x() + 2, top - (qRound(line.ascent()) - metrics.ascent()));
         QPainter p(this);
         style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, this);
         p.setClipRect(contents);
-        p.setFont(font());
         p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::Text));
-        p.drawText(QPoint(contents.x() + 2, top + metrics.ascent()), shown);
+        layout.draw(&p, at);
     }
 };
 

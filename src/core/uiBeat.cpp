@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcBeat, "dq.core.beat")
@@ -31,6 +32,9 @@ qint64 slackOf(int interval)
 {
     return interval / 20;
 }
+
+quint64 g_beatsCounted = 0;
+quint64 g_moment = 0;
 
 } // namespace
 
@@ -121,6 +125,7 @@ private:
             return;
         // A tick may make or end windows, and so other ticks, as it runs.
         const std::vector<QPointer<beatTick>> order(m_ticks.begin(), m_ticks.end());
+        const quint64 interrupted = std::exchange(g_moment, ++g_beatsCounted);
         for (const QPointer<beatTick> &tick : order) {
             if (!tick || tick->m_inTick || !beats(tick))
                 continue;
@@ -128,6 +133,7 @@ private:
                 continue;
             tick->beat();
         }
+        g_moment = interrupted;
         schedule();
     }
 
@@ -157,6 +163,11 @@ beatTick::~beatTick()
 {
     m_on = false;
     onBeat([this](uiBeat &beat) { beat.remove(this); });
+}
+
+quint64 beatTick::moment()
+{
+    return g_moment;
 }
 
 void beatTick::restWhileHidden(QWidget *window, std::function<void()> catchUp)

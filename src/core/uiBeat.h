@@ -32,6 +32,12 @@ public:
 
     Slot slot() const { return m_slot; }
 
+    // The number of the beat now calling its ticks; 0 outside one (a tick
+    // called by hand, a catch-up on show). Work that one tick of a beat does
+    // for all of them (the engine's poll) goes by it. A beat that comes while
+    // a tick pumps messages has a higher number than the one it interrupted.
+    static quint64 moment();
+
     // While `window` is hidden nobody sees what the tick keeps current, so the
     // beat leaves it out. When the window is shown again, `catchUp` (the tick
     // itself when none is given) runs at once, before the window is painted,

@@ -1,5 +1,6 @@
 #include "engine/playerState.h"
 
+#include "core/uiBeat.h"
 #include "engine/player.h"
 
 playerState &playerState::instance()
@@ -34,6 +35,20 @@ void playerState::refresh()
     m_timeText = time;
     m_title = nowPlay_Title;
     emit changed();
+}
+
+void playerState::poll()
+{
+    const quint64 moment = beatTick::moment();
+    // A beat that came while this poll's end-of-track action pumped messages
+    // has polled the new track already: the interrupted beat's later ticks
+    // must not poll again.
+    if (moment != 0 && moment <= m_polledMoment)
+        return;
+    if (moment != 0)
+        m_polledMoment = moment;
+    check_Play_State();
+    refresh();
 }
 
 void playerState::closed()

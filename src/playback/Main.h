@@ -3,6 +3,7 @@
 #include "core/Form.h"
 #include "core/publciParameter.h"
 #include "core/uiBeat.h"
+#include "playback/playerDisplay.h"
 
 // The player's home window: transport buttons, volume and seek bars, channel
 // icons, title and lyric displays, and the row of tool icons.
@@ -111,11 +112,12 @@ private:
     // Draws the player state (engine/playerState.h): the tick after its
     // poll, and any change the engine or another window makes.
     void show_State();
+    // What this window shows of the player, for the shared display steps.
+    playerDisplay::PlayerView playerView();
 
     // Main loop steps (mainLoop.cpp), in the order a tick runs them.
     void loop_Lyric_Line();
     void loop_Play_State();
-    void loop_Title_Marquee();
     void loop_List_Scrollbars();
     void loop_Caption_Marquee();
 

@@ -181,8 +181,13 @@ void Main::Volume_ICO_Click()
 
 void Main::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    playerDisplay::seekRelease({0, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left},
+    playerDisplay::seekRelease(playerView(),
                                this, load_Played_BG, x, true);
+}
+
+playerDisplay::PlayerView Main::playerView()
+{
+    return {0, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left};
 }
 
 void Main::show_State()
@@ -190,7 +195,7 @@ void Main::show_State()
     if (playerState::instance().mode() == playerState::Stopped)
         stop_Sub();
     else
-        playerDisplay::showState({0, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left});
+        playerDisplay::showState(playerView());
 }
 
 void Main::show_Audio_Source(int source)

@@ -220,7 +220,12 @@ void VideoScreen_Form::show_State(bool refresh)
         playerState::instance().refresh();
     // The volume fill follows the level as it changes, hidden or not, from
     // the place the layout gave it.
-    playerDisplay::showState({2, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left});
+    playerDisplay::showState(playerView());
+}
+
+playerDisplay::PlayerView VideoScreen_Form::playerView()
+{
+    return {2, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left};
 }
 
 bool VideoScreen_Form::isCurrent() const

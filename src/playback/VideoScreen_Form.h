@@ -2,6 +2,7 @@
 #include "core/Controls.h"
 #include "core/Form.h"
 #include "core/uiBeat.h"
+#include "playback/playerDisplay.h"
 
 // The video window: the engine opens a video with the device drawing into
 // `videoScreen`. A title row (icon, title, full-screen link, close) over the
@@ -89,6 +90,7 @@ private:
     // Draws the player state (engine/playerState.h), read afresh from the
     // device first when `refresh`.
     void show_State(bool refresh);
+    playerDisplay::PlayerView playerView();
     qint64 m_clockSecond = -1;
     QString m_clockText;
     // The clock's text for the current second.

@@ -138,7 +138,7 @@ void VideoScreen_Form::nextButton_Click()
 
 void VideoScreen_Form::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    playerDisplay::seekRelease({2, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left},
+    playerDisplay::seekRelease(playerView(),
                                this, load_Played_BG, x, false);
 }
 
@@ -251,18 +251,12 @@ void VideoScreen_Form::tick_Clock()
 
 void VideoScreen_Form::tick_Play_State()
 {
-    // A poll may run the end-of-track action, which unloads this window and
-    // makes a new one: what this window shows then no longer matters.
-    check_Play_State();
+    // The beat's first player tick polls the engine. That poll may run the
+    // end-of-track action, which unloads this window and makes a new one:
+    // what this window shows then no longer matters.
+    playerState::instance().poll();
     if (!isCurrent())
         return;
-    show_State(true);
-    if (playerState::instance().mode() != playerState::Playing)
-        return;
-    const double boxWidth = twips::width(nameBox);
-    if (twips::width(playInfo_Show) > boxWidth)
-        playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
-    else
-        info_Left = playerDisplay::centred(playInfo_Show, nameBox);
-    twips::setLeft(playInfo_Show, info_Left);
+    show_State(false);
+    playerDisplay::rollTitle(playerView(), playerDisplay::marqueeStep);
 }

@@ -38,21 +38,9 @@ void Main::loop_Lyric_Line()
 void Main::loop_Play_State()
 {
     // The poll carries out the end of a track; what it leaves is drawn.
-    check_Play_State();
-    playerState::instance().refresh();
+    playerState::instance().poll();
     show_State();
-    if (playerState::instance().mode() == playerState::Playing)
-        loop_Title_Marquee();
-}
-
-void Main::loop_Title_Marquee()
-{
-    const double boxWidth = twips::width(nameBox);
-    if (twips::width(playInfo_Show) > boxWidth)
-        playerDisplay::marqueeTurnAtOnce(playInfo_Show, info_Left, boxWidth, 30);
-    else
-        info_Left = boxWidth / 2 - twips::width(playInfo_Show) / 2;
-    twips::setLeft(playInfo_Show, info_Left);
+    playerDisplay::rollTitle(playerView(), playerDisplay::marqueeTurnAtOnce);
 }
 
 void Main::loop_List_Scrollbars()

@@ -243,7 +243,7 @@ void miniForm::Timer1_Timer()
         return;
     m_inTick = true;
     playerDisplay::guarded("miniForm", "auto-hide", [this] { tick_Auto_Hide(); });
-    playerDisplay::guarded("miniForm", "lyric line", [this] { tick_Lyric_Line(); });
+    playerDisplay::guarded("miniForm", "lyric line", [this] { show_Lyric_Line(playerDisplay::marqueeStep); });
     playerDisplay::guarded("miniForm", "play state", [this] { tick_Play_State(); });
     m_inTick = false;
     // Shown, the strip follows the pointer, which sends us nothing while it
@@ -295,37 +295,38 @@ void miniForm::auto_Hide_Step(bool hide)
         setStripTop(0);
 }
 
-void miniForm::tick_Lyric_Line()
+void miniForm::show_Lyric_Line(playerDisplay::MarqueeTurn turn)
 {
     if (playerState::instance().mode() == playerState::Stopped) {
         lrc_Text->setCaption(QString());
         return;
     }
-    playerDisplay::lyricLine(lrc_Text, lrcBox, lrc_Left, last_Lrc_Line, playerDisplay::marqueeStep);
+    playerDisplay::lyricLine(lrc_Text, lrcBox, lrc_Left, last_Lrc_Line, turn);
 }
 
 void miniForm::tick_Play_State()
 {
-    // The poll carries out the end of a track, as the main loop's does.
-    check_Play_State();
-    show_State(true);
-    if (playerState::instance().mode() != playerState::Playing)
-        return;
-    const double boxWidth = twips::width(nameBox);
-    if (twips::width(playInfo_Show) > boxWidth)
-        playerDisplay::marqueeStep(playInfo_Show, info_Left, boxWidth, 30);
-    else
-        info_Left = playerDisplay::centred(playInfo_Show, nameBox);
-    twips::setLeft(playInfo_Show, info_Left);
+    // The beat's first player tick polls the engine (which carries out the
+    // end of a track); this one draws what that left.
+    playerState::instance().poll();
+    show_State(false);
+    playerDisplay::rollTitle(playerView(), playerDisplay::marqueeStep);
+}
+
+playerDisplay::PlayerView miniForm::playerView()
+{
+    return {1, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left};
 }
 
 void miniForm::show_State(bool refresh)
 {
     if (refresh)
         playerState::instance().refresh();
-    playerDisplay::showState({1, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left});
+    playerDisplay::showState(playerView());
     playerDisplay::showVolume(Volume_Set_BG, Volume_Set);
-    tick_Lyric_Line();
+    // Drawn between ticks the lyric line is only put in place: the tick
+    // alone moves it, one step a tick.
+    show_Lyric_Line(nullptr);
 }
 
 void miniForm::centre_Title()
@@ -389,7 +390,7 @@ void miniForm::nextButton_Click()
 
 void miniForm::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    playerDisplay::seekRelease({1, playButton, pauseButton, play_Time, playInfo_Show, nameBox, load_Played, &info_Left},
+    playerDisplay::seekRelease(playerView(),
                                this, load_Played_BG, x, true);
 }
 

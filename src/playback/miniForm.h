@@ -80,11 +80,13 @@ private:
     void wire();
     void auto_Hide_Step(bool hide);
     void tick_Auto_Hide();
-    void tick_Lyric_Line();
+    // The lyric line, moved by `turn` (the tick's marquee step) when given.
+    void show_Lyric_Line(playerDisplay::MarqueeTurn turn);
     void tick_Play_State();
     // Draws the player state (engine/playerState.h), read afresh from the
     // device first when `refresh`.
     void show_State(bool refresh);
+    playerDisplay::PlayerView playerView();
     // True when the message was shown (nothing playing).
     bool warn_Nothing_Playing(const QString &text);
 

@@ -90,8 +90,7 @@ void showState(const PlayerView &v)
     }
 }
 
-void lyricLine(Label *text, PictureBox *box, double &left, QString &lastLine,
-               void (*turn)(Label *, double &, double, double))
+void lyricLine(Label *text, PictureBox *box, double &left, QString &lastLine, MarqueeTurn turn)
 {
     const QString line = playerState::instance().lyricLine();
     text->setCaption(lrc::shownLine(line));
@@ -102,12 +101,25 @@ void lyricLine(Label *text, PictureBox *box, double &left, QString &lastLine,
             left = 0;
             lastLine = line;
         }
-        turn(text, left, boxWidth, 50);
+        if (turn)
+            turn(text, left, boxWidth, 50);
     } else {
         text->setAlignment(Qt::AlignCenter);
         left = centred(text, box);
     }
     twips::setLeft(text, left);
+}
+
+void rollTitle(const PlayerView &v, MarqueeTurn turn)
+{
+    if (playerState::instance().mode() != playerState::Playing)
+        return;
+    const double boxWidth = twips::width(v.nameBox);
+    if (twips::width(v.title) > boxWidth)
+        turn(v.title, *v.titleLeft, boxWidth, 30);
+    else
+        *v.titleLeft = centred(v.title, v.nameBox);
+    twips::setLeft(v.title, *v.titleLeft);
 }
 
 bool seekRelease(const PlayerView &v, Form *form, Image *bar, double x, bool speedText)

@@ -44,10 +44,18 @@ struct PlayerView {
 // A title that fits is centred; a wider one is left to the window's marquee.
 void showState(const PlayerView &view);
 
+// A window's marquee step (below): label, its Left, the frame's width, the step.
+using MarqueeTurn = void (*)(Label *, double &, double, double);
+
 // The lyric line in its frame: centred when it fits; wider, a marquee that
-// starts again at Left 0 for each new line. `turn` is the window's marquee step.
-void lyricLine(Label *text, PictureBox *box, double &left, QString &lastLine,
-               void (*turn)(Label *, double &, double, double));
+// starts again at Left 0 for each new line. `turn` is the window's marquee
+// step, taken once per tick; without one the line is only put in place, as
+// a window that draws outside its tick does.
+void lyricLine(Label *text, PictureBox *box, double &left, QString &lastLine, MarqueeTurn turn);
+
+// The title's tick while a track plays: wider than its frame, it rolls 30
+// twips with the window's marquee step; fitting, it is centred.
+void rollTitle(const PlayerView &view, MarqueeTurn turn);
 
 // A release on a window's seek bar at X twips: the wait text and cursor
 // while the device seeks, and the lyric line shows the wait text when

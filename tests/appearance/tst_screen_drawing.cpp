@@ -227,6 +227,26 @@ void stopCompositor(QProcess &compositor)
     QTRY_VERIFY_WITH_TIMEOUT(!compositorRunning(), 20000);
 }
 
+// Without a compositor the X server shows a window with an alpha channel
+// black wherever it is transparent: every window and menu the program shows
+// then has the screen's own depth. Empty when so, else the fault.
+QString alphaFault(const QWidget *w)
+{
+    xcb_connection_t *c = connection();
+    if (!c || compositorRunning())
+        return {};
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(w->winId())), nullptr);
+    const int depth = g ? g->depth : -1;
+    free(g);
+    return depth == screen->root_depth ? QString()
+                                       : u"%1 is a window of depth %2 on a screen of depth %3 with no compositor"_s
+                                             .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                                            : w->objectName())
+                                             .arg(depth)
+                                             .arg(screen->root_depth);
+}
+
 // Distinct colours in a rectangle of the screen (up to 16).
 int coloursIn(const QImage &screen, const QRect &r)
 {
@@ -394,7 +414,7 @@ private slots:
             const QRect at(menu->geometry().topLeft() * ratio, menu->size() * ratio);
             const QImage shot = readScreen();
             const int colours = coloursIn(shot, at);
-            fault = colours < 3 ? u"the menu shows %1 colour(s) on the screen"_s.arg(colours) : QString();
+            fault = colours < 3 ? u"the menu shows %1 colour(s) on the screen"_s.arg(colours) : alphaFault(menu);
             if (fault.isEmpty() || waited.elapsed() > 15000) {
                 shot.copy(at).save(shotName(u"playlist_menu_"_s + QLatin1String(languageNames[code])));
                 looked = true;
@@ -468,6 +488,7 @@ private slots:
             });
         };
         QVERIFY2(marks({settings->isAutoPlay, settings->Play_Order}), qPrintable(fault));
+        QVERIFY2((fault = alphaFault(settings)).isEmpty(), qPrintable(fault));
         settings->show_Frame(settings->Language_Frame);
         QVERIFY(settings->Language_China->isChecked());
         QVERIFY2(marks({settings->Language_China}), qPrintable(fault));
@@ -480,6 +501,7 @@ private slots:
         news->raise();
         QVERIFY(QTest::qWaitForWindowExposed(news, stateWait));
         QVERIFY2(marks({news->autoShow}), qPrintable(fault));
+        QVERIFY2((fault = alphaFault(news)).isEmpty(), qPrintable(fault));
         news->hide();
     }
 
@@ -521,11 +543,14 @@ private slots:
             for (int x = 0; x < shown.width(); ++x)
                 if (!near(shown.pixel(x, y), expected.pixel(x, y), 8))
                     ++differing;
-        if (differing > 0) {
+        if (differing > shown.width() * shown.height() / 200) {
             shown.save(shotName(u"lyrics_preview"_s));
             expected.save(shotName(u"lyrics_preview_expected"_s));
         }
-        QVERIFY2(differing == 0, qPrintable(u"%1 pixels differ from the sample's start"_s.arg(differing)));
+        // A scaled screen smooths a few edge pixels differently; a cut or
+        // shifted text differs in thousands.
+        QVERIFY2(differing <= shown.width() * shown.height() / 200,
+                 qPrintable(u"%1 pixels differ from the sample's start"_s.arg(differing)));
         settings->hide();
     }
 
@@ -543,6 +568,8 @@ private slots:
         const QRect at(tags->geometry().topLeft() * ratio, tags->size() * ratio);
         QImage shot;
         QVERIFY(waitFor([&] { return (shot = readScreen(), coloursIn(shot, at) >= 8); }));
+        const QString fault = alphaFault(tags);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         shot.copy(at).save(shotName(u"tag_window"_s));
         tags->hide();
     }

@@ -4,20 +4,27 @@
 #include "engine/playListEntries.h"
 #include "engine/player.h"
 #include "engine/playerEvents.h"
+#include "engine/playerState.h"
 #include "engine/trackSideEffects.h"
 
 #include "core/folderSet.h"
+#include "core/uiBeat.h"
 #include "core/publciParameter.h"
 #include "platform/mci/mci.h"
 #include "support/nowMusic.h"
+#include "support/stateWait.h"
 #include "platform/message_box.h"
 #include "playback/mediaMaker.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,6 +66,7 @@ class tst_engine : public QObject
     QTemporaryDir m_dir;
     QStringList m_tracks; // "track 1.wav" .. "track 3.wav", short
     QStringList m_volumes;
+    int m_modeQueries = 0;
     double m_volumeBar = 30;
 
     playListEntries &entries() { return playListEntries::instance(); }
@@ -88,6 +96,8 @@ private slots:
         mci::setCommandObserver([this](const QString &c, int) {
             if (c.startsWith(QLatin1String("setaudio NOWMUSIC volume to ")))
                 m_volumes << c.mid(28);
+            if (c == QLatin1String("status NOWMUSIC mode"))
+                ++m_modeQueries;
         });
         // The one question the engine asks here: the volume bar's level.
         player::WindowAnswers answers;
@@ -157,6 +167,74 @@ private slots:
         const QString title = QStringLiteral("〖%1/3〗 track %1").arg(current_Play_Index);
         QCOMPARE(log.named("opened"), QStringList{"opened " + title});
         QCOMPARE(log.named("playStarted").size(), 1);
+    }
+
+    // The main, mini and video windows' ticks share each beat and each asks
+    // the engine's state through the poll: the device is asked once a beat,
+    // not once a window, and a track's end moves the list one entry on.
+    void onePollPerBeat()
+    {
+        const QString longTrack = m_dir.filePath(QStringLiteral("long.wav"));
+        QVERIFY(media::writeWav(longTrack, 20000, 330, 0, 0.1, 8000));
+        fillList({track(1), longTrack, track(3)});
+
+        struct Beat {
+            int ticks = 0;
+            int modeQueries = 0;
+        };
+        QMap<quint64, Beat> beats;
+        std::vector<std::unique_ptr<beatTick>> ticks;
+        for (beatTick::Slot slot : {beatTick::MainLoop, beatTick::MiniWindow, beatTick::VideoClock}) {
+            ticks.push_back(std::make_unique<beatTick>(slot, nullptr));
+            ticks.back()->setInterval(70);
+            connect(ticks.back().get(), &QTimer::timeout, this, [this, &beats] {
+                const int before = m_modeQueries;
+                playerState::instance().poll();
+                Beat &beat = beats[beatTick::moment()];
+                ++beat.ticks;
+                beat.modeQueries += m_modeQueries - before;
+            });
+        }
+        const auto runTicks = [&ticks](bool on) {
+            for (const auto &tick : ticks)
+                on ? tick->start() : tick->stop();
+        };
+
+        // Steady playing: one poll's questions a beat. Outside a beat (a
+        // tick called by hand) every call polls.
+        current_Play_Index = 2;
+        QVERIFY(open_Music(longTrack));
+        QVERIFY(play_Music());
+        int before = m_modeQueries;
+        playerState::instance().poll();
+        const int onePoll = m_modeQueries - before;
+        QVERIFY(onePoll > 0);
+        playerState::instance().poll();
+        QCOMPARE(m_modeQueries - before, 2 * onePoll);
+        runTicks(true);
+        QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= 4, stateWait);
+        runTicks(false);
+        QVERIFY(!beats.contains(0));
+        for (const Beat &beat : std::as_const(beats)) {
+            QCOMPARE(beat.ticks, 3);
+            QCOMPARE(beat.modeQueries, onePoll);
+        }
+
+        // The end of a short track, found by the first tick of a beat; the
+        // entry after it is long, so any second move would be one too many.
+        current_Play_Index = 1;
+        QVERIFY(open_Music(track(1)));
+        EventLog log;
+        QVERIFY(play_Music());
+        beats.clear();
+        runTicks(true);
+        QTRY_VERIFY_WITH_TIMEOUT(nowPlay_File == longTrack, 20000);
+        const qsizetype seen = beats.size();
+        QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= seen + 3, stateWait);
+        runTicks(false);
+        QCOMPARE(current_Play_Index, 2);
+        QCOMPARE(log.named("opened").size(), 1);
+        QCOMPARE(deviceMode(), QStringLiteral("playing"));
     }
 
     // change_Song over a list of `entries` tracks: the index it moves to and

@@ -13,6 +13,8 @@
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "playback/Main.h"
+#include "playback/VideoScreen_Form.h"
+#include "playback/miniForm.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -20,7 +22,9 @@
 #include "support/stateWait.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,29 +311,53 @@ private slots:
         QTest::addColumn<int>("playMode");
         QTest::addColumn<int>("autoPlay");
         QTest::addColumn<int>("expected"); // 1-based entry then playing; 0 = any; -1 = stays stopped
-        QTest::newRow("in order goes on") << 0 << 0 << 2;
-        QTest::newRow("random goes on") << 1 << 0 << 0;
-        QTest::newRow("repeat one plays it again") << 2 << 0 << 1;
-        QTest::newRow("stop at the end") << 0 << 1 << -1;
+        // With the mini and video windows shown too, three player ticks share
+        // each beat: the end is still acted on once, one entry on.
+        QTest::addColumn<bool>("othersShown");
+        QTest::newRow("in order goes on") << 0 << 0 << 2 << false;
+        QTest::newRow("in order goes on, mini and video windows shown") << 0 << 0 << 2 << true;
+        QTest::newRow("random goes on") << 1 << 0 << 0 << false;
+        QTest::newRow("repeat one plays it again") << 2 << 0 << 1 << false;
+        QTest::newRow("stop at the end") << 0 << 1 << -1 << false;
+        QTest::newRow("stop at the end, mini and video windows shown") << 0 << 1 << -1 << true;
     }
     void endOfTrack()
     {
         QFETCH(int, playMode);
         QFETCH(int, autoPlay);
         QFETCH(int, expected);
+        QFETCH(bool, othersShown);
         // Only the first entry is short: the entry that follows it must still
         // be playing when a slow machine gets round to looking.
         const QStringList tracks{shortTracks[0], longTracks[1], longTracks[2]};
         fillList(tracks);
         playMode_Value = playMode;
         isAutoPlay_Value = autoPlay;
+        std::vector<QPointer<Form>> others;
+        if (othersShown) {
+            others = {forms::get<miniForm>(), forms::get<VideoScreen_Form>()};
+            for (Form *f : others)
+                f->show();
+        }
+        const auto hideOthers = qScopeGuard([&others] {
+            for (Form *f : others)
+                if (f)
+                    f->hide();
+        });
         playEntry(1);
+        QStringList opened;
+        mci::setCommandObserver([&opened](const QString &c, int) {
+            if (c.startsWith(QLatin1String("open ")))
+                opened << c;
+        });
+        const auto unobserve = qScopeGuard([] { mci::setCommandObserver({}); });
         // The main loop's poll finds the end and takes the action.
         if (expected < 0) {
             QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 15000);
             QTest::qWait(300);
             QCOMPARE(nowPlay_File, tracks[0]);
             QTRY_VERIFY_WITH_TIMEOUT(m->playButton->isVisible(), stateWait);
+            QCOMPARE(opened, QStringList());
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(position() > 500, 10000);
@@ -342,6 +370,10 @@ private slots:
             QCOMPARE(nowPlay_File, tracks[expected - 1]);
         else
             QVERIFY(tracks.contains(nowPlay_File));
+        // One open: the next entry's. The repeated short entry may have
+        // ended again by the time a slow machine looks, the long ones not.
+        if (othersShown)
+            QCOMPARE(opened.size(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
     }
 

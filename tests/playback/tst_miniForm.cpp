@@ -12,12 +12,14 @@
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
 #include "engine/playerState.h"
+#include "lyrics/lrcForm.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
 #include "support/stateWait.h"
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -279,6 +281,39 @@ private slots:
         QCOMPARE(nowPlay_File, wav);
         mini->mini_Button_Click();
         QVERIFY(!mini->isVisible());
+    }
+
+    // A lyric line wider than its frame moves one 50-twip step a tick, also
+    // while the position changes on every tick and the window redraws it.
+    void lyricLineStepsOnceATick()
+    {
+        const QString wav = m_dir.filePath(QStringLiteral("lyric.wav"));
+        QVERIFY(media::writeWav(wav, 20000));
+        const QString line = QStringLiteral("a lyric line far too long for the strip's lyric frame to hold in one go");
+        playerState::instance().setLyricSource([line] { return line; });
+        const auto restore = qScopeGuard([] {
+            playerState::instance().setLyricSource([] {
+                const lrcForm *lyrics = forms::existing<lrcForm>();
+                return lyrics ? lyrics->lrc_Str : QString();
+            });
+        });
+        mini->auto_Hide_Lock_False_Click();
+        m->mini_Button_Click();
+        QVERIFY(mini->isVisible());
+        QVERIFY(open_Music(wav));
+        QVERIFY(play_Music());
+        QTRY_VERIFY_WITH_TIMEOUT(twips::width(mini->lrc_Text) > twips::width(mini->lrcBox), stateWait);
+
+        QList<double> lefts;
+        const QMetaObject::Connection after =
+            connect(mini->Timer1, &QTimer::timeout, this, [this, &lefts] { lefts << twips::left(mini->lrc_Text); });
+        QVERIFY(ticks(12));
+        disconnect(after);
+        mini->mini_Button_Click();
+        // Each tick's move is one step, give or take the pixel grid.
+        for (qsizetype i = 1; i < lefts.size(); ++i)
+            QVERIFY2(qAbs(lefts[i] - lefts[i - 1]) >= 30 && qAbs(lefts[i] - lefts[i - 1]) <= 60,
+                     qPrintable(QStringLiteral("tick %1: %2 -> %3").arg(i).arg(lefts[i - 1]).arg(lefts[i])));
     }
 
     void cleanupTestCase()
