@@ -234,7 +234,7 @@ private slots:
         runTicks(false);
         QCOMPARE(current_Play_Index, 2);
         QCOMPARE(log.named("opened").size(), 1);
-        QCOMPARE(deviceMode(), QStringLiteral("playing"));
+        QCOMPARE(nowMusic::mode(), QStringLiteral("playing"));
     }
 
     // change_Song over a list of `entries` tracks: the index it moves to and
