@@ -8,6 +8,7 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/wrapButtons.h"
+#include "online/newsListScroll.h"
 #include "online/updateCheck.h"
 #include "onlinecore/check_Network.h"
 #include "onlinecore/updateRules.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScreen>
@@ -159,6 +161,7 @@ welcomeForm::welcomeForm()
         databases[i].push_back(first);
         connect(first, &Label::clicked, this, [this, i] { databases_Click(i, 0); });
         connect(tabButton[i], &dqButton::Click, this, [this, i] { tabButton_Click(i); });
+        listScroll[i] = new newsListScroll(FrameDate[i]);
     }
 
     loadStr = new Label(this);
@@ -240,6 +243,7 @@ void welcomeForm::clearLists()
     };
     static const Design designs[3] = {{"文字显示1", 240, 360, true}, {"Label1", 240, 480, false}, {"Label1", 240, 240, false}};
     for (int n = 0; n < 3; ++n) {
+        listScroll[n]->clear();
         auto &list = databases[n];
         while (list.size() > 1) {
             Label *extra = list.back();
@@ -513,6 +517,10 @@ bool welcomeForm::load_Welcome_Databases()
             label->adjustSize();
             label->update();
         }
+        // The rows below the frame's edge are reached by scrolling; the last
+        // one ends as far above the bottom as the first starts below the top.
+        listScroll[n]->setRows(std::vector<QWidget *>(list.begin(), list.end()),
+                               units::twipsToPixels(rowTop(list.front())));
     }
     return true;
 }
@@ -564,6 +572,14 @@ void welcomeForm::loadStr_Click()
 {
     if (can_Retry)
         Start(false);
+}
+
+void welcomeForm::keyPressEvent(QKeyEvent *e)
+{
+    for (int i = 0; i < 3; ++i)
+        if (FrameDate[i]->isVisible() && listScroll[i]->key(e))
+            return;
+    Form::keyPressEvent(e);
 }
 
 void welcomeForm::tabButton_Click(int index)

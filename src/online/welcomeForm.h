@@ -15,6 +15,7 @@ class Scope;
 }
 class QTimer;
 class dqButton;
+class newsListScroll;
 
 // The news and links panel. Start fetches the panel's description from the
 // news server set in the settings and shows the panel on top with three tabs
@@ -39,6 +40,8 @@ public:
     std::array<PictureBox *, 3> FrameDate{};
     // Element 0 of each list is the designed label; Start adds the others.
     std::array<std::vector<Label *>, 3> databases;
+    // Each list scrolls inside its frame when its rows need more height.
+    std::array<newsListScroll *, 3> listScroll{};
     Label *loadStr;
     Label *provider;
     QCheckBox *autoShow;
@@ -103,4 +106,5 @@ private:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 };

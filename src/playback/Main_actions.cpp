@@ -181,8 +181,7 @@ void Main::Volume_ICO_Click()
 
 void Main::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    playerDisplay::seekRelease(playerView(),
-                               this, load_Played_BG, x, true);
+    playerDisplay::seekRelease(playerView(), this, load_Played_BG, x, true);
 }
 
 playerDisplay::PlayerView Main::playerView()

@@ -138,8 +138,7 @@ void VideoScreen_Form::nextButton_Click()
 
 void VideoScreen_Form::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    playerDisplay::seekRelease(playerView(),
-                               this, load_Played_BG, x, false);
+    playerDisplay::seekRelease(playerView(), this, load_Played_BG, x, false);
 }
 
 void VideoScreen_Form::Volume_Set_BG_MouseUp(int, int, double x, double)

@@ -147,8 +147,6 @@ miniForm::miniForm()
     Timer1 = new beatTick(beatTick::MiniWindow, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
-    // Shown again, the strip opens with the present line and position; the
-    // slide waits for the next beat.
     // Shown again, the strip opens with the player as it is now, playing,
     // paused or stopped; the slide waits for the next beat.
     Timer1->restWhileHidden(this, [this] { show_State(true); });
@@ -390,8 +388,7 @@ void miniForm::nextButton_Click()
 
 void miniForm::load_Played_BG_MouseUp(int, int, double x, double)
 {
-    playerDisplay::seekRelease(playerView(),
-                               this, load_Played_BG, x, true);
+    playerDisplay::seekRelease(playerView(), this, load_Played_BG, x, true);
 }
 
 void miniForm::Volume_Set_BG_MouseUp(int, int, double x, double)

@@ -12,6 +12,7 @@
 #include "core/Form.h"
 #include "core/publciParameter.h"
 #include "lyrics/lrcForm.h"
+#include "online/fixture_server.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "playback/MenuForm.h"
@@ -20,6 +21,7 @@
 #include "appearance/playSetForm.h"
 #include "online/welcomeForm.h"
 #include "support/stateWait.h"
+#include "support/testFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,8 +35,10 @@
 #include <QStyleOptionButton>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -296,6 +300,7 @@ class tst_screen_drawing : public QObject
     programDriver::WindowManager m_windowManager;
     Backdrop m_backdrop;
     QTemporaryDir m_dir;
+    FixtureServer m_news;
 
     QString writeLyrics(const QString &name, const QString &text)
     {
@@ -430,7 +435,8 @@ private slots:
             const QPoint click = list->mapToGlobal(list->rect().center()) * list->devicePixelRatioF();
             programDriver::xdotool(
                 {u"mousemove"_s, QString::number(click.x()), QString::number(click.y()), u"click"_s, u"3"_s});
-            QTest::qWaitFor([&] { return menu->isVisible() || looked; }, 10000);
+            if (QTest::qWaitFor([&] { return menu->isVisible() || looked; }, 10000))
+                break;
         }
         QTRY_VERIFY_WITH_TIMEOUT(looked, 40000);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -572,6 +578,93 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         shot.copy(at).save(shotName(u"tag_window"_s));
         tags->hide();
+    }
+
+    // A news list longer than its frame: the user brings its last row fully
+    // into view with the keys, the wheel or the bar, and the first back
+    // again, as real input to the shown panel.
+    void newsList_reachesItsLastItem_data()
+    {
+        QTest::addColumn<QString>("input");
+        // The keys first, while the panel takes the focus from nobody: shown
+        // again after a hide with no other window of ours between, it was
+        // seen active by the window manager's count and not by the toolkit's.
+        QTest::newRow("keys") << u"keys"_s;
+        QTest::newRow("wheel") << u"wheel"_s;
+        QTest::newRow("bar") << u"bar"_s;
+    }
+    void newsList_reachesItsLastItem()
+    {
+        QFETCH(QString, input);
+        if (m_news.port() == 0) {
+            QVERIFY2(m_news.start(m_dir.path()), qPrintable(m_news.error()));
+            writeAll(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/dqPlayer.ini"_s,
+                     u"[online]\nnews=%1\n[network]\nassume=online\n"_s.arg(m_news.base()).toUtf8());
+            QString items;
+            for (int j = 0; j < 20; ++j)
+                items += u"databases_0_%1_Str=新闻条目 news item %2\r\ndatabases_0_%1_Link=https://news.example/%1\r\n"_s
+                             .arg(j).arg(j + 1);
+            writeAll(m_dir.filePath(u"news.ini"_s),
+                     (u"[check]\r\nvesion=0.0.1\r\nupdate=1\r\n[config]\r\ntitle=News\r\nprovider=P\r\n"
+                      "providerLink=https://p.example/\r\nbuttonStr0=A\r\nbuttonStr1=B\r\nbuttonStr2=C\r\n"
+                      "[Advertising]\r\nAdvertisingNumbers=0\r\n[databases]\r\ndatabases_0_Ubound=20\r\n"_s
+                      + items + u"databases_1_Ubound=0\r\ndatabases_2_Ubound=0\r\n"_s)
+                         .toUtf8());
+        }
+        welcomeForm *panel = forms::get<welcomeForm>();
+        // Shown earlier and hidden: the window manager lets go of it first.
+        QTRY_VERIFY_WITH_TIMEOUT(!programDriver::isManaged(panel->winId()), 20000);
+        panel->Start(false);
+        QVERIFY2(QTest::qWaitForWindowExposed(panel, 20000), qPrintable(programDriver::activeReport(panel)));
+        const auto hideAgain = qScopeGuard([panel] {
+            panel->close_Click();
+            QTRY_VERIFY_WITH_TIMEOUT(!programDriver::isManaged(panel->winId()), 20000);
+        });
+        PictureBox *frame = panel->FrameDate[0];
+        const auto &rows = panel->databases[0];
+        QCOMPARE(int(rows.size()), 20);
+        const auto wholeInFrame = [frame](const QWidget *row) {
+            const QRect r(row->mapTo(frame, QPoint(0, 0)), row->size());
+            return r.top() >= 0 && r.bottom() < frame->height();
+        };
+        QVERIFY(wholeInFrame(rows.front()));
+        QVERIFY(!wholeInFrame(rows.back()));
+        auto *bar = frame->findChild<QScrollBar *>();
+        QVERIFY(bar && bar->isVisible());
+
+        const qreal ratio = panel->devicePixelRatioF();
+        const auto pointAt = [ratio](const QWidget *w, QPoint at) {
+            const QPoint g = w->mapToGlobal(at) * ratio;
+            programDriver::xdotool({u"mousemove"_s, u"--sync"_s, QString::number(g.x()), QString::number(g.y())});
+        };
+        // Down to the end, then up to the start, as this row's user does it.
+        const auto scroll = [&](bool down) {
+            if (input == u"keys"_s) {
+                programDriver::xdotool({u"key"_s, u"--clearmodifiers"_s, down ? u"End"_s : u"Home"_s});
+            } else if (input == u"wheel"_s) {
+                pointAt(frame, QPoint(frame->width() / 3, frame->height() / 2));
+                programDriver::xdotool({u"click"_s, u"--repeat"_s, u"12"_s, u"--delay"_s, u"50"_s, down ? u"5"_s : u"4"_s});
+            } else {
+                pointAt(bar, QPoint(bar->width() / 2, down ? bar->height() - 3 : 3));
+                programDriver::xdotool({u"click"_s, u"--repeat"_s, u"8"_s, u"--delay"_s, u"80"_s, u"1"_s});
+            }
+        };
+        if (input == u"keys"_s) {
+            // The user clicks into the panel (on its title) before typing.
+            QVERIFY2(programDriver::untilActive(panel,
+                                                [&] {
+                                                    pointAt(panel->title, panel->title->rect().center());
+                                                    programDriver::xdotool({u"click"_s, u"1"_s});
+                                                }),
+                     qPrintable(programDriver::activeReport(panel)));
+        }
+        scroll(true);
+        QTRY_VERIFY_WITH_TIMEOUT(wholeInFrame(rows.back()), 20000);
+        QCOMPARE(bar->value(), bar->maximum());
+        readScreen().copy(QRect(panel->geometry().topLeft() * ratio, panel->size() * ratio))
+            .save(shotName(u"news_list_end_"_s + input));
+        scroll(false);
+        QTRY_VERIFY_WITH_TIMEOUT(wholeInFrame(rows.front()) && bar->value() == 0, 20000);
     }
 };
 
