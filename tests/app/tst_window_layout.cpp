@@ -434,6 +434,25 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
     }
 
+    // A row's facts with very long fields stay readable: every line keeps a
+    // row of its own (the font no smaller than the elided check allows),
+    // elided in its middle, the whole text in the tooltip.
+    void songFacts_veryLongFieldsStayReadable()
+    {
+        pass(0);
+        auto *song = forms::get<search_Song_Internet_Form>();
+        const QString facts = QStringLiteral("曲名：") + QStringLiteral("很长的歌曲名字").repeated(30) + QStringLiteral("\r\n作者：")
+            + QStringLiteral("Author ").repeated(40) + QStringLiteral("end\r\n专辑：") + QStringLiteral("专辑").repeated(60)
+            + QStringLiteral("\r\n大小：12,345,678（以实际为主）  格式：mp3   下载速率：100%");
+        song->show_Label->setCaption(facts);
+        QStringList problems;
+        checkShown(song, QStringLiteral("search_Song_Internet_Form_longFacts"), problems);
+        song->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(song->show_Label->isElided());
+        QCOMPARE(song->show_Label->toolTip(), facts);
+    }
+
     // The volume fill shows its level on the video window's bar: at half
     // volume the bar's left part wears the fill's colour, its right part not.
     void videoVolumeFill_showsHalf()
