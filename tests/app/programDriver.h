@@ -189,22 +189,31 @@ inline void closeFromTitleBar(qulonglong id)
     QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
 }
 
-// Alt+F4 to the window once the window manager has made it the active one.
-// False when it never became active (the keys are then not sent: they would
-// close whichever window had the focus).
-inline bool closeWithAltF4(qulonglong id, int ms = 30000)
+// Alt+F4 to the window once the window manager has made it the active one,
+// and again while it is still shown a while later: a key given while openbox
+// is still moving the focus there closes nothing. False when it never became
+// active (the keys are then not sent: they would close whichever window had
+// the focus).
+inline bool closeWithAltF4(qulonglong id, int ms = 60000)
 {
-    QElapsedTimer t;
+    const QString me = QString::number(id);
+    bool sent = false;
+    QElapsedTimer t, sinceKeys;
     t.start();
-    while (t.elapsed() < ms) {
-        xdotool({"windowactivate", QString::number(id)});
+    while (t.elapsed() < ms && isShown(id)) {
+        if (sent && sinceKeys.elapsed() < 5000) {
+            QTest::qWait(100);
+            continue;
+        }
+        xdotool({"windowactivate", me});
         QTest::qWait(100);
-        if (xdotool({"getactivewindow"}).trimmed() == QString::number(id)) {
+        if (xdotool({"getactivewindow"}).trimmed() == me) {
             xdotool({"key", "--clearmodifiers", "alt+F4"});
-            return true;
+            sent = true;
+            sinceKeys.start();
         }
     }
-    return false;
+    return sent;
 }
 
 // Asks for something that makes a window of this program the active one
