@@ -5,14 +5,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
+#include <optional>
 
 namespace programDriver {
 
@@ -135,7 +140,7 @@ public:
             probe.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
             probe.waitForFinished(5000);
             if (QString::fromUtf8(probe.readAllStandardOutput()).contains(QLatin1String("Openbox"), Qt::CaseInsensitive))
-                return true;
+                return managesWindows(ms - int(t.elapsed()));
             QTest::qWait(100);
         }
         return false;
@@ -151,6 +156,29 @@ public:
     }
 
 private:
+    // openbox names itself before it has finished starting, and a window
+    // mapped in between can be left unmapped and unmanaged for good (one
+    // start in a few under load). So a window of the test's own is shown
+    // until openbox takes it among its clients, then closed again, before
+    // the test shows its windows.
+    bool managesWindows(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && m_process.state() == QProcess::Running) {
+            QWindow probe;
+            probe.setTitle(QStringLiteral("window manager probe"));
+            probe.resize(8, 8);
+            probe.show();
+            const qulonglong id = probe.winId();
+            const bool managed = QTest::qWaitFor([id] { return isManaged(id); }, 2000);
+            probe.destroy();
+            if (managed)
+                return QTest::qWaitFor([id] { return !isManaged(id); }, qMax(ms - int(t.elapsed()), 1000));
+        }
+        return false;
+    }
+
     QProcess m_process;
 };
 
@@ -161,22 +189,31 @@ inline void closeFromTitleBar(qulonglong id)
     QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
 }
 
-// Alt+F4 to the window once the window manager has made it the active one.
-// False when it never became active (the keys are then not sent: they would
-// close whichever window had the focus).
-inline bool closeWithAltF4(qulonglong id, int ms = 30000)
+// Alt+F4 to the window once the window manager has made it the active one,
+// and again while it is still shown a while later: a key given while openbox
+// is still moving the focus there closes nothing. False when it never became
+// active (the keys are then not sent: they would close whichever window had
+// the focus).
+inline bool closeWithAltF4(qulonglong id, int ms = 60000)
 {
-    QElapsedTimer t;
+    const QString me = QString::number(id);
+    bool sent = false;
+    QElapsedTimer t, sinceKeys;
     t.start();
-    while (t.elapsed() < ms) {
-        xdotool({"windowactivate", QString::number(id)});
+    while (t.elapsed() < ms && isShown(id)) {
+        if (sent && sinceKeys.elapsed() < 5000) {
+            QTest::qWait(100);
+            continue;
+        }
+        xdotool({"windowactivate", me});
         QTest::qWait(100);
-        if (xdotool({"getactivewindow"}).trimmed() == QString::number(id)) {
+        if (xdotool({"getactivewindow"}).trimmed() == me) {
             xdotool({"key", "--clearmodifiers", "alt+F4"});
-            return true;
+            sent = true;
+            sinceKeys.start();
         }
     }
-    return false;
+    return sent;
 }
 
 // Waits until `w` itself is the program's active window. The toolkit's own
@@ -246,15 +283,25 @@ inline QString rootWindow()
 // event while the window manager counts the window active, and asking the
 // window manager again then changes nothing; so from the second request on
 // the keyboard focus first goes to the screen's root and comes back, and the
-// window hears of it anew.
-inline bool activate(QWidget *w, int ms = 60000)
+// window hears of it anew. Right after another window went away openbox may
+// leave activations unanswered for a while; given `click` (a point in the
+// window where a click changes nothing), every second request from then on
+// is a real click there instead, as a user would give.
+inline bool activate(QWidget *w, int ms = 60000, std::optional<QPoint> click = std::nullopt)
 {
     int requests = 0;
     return untilActive(
         w,
-        [w, &requests] {
+        [w, &requests, click] {
             const QString id = QString::number(w->winId());
-            if (requests++ > 0) {
+            const int n = requests++;
+            if (click && n % 2 == 1) {
+                const QPoint at = w->mapToGlobal(*click);
+                xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+                xdotool({QStringLiteral("click"), QStringLiteral("1")});
+                return;
+            }
+            if (n > 0) {
                 const QString root = rootWindow();
                 if (!root.isEmpty())
                     xdotool({QStringLiteral("windowfocus"), root});
@@ -263,6 +310,42 @@ inline bool activate(QWidget *w, int ms = 60000)
             xdotool({QStringLiteral("windowactivate"), id});
         },
         ms);
+}
+
+// Notes which keys the program has taken, whatever window got them: the
+// proof that a key was handled, and the wait after a key that must change
+// nothing. Installed on the application.
+class KeyReleases : public QObject
+{
+public:
+    QSet<int> released;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            released.insert(static_cast<QKeyEvent *>(event)->key());
+        return false;
+    }
+};
+
+// Real key presses to the active window ("F3", "ctrl+s"); true once the
+// program has taken the release of `last` (what it did with the key is done
+// by then). The modifiers are held until the key is let go, as a hand does
+// (xdotool's own "ctrl+s" lets go of Ctrl first).
+inline bool pressKeys(KeyReleases &keys, const QString &combo, Qt::Key last, int ms)
+{
+    keys.released.remove(last);
+    QStringList mods = combo.split(u'+');
+    const QString main = mods.takeLast();
+    QStringList args;
+    for (const QString &mod : mods)
+        args << QStringLiteral("keydown") << mod;
+    args << QStringLiteral("key") << main;
+    for (auto it = mods.crbegin(); it != mods.crend(); ++it)
+        args << QStringLiteral("keyup") << *it;
+    xdotool(args);
+    return QTest::qWaitFor([&keys, last] { return keys.released.contains(last); }, ms);
 }
 
 // Clicks at a point given in twips inside the window.

@@ -8,6 +8,7 @@
 #include "lyrics/lrcForm.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -17,6 +18,7 @@
 #include "controls/dqButton.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,12 +29,7 @@
 
 namespace {
 
-QString mode()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
-    return reply;
-}
+using nowMusic::mode;
 
 // A 128-byte ID3v1.1 record.
 QByteArray id3v1Record(const char *title, const char *artist, const char *album, const char *year,
@@ -103,15 +100,15 @@ private slots:
     {
         forms::get<startLoad_Form>();
         m = forms::get<Main>();
-        QTRY_VERIFY(m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m));
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         QCOMPARE(nowPlay_File, song);
         // The start is over once the lyrics clock runs and the lyrics are in.
         lrcForm *lyrics = forms::get<lrcForm>();
-        QTRY_VERIFY(lyrics->Timer1->isActive());
-        QTRY_VERIFY(lyrics->isOK);
-        QTRY_VERIFY(m->pauseButton->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(lyrics->Timer1->isActive(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(lyrics->isOK, stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
         QTest::qWait(0);
 
         QVERIFY(!forms::isLoaded<playInfo_Form>());
@@ -125,14 +122,14 @@ private slots:
         click(m->playInfo);
         auto *info = forms::existing<playInfo_Form>();
         QVERIFY(info);
-        QTRY_VERIFY(info->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(info->isVisible(), stateWait);
         QVERIFY(info->anotherInfo_Button->isVisible());
-        QTRY_COMPARE(info->lrc_Ti_Str->text(), QStringLiteral("Harbor Light"));
+        QTRY_COMPARE_WITH_TIMEOUT(info->lrc_Ti_Str->text(), QStringLiteral("Harbor Light"), stateWait);
 
         click(info->anotherInfo_Button);
         auto *tags = forms::existing<another_PlayInfo_Form>();
         QVERIFY(tags);
-        QTRY_VERIFY(tags->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(tags->isVisible(), stateWait);
         QCOMPARE(tags->playInfo_TitleText->text(), QStringLiteral("Harbor Light"));
         QCOMPARE(tags->playInfo_ArtistText->text(), QStringLiteral("Blue Pier"));
         QCOMPARE(tags->playInfo_AlbumText->text(), QStringLiteral("Night Ferry"));
@@ -140,9 +137,9 @@ private slots:
         QCOMPARE(tags->playInfo_CommentText->text(), QStringLiteral("kept"));
         QVERIFY(!tags->playInfo_GenreText->text().isEmpty());
         click(tags->close);
-        QTRY_VERIFY(!tags->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!tags->isVisible(), stateWait);
         click(info->close);
-        QTRY_VERIFY(!info->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!info->isVisible(), stateWait);
     }
 
     void lyricsEditorHoldsTheTracksLyrics()
@@ -150,7 +147,7 @@ private slots:
         click(m->do_Lrc);
         auto *editor = forms::existing<doLrcForm>();
         QVERIFY(editor);
-        QTRY_VERIFY(editor->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), stateWait);
         QVERIFY(editor->lrcList->isEnabled());
         QVERIFY(!editor->no_Lrc_Clew->isVisible());
         QCOMPARE(editor->lrc_Ti_Str->text(), QStringLiteral("Harbor Light"));
@@ -160,7 +157,7 @@ private slots:
                  qPrintable(editor->lrcList->item(0)->text()));
         QCOMPARE(editor->rowsTrack(), song);
         click(editor->close);
-        QTRY_VERIFY(!editor->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), stateWait);
     }
 
     // The channel chosen while no video window exists is the one the video
@@ -179,11 +176,11 @@ private slots:
         videoInterface_Value = 1;
         isAutoPlay_Value = 1;
         click(m->nextButton);
-        QTRY_COMPARE(nowPlay_File, clip);
+        QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, clip, stateWait);
         QPointer<VideoScreen_Form> video = forms::existing<VideoScreen_Form>();
         QVERIFY(video);
-        QTRY_VERIFY(forms::get<lrcForm>()->Timer1->isActive());
-        QTRY_VERIFY(video->AudioSource_L->isVisibleTo(video));
+        QTRY_VERIFY_WITH_TIMEOUT(forms::get<lrcForm>()->Timer1->isActive(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(video->AudioSource_L->isVisibleTo(video), stateWait);
         QVERIFY(!video->AudioSource_H->isVisibleTo(video));
         QVERIFY(!video->AudioSource_R->isVisibleTo(video));
         QVERIFY(!forms::get<playInfo_Form>()->anotherInfo_Button->isVisibleTo(forms::get<playInfo_Form>()));

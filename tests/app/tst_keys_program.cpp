@@ -26,6 +26,7 @@
 #include "playlist/ListBox.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,20 +38,15 @@
 
 namespace {
 
-// Notes which keys the program has been given, whatever window got them:
-// the wait after a key that must change nothing; and which windows took a
-// click, enabled or not.
-class KeyWatch : public QObject
+// Which windows took a click, enabled or not.
+class ClickWatch : public QObject
 {
 public:
-    QSet<int> released;
     QSet<QWidget *> clicked;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            released.insert(static_cast<QKeyEvent *>(event)->key());
         if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType())
             clicked.insert(static_cast<QWidget *>(watched)->window());
         return false;
@@ -90,7 +86,8 @@ class tst_keys_program : public QObject
     programDriver::WindowManager m_wm;
     QTemporaryDir m_media;
     QStringList m_tracks;
-    KeyWatch m_keys;
+    programDriver::KeyReleases m_keys;
+    ClickWatch m_clicks;
     QStringList m_questions;
     std::function<bool()> m_answerWhen;
     int m_exitCode = -1;
@@ -98,29 +95,17 @@ class tst_keys_program : public QObject
     playList_Form *list = nullptr;
 
     // Real key presses to the active window, returning once the program has
-    // taken the release (what it did with it is done by then). The
-    // modifiers of "ctrl+s" are held until the key is let go, as a hand
-    // does (xdotool's own "ctrl+s" lets go of Ctrl first).
+    // taken the release.
     void key(const QString &keys, Qt::Key last)
     {
-        m_keys.released.remove(last);
-        QStringList mods = keys.split(u'+');
-        const QString main = mods.takeLast();
-        QStringList args;
-        for (const QString &mod : mods)
-            args << QStringLiteral("keydown") << mod;
-        args << QStringLiteral("key") << main;
-        for (auto it = mods.crbegin(); it != mods.crend(); ++it)
-            args << QStringLiteral("keyup") << *it;
-        programDriver::xdotool(args);
-        QTRY_VERIFY2_WITH_TIMEOUT(m_keys.released.contains(last), qPrintable(keys), 20000);
+        QVERIFY2(programDriver::pressKeys(m_keys, keys, last, stateWait), qPrintable(keys));
     }
 
     // False (the test failed) when the window did not become the active one.
     bool activate(QWidget *w)
     {
         [&] {
-            QTRY_VERIFY(w->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), stateWait);
             QVERIFY2(programDriver::activate(w), qPrintable(programDriver::activeReport(w)));
         }();
         return !QTest::currentTestFailed();
@@ -142,8 +127,8 @@ class tst_keys_program : public QObject
         const QPoint global = l->viewport()->mapToGlobal(r.center());
         programDriver::xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
-        QTRY_VERIFY(l->item(row)->isSelected());
-        QTRY_VERIFY(l->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(l->item(row)->isSelected(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(l->hasFocus(), stateWait);
     }
 
     void fillList(const QStringList &paths)
@@ -157,7 +142,7 @@ class tst_keys_program : public QObject
     {
         list->playList_Item->setListIndex(0);
         list->playThis();
-        QTRY_COMPARE(nowPlay_File, list->List1->List(0));
+        QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, list->List1->List(0), stateWait);
     }
 
 private slots:
@@ -174,6 +159,7 @@ private slots:
         });
         app::setExitOverride([this](int code) { m_exitCode = code; });
         qApp->installEventFilter(&m_keys);
+        qApp->installEventFilter(&m_clicks);
         // A two-second track that ends while a question waits, and long ones.
         for (int i = 0; i < 4; ++i) {
             m_tracks << m_media.filePath(QStringLiteral("track %1.wav").arg(i));
@@ -190,9 +176,9 @@ private slots:
         forms::get<startLoad_Form>();
         m = forms::get<Main>();
         list = forms::get<playList_Form>();
-        QTRY_VERIFY(m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m));
-        QTRY_VERIFY(!forms::startObject() || !forms::startObject()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::startObject() || !forms::startObject()->isVisible(), stateWait);
     }
 
     // A row that failed half-way leaves its dialog up, holding the windows
@@ -219,10 +205,10 @@ private slots:
     void trackInformationStaysInsideTheWorkArea()
     {
         m->move(window::workArea().topLeft());
-        QTRY_COMPARE(m->pos(), window::workArea().topLeft());
+        QTRY_COMPARE_WITH_TIMEOUT(m->pos(), window::workArea().topLeft(), stateWait);
         playInfo_Form *info = forms::get<playInfo_Form>();
         info->show();
-        QVERIFY(QTest::qWaitForWindowExposed(info));
+        QVERIFY(QTest::qWaitForWindowExposed(info, stateWait));
         QVERIFY2(window::workArea().contains(info->frameGeometry()),
                  qPrintable(QStringLiteral("%1,%2").arg(info->x()).arg(info->y())));
         info->hide();
@@ -288,7 +274,7 @@ private slots:
         } else if (dialog == QLatin1String("about")) {
             key(QStringLiteral("F12"), Qt::Key_F12);
             shown = forms::get<aboutForm>();
-            QVERIFY(QTest::qWaitForWindowExposed(shown));
+            QVERIFY(QTest::qWaitForWindowExposed(shown, stateWait));
             // Centred on the screen, as the settings dialog.
             const QPoint off = shown->frameGeometry().center() - window::workArea().center();
             QVERIFY2(off.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
@@ -307,17 +293,17 @@ private slots:
             m->check_SoundDriver_Click();
             shown = forms::get<check_SoundDriver_Form>();
         }
-        QTRY_VERIFY(shown->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(shown->isVisible(), stateWait);
         QVERIFY2(programDriver::waitForActive(shown), qPrintable("the dialog did not take the focus: " + programDriver::activeReport(shown)));
         QVERIFY2(borderless(shown), qPrintable(QStringLiteral("%1 has a frame").arg(shown->metaObject()->className())));
         QCOMPARE(m->isEnabled(), !holdsThePair);
         QCOMPARE(list->isEnabled(), !holdsThePair);
 
         if (clickMain) {
-            m_keys.clicked.clear();
+            m_clicks.clicked.clear();
             QVERIFY(!shown->frameGeometry().contains(m->title->mapToGlobal(m->title->rect().center())));
             clickOn(m->title);
-            QTRY_VERIFY2_WITH_TIMEOUT(m_keys.clicked.contains(m), "the click never reached the main window", 20000);
+            QTRY_VERIFY2_WITH_TIMEOUT(m_clicks.clicked.contains(m), "the click never reached the main window", 20000);
             QVERIFY2(programDriver::waitForActive(shown),
                      qPrintable("the click left the dialog behind: " + programDriver::activeReport(shown)));
             QVERIFY(shown->isVisible());
@@ -353,7 +339,7 @@ private slots:
             return;
         key(QStringLiteral("ctrl+s"), Qt::Key_S);
         playSetForm *settings = forms::get<playSetForm>();
-        QTRY_VERIFY(settings->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(settings->isVisible(), stateWait);
         QVERIFY(programDriver::waitForActive(settings));
         list->Search_Click();
         listControl_Form *input = forms::get<listControl_Form>();
@@ -377,12 +363,12 @@ private slots:
             return;
         clickRow(0);
         key(QStringLiteral("ctrl+a"), Qt::Key_A);
-        QTRY_COMPARE(list->playList_Item->SelCount(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(list->playList_Item->SelCount(), 3, stateWait);
         QVERIFY(list->playList_Item->hasFocus());
         m_questions.clear();
         key(QStringLiteral("Delete"), Qt::Key_Delete);
         QCOMPARE(m_questions.size(), 1);
-        QTRY_COMPARE(list->playList_Item->ListCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(list->playList_Item->ListCount(), 0, stateWait);
         for (int i = 1; i < 4; ++i)
             QVERIFY(QFile::exists(m_tracks[i])); // from the list only
     }
@@ -406,7 +392,7 @@ private slots:
         m_answerWhen = nullptr;
         QCOMPARE(m_questions.size(), 1);
         QVERIFY2(m_questions[0].contains(QStringLiteral(" 1 ")), qPrintable(m_questions[0]));
-        QTRY_VERIFY(!QFile::exists(m_tracks[2]));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(m_tracks[2]), stateWait);
         QVERIFY(!list->List1->holds(m_tracks[2]));
         QVERIFY(QFile::exists(m_tracks[1]));
         QVERIFY(list->List1->holds(m_tracks[1]));
@@ -422,7 +408,7 @@ private slots:
         cover.setWindowTitle(QStringLiteral("cover"));
         cover.setGeometry(m->frameGeometry().adjusted(-20, -20, 20, 20));
         cover.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&cover));
+        QVERIFY(QTest::qWaitForWindowExposed(&cover, stateWait));
         if (!activate(&cover))
             return;
         tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
@@ -436,17 +422,17 @@ private slots:
     {
         if (!list->isVisible())
             m->playListButton_Click();
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(list, stateWait));
         QVERIFY(borderless(list));
         miniForm *mini = forms::get<miniForm>();
         QTest::mouseDClick(m->title, Qt::LeftButton);
-        QTRY_VERIFY(mini->isVisible());
-        QTRY_VERIFY(!list->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), stateWait);
         QTest::mouseDClick(mini->title_ICO, Qt::LeftButton);
-        QTRY_VERIFY(m->isVisible() && list->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible() && list->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(list, stateWait));
         // Where the X server has the two windows, not where Qt means them to be.
-        QTRY_COMPARE(programDriver::geometry(list->winId()).y, programDriver::geometry(m->winId()).y);
+        QTRY_COMPARE_WITH_TIMEOUT(programDriver::geometry(list->winId()).y, programDriver::geometry(m->winId()).y, stateWait);
         const programDriver::Window main = programDriver::geometry(m->winId());
         QCOMPARE(programDriver::geometry(list->winId()).x, main.x + main.w);
     }

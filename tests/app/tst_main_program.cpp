@@ -8,11 +8,13 @@
 #include "app/startLoad_Form.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "engine/player.h"
 #include "playback/mediaMaker.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -23,12 +25,7 @@
 
 namespace {
 
-QString status(const char *what)
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC %1").arg(QLatin1String(what)), &reply, 128);
-    return reply;
-}
+using nowMusic::status;
 
 } // namespace
 
@@ -76,21 +73,21 @@ private slots:
     {
         forms::get<startLoad_Form>();
         m = forms::get<Main>();
-        QTRY_VERIFY(m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
         QVERIFY(m->isEnabled());
         QCOMPARE(nowPlay_File, tracks[1]);
-        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(status("mode"), QStringLiteral("playing"), stateWait);
         // The playing row is the current row: the index and the title's prefix name it.
         QCOMPARE(current_Play_Index, 2);
         QVERIFY2(nowPlay_Title.startsWith(u"〖2/3〗"), qPrintable(nowPlay_Title));
-        QTRY_VERIFY(m->pauseButton->isVisible());
-        QTRY_COMPARE(m->playInfo_Show->caption(), nowPlay_Title);
+        QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m->playInfo_Show->caption(), nowPlay_Title, stateWait);
     }
 
     void screenshotWhilePlaying()
     {
-        QTRY_VERIFY(m->play_Time->caption().startsWith(QStringLiteral("00:00:01")));
+        QTRY_VERIFY_WITH_TIMEOUT(m->play_Time->caption().startsWith(QStringLiteral("00:00:01")), stateWait);
         QTest::qWait(200);
         const QImage shot = m->screen()->grabWindow(0, m->x(), m->y(), m->width(), m->height()).toImage();
         QVERIFY(!shot.isNull());
@@ -105,15 +102,15 @@ private slots:
     void clicksDriveTheEngine()
     {
         click(m->pauseButton);
-        QTRY_COMPARE(status("mode"), QStringLiteral("paused"));
-        QTRY_VERIFY(m->playButton->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(status("mode"), QStringLiteral("paused"), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->playButton->isVisible(), stateWait);
         click(m->playButton);
-        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(status("mode"), QStringLiteral("playing"), stateWait);
 
         // Seek to about two thirds of the six-second track.
         const QWidget *bar = m->load_Played_BG;
         click(m->load_Played_BG, QPoint(bar->width() * 2 / 3, bar->height() / 2));
-        QTRY_VERIFY(status("position").toInt() >= 3500);
+        QTRY_VERIFY_WITH_TIMEOUT(status("position").toInt() >= 3500, stateWait);
 
         QTest::mouseRelease(m->Volume_Set_BG, Qt::LeftButton, {}, QPoint(35, 4));
         QCOMPARE(twips::width(m->Volume_Set), 525.0);
@@ -125,21 +122,21 @@ private slots:
         QVERIFY(m->AudioSource_H->isVisible());
 
         click(m->nextButton);
-        QTRY_COMPARE(nowPlay_File, tracks[2]);
-        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, tracks[2], stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(status("mode"), QStringLiteral("playing"), stateWait);
         click(m->upButton);
-        QTRY_COMPARE(nowPlay_File, tracks[1]);
-        QTRY_COMPARE(status("mode"), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, tracks[1], stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(status("mode"), QStringLiteral("playing"), stateWait);
 
         click(m->stopButton);
-        QTRY_COMPARE(get_Length(), 0);
-        QTRY_COMPARE(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"));
+        QTRY_COMPARE_WITH_TIMEOUT(get_Length(), 0, stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"), stateWait);
     }
 
     void closeEndsTheProgram()
     {
         click(m->closeButton);
-        QTRY_COMPARE(exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(exitCode, 0, stateWait);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "core/setControl.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/MenuForm.h"
@@ -22,6 +23,7 @@
 #include "playback/miniForm.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,12 +34,7 @@
 
 namespace {
 
-QString mode()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
-    return reply;
-}
+using nowMusic::mode;
 
 // Whether a library is mapped into this process.
 bool mapped(const char *library)
@@ -64,7 +61,7 @@ constexpr const char *notNeededForAnMp3[] = {
 void chooseFirstItemSoon()
 {
     QTimer::singleShot(0, [] {
-        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), stateWait);
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
     });
@@ -107,9 +104,9 @@ private slots:
 
         forms::get<startLoad_Form>();
         m = forms::get<Main>();
-        QTRY_VERIFY(m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m));
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         QCOMPARE(nowPlay_File, m_song);
         // The sound plays without a video window: it is made for the first video.
         QVERIFY(!forms::isLoaded<VideoScreen_Form>());
@@ -130,9 +127,9 @@ private slots:
 
         QPointer<VideoScreen_Form> video = forms::existing<VideoScreen_Form>();
         QVERIFY(video);
-        QTRY_VERIFY(video->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(video->isVisible(), stateWait);
         QVERIFY(m->videoScreen_Button->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(video));
+        QVERIFY(QTest::qWaitForWindowActive(video, stateWait));
         QVERIFY(libmpvMapped());
         const picture::Watch seen = picture::watch(
             [&video] { return video ? QRect(video->videoScreen->mapToGlobal(QPoint(0, 0)), video->videoScreen->size()) : QRect(); },
@@ -148,7 +145,7 @@ private slots:
         QVERIFY(video_IsFullScreen);
         QCOMPARE(video->geometry(), QGuiApplication::primaryScreen()->geometry());
         QCOMPARE(mode(), QStringLiteral("playing"));
-        QVERIFY(QTest::qWaitForWindowActive(video));
+        QVERIFY(QTest::qWaitForWindowActive(video, stateWait));
         QTest::keyClick(video->videoScreen, Qt::Key_Escape);
         QVERIFY(!video_IsFullScreen);
         // Back where it stood before full screen.
@@ -158,10 +155,10 @@ private slots:
         QVERIFY(!video->isVisible());
         QTest::mouseClick(m->videoScreen_Button, Qt::LeftButton);
         QVERIFY(video->isVisible());
-        QVERIFY(QTest::qWaitForWindowActive(video));
+        QVERIFY(QTest::qWaitForWindowActive(video, stateWait));
 
         QTest::keyClick(video->videoScreen, Qt::Key_F4);
-        QTRY_VERIFY(!video);
+        QTRY_VERIFY_WITH_TIMEOUT(!video, stateWait);
         QCOMPARE(get_Length(), 0);
         QVERIFY(!m->videoScreen_Button->isVisible());
         m->playListButton_Click();
@@ -173,12 +170,12 @@ private slots:
         QCursor::setPos(mini->x() + mini->width() / 2, 0);
         QTest::mouseDClick(m->title, Qt::LeftButton);
         QVERIFY(!m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(mini));
+        QVERIFY(QTest::qWaitForWindowExposed(mini, stateWait));
         QCOMPARE(mini->y(), 0);
         QCursor::setPos(mini->x() + mini->width() / 2, 500);
-        QTRY_COMPARE(mini->stripTop(), -700.0);
+        QTRY_COMPARE_WITH_TIMEOUT(mini->stripTop(), -700.0, stateWait);
         QCursor::setPos(mini->x() + mini->width() / 2, 0);
-        QTRY_COMPARE(mini->stripTop(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(mini->stripTop(), 0.0, stateWait);
         QTest::mouseDClick(mini->title_ICO, Qt::LeftButton);
         QVERIFY(!mini->isVisible());
         QVERIFY(m->isVisible());
@@ -187,10 +184,10 @@ private slots:
     void menuOpensOnRightClickAndClosesOnEsc()
     {
         m->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m));
+        QVERIFY(QTest::qWaitForWindowActive(m, stateWait));
         bool opened = false;
         QTimer::singleShot(0, [&opened] {
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), stateWait);
             opened = QApplication::activePopupWidget() == forms::get<MenuForm>()->menu;
             QTest::keyPress(QApplication::activePopupWidget(), Qt::Key_Escape);
         });
@@ -205,13 +202,13 @@ private slots:
     void exitItemEndsTheProgram()
     {
         QTimer::singleShot(0, [] {
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), stateWait);
             // Up from no item is the last one: the exit.
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Up);
             QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Return);
         });
         formLinks::popupMenu(m->mapToGlobal(QPoint(20, 60)));
-        QTRY_COMPARE(m_exitCode, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_exitCode, 0, stateWait);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "platform/registry.h"
 #include "playback/Main.h"
 #include "playback/mediaMaker.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,10 +101,10 @@ private slots:
     {
         forms::get<startLoad_Form>();
         m = forms::get<Main>();
-        QTRY_VERIFY(m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m));
-        QTRY_VERIFY(!forms::startObject() || !forms::startObject()->isVisible());
-        QTRY_COMPARE(nowPlay_File, m_track);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::startObject() || !forms::startObject()->isVisible(), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, m_track, stateWait);
         QCOMPARE(playMode_Value, 2);
         QVERIFY2(!forms::existing<playSetForm>(), "start-up built the settings dialog");
         // The lyric lines wear the saved fonts without it.
@@ -142,8 +143,8 @@ private slots:
         const QPoint cancel = dialog->qx->mapToGlobal(dialog->qx->rect().center());
         programDriver::xdotool({QStringLiteral("mousemove"), QString::number(cancel.x()), QString::number(cancel.y())});
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
-        QTRY_VERIFY(!dialog->isVisible());
-        QTRY_VERIFY(m->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isEnabled(), stateWait);
         QCOMPARE(m_exitCode, -1);
     }
 };

@@ -7,6 +7,7 @@
 #include "online/fixture_server.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/mediaMaker.h"
@@ -27,12 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString status(const char *what)
-{
-    QString reply;
-    mci::sendString(u"status NOWMUSIC %1"_s.arg(QLatin1String(what)), &reply, 128);
-    return reply;
-}
+using nowMusic::status;
 
 } // namespace
 

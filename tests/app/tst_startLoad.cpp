@@ -17,6 +17,7 @@
 #include "playback/Main.h"
 #include "playback/MenuForm.h"
 #include "playback/miniForm.h"
+#include "support/stateWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -223,7 +224,7 @@ private slots:
         auto newsBoxes = [this] {
             return boxes.filter(QStringLiteral("远程数据传输错误！")) + boxes.filter(noNetwork_Error);
         };
-        QTRY_COMPARE(newsBoxes().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(newsBoxes().size(), 1, stateWait);
         save_AutoShowWelcome(QStringLiteral("0"));
         QVERIFY(main->welcome->isVisible());
     }

@@ -12,6 +12,7 @@
 #include "engine/player.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -21,6 +22,7 @@
 #include "playback/playInfo_Form.h"
 #include "lyrics/doLrcForm.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -33,19 +35,9 @@
 
 namespace {
 
-QString mode()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
-    return reply;
-}
+using nowMusic::mode;
 
-int position()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC position"), &reply, 128);
-    return reply.toInt();
-}
+using nowMusic::position;
 
 // The windows made since `from` entries of the log.
 QStringList madeSince(qsizetype from)
@@ -121,10 +113,10 @@ class tst_triggers_program : public QObject
             const QPoint edge = mini->mapToGlobal(QPoint(mini->width() / 2, 0));
             programDriver::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(edge.x()),
                                     QStringLiteral("0")});
-            QTRY_VERIFY(mini->stripTop() >= 0);
+            QTRY_VERIFY_WITH_TIMEOUT(mini->stripTop() >= 0, stateWait);
         } else {
             // Shown again just now, the window manager may still be placing it.
-            QVERIFY(QTest::qWaitForWindowExposed(window));
+            QVERIFY(QTest::qWaitForWindowExposed(window, stateWait));
         }
         const auto pointTo = [w, at] {
             const QPoint global = w->mapToGlobal(at.isNull() ? w->rect().center() : at);
@@ -150,7 +142,7 @@ class tst_triggers_program : public QObject
             };
             if (!overWindow()) {
                 programDriver::xdotool({QStringLiteral("windowactivate"), id});
-                QTRY_VERIFY2(overWindow(), qPrintable(w->objectName()));
+                QTRY_VERIFY2_WITH_TIMEOUT(overWindow(), qPrintable(w->objectName()), stateWait);
             }
         }
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
@@ -206,10 +198,10 @@ class tst_triggers_program : public QObject
         isAutoPlay_Value = 1;
         QVERIFY(open_Music(m_clip));
         QVERIFY(play_Music());
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
-        QTRY_VERIFY(m->videoScreen_Button->isVisible());
-        QTRY_VERIFY(forms::existing<VideoScreen_Form>() && forms::existing<VideoScreen_Form>()->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(forms::existing<VideoScreen_Form>()));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->videoScreen_Button->isVisible(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(forms::existing<VideoScreen_Form>() && forms::existing<VideoScreen_Form>()->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(forms::existing<VideoScreen_Form>(), stateWait));
     }
 
     template <class T>
@@ -318,24 +310,24 @@ private slots:
     {
         forms::get<startLoad_Form>();
         m = forms::get<Main>();
-        QTRY_VERIFY(m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m));
-        QTRY_VERIFY(!forms::startObject() || !forms::startObject()->isVisible());
-        QTRY_VERIFY(m->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::startObject() || !forms::startObject()->isVisible(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isEnabled(), stateWait);
         QVERIFY(!forms::isLoaded<aboutForm>());
         const qsizetype before = forms::made().size();
 
         clickOn(m->CopyRight_ICO);
-        QTRY_VERIFY(forms::existing<aboutForm>() && forms::existing<aboutForm>()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(forms::existing<aboutForm>() && forms::existing<aboutForm>()->isVisible(), stateWait);
         aboutForm *about = forms::existing<aboutForm>();
-        QVERIFY(QTest::qWaitForWindowExposed(about));
+        QVERIFY(QTest::qWaitForWindowExposed(about, stateWait));
         QCOMPARE(madeSince(before), QStringList{QStringLiteral("aboutForm")});
         QCOMPARE(about->hand, QStringLiteral("main"));
         QVERIFY(!m->isEnabled());
 
         clickOn(about->close);
-        QTRY_VERIFY(!about->isVisible());
-        QTRY_VERIFY(m->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!about->isVisible(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isEnabled(), stateWait);
         QVERIFY(programDriver::waitUntilHidden(about->winId()));
     }
 
@@ -362,8 +354,8 @@ private slots:
             current_Play_Index = 1;
             QVERIFY(open_Music(m_tracks[0]));
             play_Music();
-            QTRY_COMPARE(mode(), QStringLiteral("playing"));
-            QTRY_VERIFY(m->pauseButton->isVisible());
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
+            QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
         }
         if (click.before) {
             click.before();
@@ -375,18 +367,18 @@ private slots:
         QVERIFY2(control, click.name);
         if (control == m->check_SoundDriver && !check_SoundDriver_Form::soundTestOffered())
             QSKIP("no sound card here: the sound test is not offered");
-        QTRY_VERIFY2(control->isVisible(), click.name);
-        QTRY_VERIFY(control->window()->isEnabled());
+        QTRY_VERIFY2_WITH_TIMEOUT(control->isVisible(), click.name, stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(control->window()->isEnabled(), stateWait);
         const qsizetype before = forms::made().size();
         clickOn(control, QPoint(int(control->width() * click.across), control->height() / 2));
-        QTRY_VERIFY2(click.done(), click.name);
+        QTRY_VERIFY2_WITH_TIMEOUT(click.done(), click.name, stateWait);
         QCOMPARE(madeSince(before), click.opens);
 
         // The window manager closes what the click showed, as a user may.
         if (Form *f = click.shows ? click.shows() : nullptr) {
-            QVERIFY(QTest::qWaitForWindowExposed(f));
+            QVERIFY(QTest::qWaitForWindowExposed(f, stateWait));
             programDriver::closeFromTitleBar(f->winId());
-            QTRY_VERIFY2(!f->isVisible(), click.name);
+            QTRY_VERIFY2_WITH_TIMEOUT(!f->isVisible(), click.name, stateWait);
             QVERIFY(programDriver::waitUntilHidden(f->winId()));
         }
     }

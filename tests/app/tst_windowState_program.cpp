@@ -15,6 +15,7 @@
 #include "online/search_Lrc_Internet_Form.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -23,6 +24,7 @@
 #include "playback/playerSurfaces.h"
 #include "engine/player.h"
 #include "engine/trackSideEffects.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,12 +39,7 @@
 
 namespace {
 
-QString mode()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
-    return reply;
-}
+using nowMusic::mode;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -106,20 +103,6 @@ protected:
     }
 };
 
-class KeyWatch : public QObject
-{
-public:
-    QSet<int> released;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            released.insert(static_cast<QKeyEvent *>(event)->key());
-        return false;
-    }
-};
-
 // Title, time, fill and faces of a player window against the engine's
 // position, length and mode at this moment. A playing position may have
 // moved on by a second and a little fill since the window drew it.
@@ -160,7 +143,7 @@ class tst_windowState_program : public QObject
     programDriver::WindowManager m_wm;
     QTemporaryDir m_media;
     QString m_clip;
-    KeyWatch m_keys;
+    programDriver::KeyReleases m_keys;
     FirstPaint m_firstPaint;
     Main *m = nullptr;
 
@@ -168,9 +151,7 @@ class tst_windowState_program : public QObject
     void key(const QString &name, Qt::Key k)
     {
         activate(m);
-        m_keys.released.remove(k);
-        programDriver::xdotool({QStringLiteral("key"), name});
-        QTRY_VERIFY2(m_keys.released.contains(k), qPrintable(name));
+        QVERIFY2(programDriver::pressKeys(m_keys, name, k, stateWait), qPrintable(name));
     }
 
     void clickAt(QWidget *w, QPoint at)
@@ -182,21 +163,16 @@ class tst_windowState_program : public QObject
 
     void activate(QWidget *w)
     {
-        QTRY_VERIFY(w->isVisible());
-        if (QApplication::activeWindow() != w) {
-            programDriver::xdotool({QStringLiteral("windowactivate"), QString::number(w->winId())});
-            // Right after the video window went, openbox may leave the
-            // activation unanswered: a click on the window's top row, as a
-            // user would give, activates it.
-            if (!programDriver::waitForActive(w, 5000))
-                clickAt(w, QPoint(w->width() / 2, 8));
-            QVERIFY2(programDriver::waitForActive(w), qPrintable(programDriver::activeReport(w)));
-        }
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), stateWait);
+        // Right after the video window went, openbox may leave the
+        // activation unanswered: a click on the window's top row, as a
+        // user would give, activates it.
+        QVERIFY2(programDriver::activate(w, 60000, QPoint(w->width() / 2, 8)), qPrintable(programDriver::activeReport(w)));
     }
 
     void clickOn(QWidget *w)
     {
-        QTRY_VERIFY2(w->isVisible(), qPrintable(w->objectName()));
+        QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), stateWait);
         // The mini strip is not the window manager's to activate: it takes the click as it is.
         if (!(w->window()->windowFlags() & Qt::X11BypassWindowManagerHint))
             activate(w->window());
@@ -210,7 +186,7 @@ class tst_windowState_program : public QObject
         if (mode() != QLatin1String("playing") || get_Length() == 0)
             clickAt(m->load_Played_BG, QPoint(m->load_Played_BG->width() / 20, m->load_Played_BG->height() / 2));
         QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), 30000);
-        QTRY_VERIFY(forms::get<lrcForm>()->Timer1->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(forms::get<lrcForm>()->Timer1->isActive(), stateWait);
     }
 
     void toState(const QString &state)
@@ -224,7 +200,7 @@ class tst_windowState_program : public QObject
             const QString from = get_Position_Text();
             QTRY_VERIFY_WITH_TIMEOUT(seconds(get_Position_Text()) >= seconds(from) + 1, 30000);
             key(QStringLiteral("F3"), Qt::Key_F3);
-            QTRY_COMPARE(mode(), QStringLiteral("paused"));
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("paused"), stateWait);
         } else {
             // Played to its end, with auto-play off: the track stays open and stopped.
             activate(m);
@@ -357,19 +333,19 @@ private slots:
         qApp->installEventFilter(&m_firstPaint);
         forms::get<startLoad_Form>();
         m = forms::get<Main>();
-        QTRY_VERIFY(m->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
         // Settings as the dialog sets them: videos in the player's window,
         // and a track that ends stays stopped.
         videoInterface_Value = 1;
         isAutoPlay_Value = 1;
         // Stopped and played again, the video opens in the player's window.
         key(QStringLiteral("F4"), Qt::Key_F4);
-        QTRY_COMPARE(get_Length(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(get_Length(), 0, stateWait);
         key(QStringLiteral("F2"), Qt::Key_F2);
-        QTRY_VERIFY(m->videoScreen_Button->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m->videoScreen_Button->isVisible(), stateWait);
         playFromStart();
-        QTRY_VERIFY(forms::get<lrcForm>()->isOK);
+        QTRY_VERIFY_WITH_TIMEOUT(forms::get<lrcForm>()->isOK, stateWait);
         // Clear of the windows that open in the middle of the screen and
         // stay above it (the video, the lyrics window), so that its toggles
         // can be clicked, and the LRC editor opened over it with them.
@@ -409,12 +385,12 @@ private slots:
         playFromStart();
         if (w.shown())
             w.close();
-        QTRY_VERIFY(!w.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.shown(), stateWait);
         if (madeBefore) {
             w.open();
-            QTRY_VERIFY(w.shown());
+            QTRY_VERIFY_WITH_TIMEOUT(w.shown(), stateWait);
             w.close();
-            QTRY_VERIFY(!w.shown());
+            QTRY_VERIFY_WITH_TIMEOUT(!w.shown(), stateWait);
         } else {
             w.unload();
         }
@@ -425,11 +401,11 @@ private slots:
         watch.take = w.look;
         qApp->installEventFilter(&watch);
         w.open();
-        QTRY_VERIFY(watch.look.taken);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.look.taken, stateWait);
         qApp->removeEventFilter(&watch);
         QCOMPARE(watch.look.shown, watch.look.expected);
         w.close();
-        QTRY_VERIFY(!w.shown());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.shown(), stateWait);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "playback/another_PlayInfo_Form.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QTest>
 
@@ -45,7 +46,7 @@ private slots:
         QFETCH(std::function<Form *()>, window);
         QPointer<Form> w = window();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
         QVERIFY(!w->QWidget::close());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w);
@@ -86,7 +87,7 @@ private slots:
     {
         Main *main = forms::get<Main>();
         main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, stateWait));
         QVERIFY(!main->QWidget::close());
         QCOMPARE(m_exitCode, 0);
     }

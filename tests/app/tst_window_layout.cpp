@@ -42,6 +42,7 @@
 #include "engine/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -341,7 +342,7 @@ class tst_window_layout : public QObject
         if (!w->isVisible())
             w->show();
         w->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
         QCoreApplication::processEvents();
         problems << problemsOf(w);
         QVERIFY(w->screen()->grabWindow(0, w->x(), w->y(), w->width(), w->height()).save(m_shots + u'/' + shot + shotSuffix() + ".png"));
@@ -416,7 +417,7 @@ private slots:
             {dialog->playSet, "play"},     {dialog->lrcSet, "lyrics"}, {dialog->folderSet, "folders"},
             {dialog->languageSet, "language"}, {dialog->Shortcuts, "keys"}, {dialog->help, "help"}};
         for (const auto &[button, page] : pages) {
-            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QVERIFY(QTest::qWaitForWindowExposed(dialog, stateWait));
             click(button);
             checkShown(dialog, QStringLiteral("playSetForm_%1_%2").arg(QLatin1String(page), lang), problems);
         }
@@ -434,6 +435,25 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above").arg(problems.size())));
     }
 
+    // A row's facts with very long fields stay readable: every line keeps a
+    // row of its own (the font no smaller than the elided check allows),
+    // elided in its middle, the whole text in the tooltip.
+    void songFacts_veryLongFieldsStayReadable()
+    {
+        pass(0);
+        auto *song = forms::get<search_Song_Internet_Form>();
+        const QString facts = QStringLiteral("曲名：") + QStringLiteral("很长的歌曲名字").repeated(30) + QStringLiteral("\r\n作者：")
+            + QStringLiteral("Author ").repeated(40) + QStringLiteral("end\r\n专辑：") + QStringLiteral("专辑").repeated(60)
+            + QStringLiteral("\r\n大小：12,345,678（以实际为主）  格式：mp3   下载速率：100%");
+        song->show_Label->setCaption(facts);
+        QStringList problems;
+        checkShown(song, QStringLiteral("search_Song_Internet_Form_longFacts"), problems);
+        song->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(song->show_Label->isElided());
+        QCOMPARE(song->show_Label->toolTip(), facts);
+    }
+
     // The volume fill shows its level on the video window's bar: at half
     // volume the bar's left part wears the fill's colour, its right part not.
     void videoVolumeFill_showsHalf()
@@ -441,7 +461,7 @@ private slots:
         pass(0);
         VideoScreen_Form *video = forms::get<VideoScreen_Form>();
         video->show();
-        QVERIFY(QTest::qWaitForWindowExposed(video));
+        QVERIFY(QTest::qWaitForWindowExposed(video, stateWait));
         Image *bar = video->Volume_Set_BG;
         // The user's click in the middle of the bar.
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
@@ -487,7 +507,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(forms::existing<VideoScreen_Form>() && forms::existing<VideoScreen_Form>()->isVisible(),
                                  30000);
         VideoScreen_Form *video = forms::existing<VideoScreen_Form>();
-        QVERIFY(QTest::qWaitForWindowExposed(video));
+        QVERIFY(QTest::qWaitForWindowExposed(video, stateWait));
         const qreal ratio = video->devicePixelRatioF();
         const auto isPicture = [](QRgb c) {
             const bool magenta = qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) > 200;

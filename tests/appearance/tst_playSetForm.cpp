@@ -26,6 +26,7 @@
 #include "playback/shortcutKeys.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
+#include "support/stateWait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +83,7 @@ private slots:
         w = forms::get<playSetForm>();
         forms::get<playInfo_Form>();
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
         for (int box = 0; box < 3; ++box)
             setControl::links().setPathBoxText(box, dir.filePath(QStringLiteral("f%1").arg(box)));
         lrcSave_Folder = dir.filePath("f0");
@@ -311,7 +312,7 @@ private slots:
         f.setPointSizeF(48);
         w->desktop_Lrc_Preview->setFont(f);
         desktopLrc_Font_Set(false);
-        QTRY_VERIFY(strip->geometry().height() > small.height());
+        QTRY_VERIFY_WITH_TIMEOUT(strip->geometry().height() > small.height(), stateWait);
         QVERIFY(strip->geometry().bottom() <= small.bottom() + 1);
         const QRect placed = strip->geometry();
         const QPoint mainAt = m->pos();
@@ -440,11 +441,11 @@ private slots:
     {
         list->show();
         m->move(300, 200);
-        QTRY_COMPARE(m->pos(), QPoint(300, 200));
+        QTRY_COMPARE_WITH_TIMEOUT(m->pos(), QPoint(300, 200), stateWait);
         for (int i = 0; i < 2; ++i) {
             open_PlaySet_Form();
             w->qd_Click();
-            QTRY_COMPARE(list->pos(), QPoint(m->x() + m->width(), m->y()));
+            QTRY_COMPARE_WITH_TIMEOUT(list->pos(), QPoint(m->x() + m->width(), m->y()), stateWait);
             QCOMPARE(m->pos(), QPoint(300, 200));
         }
         list->hide();
@@ -568,7 +569,7 @@ private slots:
         w->Play_Random->setChecked(true);
         w->desktopLrc_AutoOpen->setChecked(!w->desktopLrc_AutoOpen->isChecked());
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
         QTest::mouseClick(w->yy, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(language_Value, 1);
         int renames = 0;

@@ -20,6 +20,7 @@
 #include "playlist/playList_Form.h"
 #include "appearance/playSetForm.h"
 #include "online/welcomeForm.h"
+#include "support/stateWait.h"
 #include "support/testFiles.h"
 
 #include <QApplication>
@@ -318,7 +319,7 @@ private slots:
             QSKIP("xwd is not installed (scripts/install-deps installs x11-apps)");
         m_backdrop.show();
         m_backdrop.lower();
-        QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop));
+        QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop, stateWait));
         QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR "/screen"));
         engineLinks::install();
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
@@ -351,7 +352,7 @@ private slots:
         strip->startLoad(writeLyrics(u"strip.lrc"_s, u"[00:01.00]青禾乐匣 Sound Harbor\r\n[00:02.00]"_s
                                                          + u"滚动的一行 scrolling line "_s.repeated(12) + u"\r\n"_s));
         strip->showKey(u"00:01"_s);
-        QVERIFY(QTest::qWaitForWindowExposed(strip));
+        QVERIFY(QTest::qWaitForWindowExposed(strip, stateWait));
         const QRect area = window::workArea();
         QVERIFY2(area.contains(strip->geometry()), qPrintable(u"strip at %1,%2 %3x%4"_s.arg(strip->x()).arg(strip->y())
                                                                   .arg(strip->width()).arg(strip->height())));
@@ -401,7 +402,7 @@ private slots:
         list->move(80, 80);
         list->show();
         list->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(list, stateWait));
         QMenu *menu = forms::get<MenuForm>()->playlist_Menu;
         QString fault = u"the menu never opened"_s;
         bool looked = false;
@@ -455,7 +456,7 @@ private slots:
         strip->isVisible = true;
         strip->startLoad(writeLyrics(u"follow.lrc"_s, u"[00:01.00]青禾乐匣 Sound Harbor\r\n"_s));
         strip->showKey(u"00:01"_s);
-        QVERIFY(QTest::qWaitForWindowExposed(strip));
+        QVERIFY(QTest::qWaitForWindowExposed(strip, stateWait));
         QString fault;
         QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }), qPrintable(fault));
         if (!startCompositor(compositor))
@@ -478,7 +479,7 @@ private slots:
         settings->move(40, 40);
         settings->show();
         settings->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QVERIFY(QTest::qWaitForWindowExposed(settings, stateWait));
         settings->show_Frame(settings->playFrame);
         QVERIFY(settings->isAutoPlay->isChecked() && settings->Play_Order->isChecked());
         QVERIFY(settings->isAutoPlay->isEnabled() && settings->Play_Order->isEnabled());
@@ -504,7 +505,7 @@ private slots:
         news->move(60, 60);
         news->show();
         news->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(news));
+        QVERIFY(QTest::qWaitForWindowExposed(news, stateWait));
         QVERIFY2(marks({news->autoShow}), qPrintable(fault));
         QVERIFY2((fault = alphaFault(news)).isEmpty(), qPrintable(fault));
         news->hide();
@@ -518,7 +519,7 @@ private slots:
     {
         playSetForm *settings = forms::get<playSetForm>();
         settings->show();
-        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QVERIFY(QTest::qWaitForWindowExposed(settings, stateWait));
         settings->show_Frame(settings->lrc_Frame);
         QLineEdit *preview = settings->desktop_Lrc_Preview;
         preview->setText(u"青禾乐匣 DQ Sound Harbor 2011"_s);
@@ -526,7 +527,7 @@ private slots:
         f.setPointSize(36);
         preview->setFont(f);
         preview->clearFocus();
-        QTRY_VERIFY(preview->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(preview->isVisible(), stateWait);
         // The line edit's text area: inside its frame, two pixels each side.
         const int frame = preview->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, preview);
         const int room = preview->width() - 2 * frame - 2 * 2;
@@ -568,7 +569,7 @@ private slots:
         tags->move(60, 60);
         tags->show();
         tags->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(tags));
+        QVERIFY(QTest::qWaitForWindowExposed(tags, stateWait));
         const qreal ratio = tags->devicePixelRatioF();
         const QRect at(tags->geometry().topLeft() * ratio, tags->size() * ratio);
         QImage shot;

@@ -22,6 +22,7 @@
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 #include "app/windowList.h"
+#include "support/stateWait.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -106,7 +107,7 @@ private slots:
         language_Set_All();
         backdrop = new Backdrop;
         backdrop->show();
-        QVERIFY(QTest::qWaitForWindowExposed(backdrop));
+        QVERIFY(QTest::qWaitForWindowExposed(backdrop, stateWait));
         QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR "/skins"));
     }
     void cleanupTestCase() { delete backdrop; }
@@ -155,7 +156,7 @@ private slots:
             }
             QTRY_VERIFY_WITH_TIMEOUT(allBackdrop(grab(screen, was)), 20000);
         });
-        QVERIFY(QTest::qWaitForWindowExposed(f));
+        QVERIFY(QTest::qWaitForWindowExposed(f, stateWait));
         // At twice the scale the screen is 640 x 512: a wide window reaches
         // past its edge, and only its part on the screen can be grabbed.
         const QRect area = f->geometry() & screen->geometry();

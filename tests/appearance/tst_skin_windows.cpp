@@ -20,6 +20,7 @@
 #include "playback/playInfo_Form.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -470,7 +471,7 @@ private slots:
     void missingControlsAreSkipped()
     {
         QVERIFY(forms::unload(opened("search_Lrc_Internet_Form")));
-        QTRY_VERIFY(!loaded("search_Lrc_Internet_Form"));
+        QTRY_VERIFY_WITH_TIMEOUT(!loaded("search_Lrc_Internet_Form"), stateWait);
         skin_Set_search_Lrc_Internet_Form();
         QVERIFY(!loaded("search_Lrc_Internet_Form"));
 

@@ -17,6 +17,7 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
+#include "support/stateWait.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -376,7 +377,7 @@ private slots:
             QCOMPARE(shown(form, textTable::control(form, row.control), row.property), expected);
         }
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QVERIFY(QTest::qWaitForWindowExposed(form, stateWait));
         form->hide();
     }
 
@@ -417,7 +418,7 @@ private slots:
         for (QWidget *w : open)
             w->show();
         for (QWidget *w : open)
-            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
         playSetForm *dialog = forms::get<playSetForm>();
         MenuForm *menus = forms::get<MenuForm>();
         const auto hideAll = qScopeGuard([&open, menus] {
@@ -444,7 +445,7 @@ private slots:
         screenshot(QStringLiteral("shortcuts_fr"));
         for (QMenu *menu : {menus->menu, menus->playlist_Menu}) {
             menu->popup(QPoint(40, 40));
-            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            QVERIFY(QTest::qWaitForWindowExposed(menu, stateWait));
             screenshot(menu->objectName() + QStringLiteral("_fr"));
             menu->hide();
         }
@@ -482,7 +483,7 @@ private slots:
             MenuForm *menus = forms::get<MenuForm>();
             for (QMenu *menu : {menus->menu, menus->playlist_Menu}) {
                 menu->popup(QPoint(40, 40));
-                QVERIFY(QTest::qWaitForWindowExposed(menu));
+                QVERIFY(QTest::qWaitForWindowExposed(menu, stateWait));
                 QVERIFY(menu->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, menu->objectName(), suffix[code])));
                 menu->hide();
             }
@@ -491,7 +492,7 @@ private slots:
                 if (!w || name == QLatin1String("lrcForm") || name == QLatin1String("MenuForm"))
                     continue;
                 w->show();
-                QVERIFY(QTest::qWaitForWindowExposed(w));
+                QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
                 QVERIFY(w->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name, suffix[code])));
                 w->hide();
             }

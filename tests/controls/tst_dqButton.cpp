@@ -2,6 +2,7 @@
 // clock stepped by hand so every count of ticks is exact.
 #include "controls/dqButton.h"
 #include "platform/units.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -85,7 +86,7 @@ private slots:
         b = new dqButton(QStringLiteral("addFileShade"), host);
         b->setGeometry(20, 20, 100, 30);
         host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(host));
+        QVERIFY(QTest::qWaitForWindowExposed(host, stateWait));
         // The clock is stepped by the test, never by time.
         b->TimerPaint->blockSignals(true);
     }
@@ -284,11 +285,11 @@ private slots:
     {
         b->TimerPaint->blockSignals(false);
         QCursor::setPos(b->mapToGlobal(QPoint(50, 15)));
-        QTRY_VERIFY(b->button_State() == 1 || b->button_State() == 3);
+        QTRY_VERIFY_WITH_TIMEOUT(b->button_State() == 1 || b->button_State() == 3, stateWait);
         QVERIFY(QWidget::mouseGrabber() == nullptr);
-        QTRY_VERIFY(!b->TimerPaint->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!b->TimerPaint->isActive(), stateWait);
         QCursor::setPos(host->mapToGlobal(QPoint(250, 100)));
-        QTRY_COMPARE(b->button_State(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(b->button_State(), 0, stateWait);
         QVERIFY(QWidget::mouseGrabber() == nullptr);
     }
 };

@@ -2,6 +2,7 @@
 // the not-xor pen gives, read from its pixels.
 #include "controls/dqProgress.h"
 #include "controls/progressText.h"
+#include "support/stateWait.h"
 
 #include <QLocale>
 #include <QTest>
@@ -58,7 +59,7 @@ private slots:
         bar->setForeColor(0x00000000);
         bar->setFillColor(0x0000C000);
         bar->show();
-        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        QVERIFY(QTest::qWaitForWindowExposed(bar, stateWait));
     }
     void cleanup()
     {

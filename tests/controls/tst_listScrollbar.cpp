@@ -3,6 +3,7 @@
 #include "controls/listScrollbar.h"
 
 #include "platform/units.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -45,7 +46,7 @@ struct Fixture {
             *p = new QWidget(&window);
         bar = new listScrollbar(list, P1, P2, P3, P4, design, [this] { return rows; }, &tag, &dragStartY);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, stateWait));
     }
 
     void fill(int n)

@@ -1,4 +1,5 @@
 #include "core/restingTimer.h"
+#include "support/stateWait.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -34,7 +35,7 @@ class tst_restingTimer : public QObject
     {
         RestingTick clock(false);
         clock.timer.start();
-        QTRY_VERIFY(clock.beats >= n);
+        QTRY_VERIFY_WITH_TIMEOUT(clock.beats >= n, stateWait);
     }
 
 private slots:
@@ -42,14 +43,14 @@ private slots:
     {
         RestingTick tick;
         tick.timer.start();
-        QTRY_COMPARE(tick.beats, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(tick.beats, 1, stateWait);
         QVERIFY(tick.timer.isResting());
         QVERIFY(tick.timer.isActive()); // still switched on
         letBeatsPass(20);
         QCOMPARE(tick.beats, 1);
 
         nudge();
-        QTRY_COMPARE(tick.beats, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(tick.beats, 2, stateWait);
         QVERIFY(tick.timer.isResting());
     }
 
@@ -58,9 +59,9 @@ private slots:
         RestingTick a, b;
         a.timer.start();
         b.timer.start();
-        QTRY_VERIFY(a.timer.isResting() && b.timer.isResting());
+        QTRY_VERIFY_WITH_TIMEOUT(a.timer.isResting() && b.timer.isResting(), stateWait);
         nudge();
-        QTRY_VERIFY(a.beats == 2 && b.beats == 2);
+        QTRY_VERIFY_WITH_TIMEOUT(a.beats == 2 && b.beats == 2, stateWait);
     }
 
     void stopAndStartWhileResting()
@@ -68,7 +69,7 @@ private slots:
         RestingTick stopped, started;
         stopped.timer.start();
         started.timer.start();
-        QTRY_VERIFY(stopped.timer.isResting() && started.timer.isResting());
+        QTRY_VERIFY_WITH_TIMEOUT(stopped.timer.isResting() && started.timer.isResting(), stateWait);
 
         // Switched off by its owner while resting: no event brings it back.
         stopped.timer.stop();
@@ -76,9 +77,9 @@ private slots:
         // Switched on again: it beats on its own, once per interval.
         started.timer.start();
         QVERIFY(!started.timer.isResting());
-        QTRY_COMPARE(started.beats, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(started.beats, 2, stateWait);
         nudge();
-        QTRY_COMPARE(started.beats, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(started.beats, 3, stateWait);
         letBeatsPass(20);
         QCOMPARE(stopped.beats, 1);
         QVERIFY(!stopped.timer.isActive());
@@ -90,10 +91,10 @@ private slots:
         RestingTick kept;
         gone->timer.start();
         kept.timer.start();
-        QTRY_VERIFY(gone->timer.isResting() && kept.timer.isResting());
+        QTRY_VERIFY_WITH_TIMEOUT(gone->timer.isResting() && kept.timer.isResting(), stateWait);
         gone.reset();
         nudge();
-        QTRY_COMPARE(kept.beats, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(kept.beats, 2, stateWait);
     }
 };
 

@@ -1,6 +1,7 @@
 // The one UI beat: the ticks of the windows, called from one timer in a fixed
 // order, a hidden window's tick left out until the window is shown again.
 #include "core/uiBeat.h"
+#include "support/stateWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -46,7 +47,7 @@ private slots:
             video(beatTick::VideoClock, log), mini(beatTick::MiniWindow, log), main(beatTick::MainLoop, log);
         for (LoggedTick *t : {&lyrics, &info, &video, &mini, &main})
             t->tick.start();
-        QTRY_VERIFY(log.size() >= 15);
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 15, stateWait);
         for (LoggedTick *t : {&lyrics, &info, &video, &mini, &main})
             t->tick.stop();
         for (std::size_t i = 0; i < log.size(); ++i)
@@ -61,13 +62,13 @@ private slots:
         LoggedTick main(beatTick::MainLoop, log), marquee(beatTick::CaptionMarquee, log, 250);
         main.tick.start();
         marquee.tick.start();
-        QTRY_VERIFY(marquee.calls >= 2);
+        QTRY_VERIFY_WITH_TIMEOUT(marquee.calls >= 2, stateWait);
         QVERIFY(main.calls > marquee.calls);
         QObject::connect(&marquee.tick, &QTimer::timeout, [&] { marquee.tick.stop(); });
-        QTRY_VERIFY(!marquee.tick.isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!marquee.tick.isActive(), stateWait);
         const int stoppedAt = marquee.calls;
         const int mainAt = main.calls;
-        QTRY_VERIFY(main.calls >= mainAt + 10);
+        QTRY_VERIFY_WITH_TIMEOUT(main.calls >= mainAt + 10, stateWait);
         QCOMPARE(marquee.calls, stoppedAt);
     }
 
@@ -82,19 +83,19 @@ private slots:
         mini.tick.restWhileHidden(&window, [&] { ++caughtUp; });
         main.tick.start();
         mini.tick.start();
-        QTRY_VERIFY(main.calls >= 10);
+        QTRY_VERIFY_WITH_TIMEOUT(main.calls >= 10, stateWait);
         QCOMPARE(mini.calls, 0);
         QCOMPARE(caughtUp, 0);
         QVERIFY(mini.tick.isActive() && mini.tick.isLeftOut());
 
         window.show();
         QCOMPARE(caughtUp, 1);
-        QTRY_VERIFY(mini.calls >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(mini.calls >= 3, stateWait);
         window.hide();
-        QTRY_VERIFY(mini.tick.isLeftOut());
+        QTRY_VERIFY_WITH_TIMEOUT(mini.tick.isLeftOut(), stateWait);
         const int hiddenAt = mini.calls;
         const int mainAt = main.calls;
-        QTRY_VERIFY(main.calls >= mainAt + 10);
+        QTRY_VERIFY_WITH_TIMEOUT(main.calls >= mainAt + 10, stateWait);
         QCOMPARE(mini.calls, hiddenAt);
 
         // A tick switched off is not brought up to date by a show.
@@ -126,7 +127,7 @@ private slots:
         });
         main.tick.start();
         lyrics.tick.start();
-        QTRY_VERIFY(main.calls >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(main.calls >= 3, stateWait);
         QCOMPARE(deepest, 1);
         QVERIFY(lyrics.calls >= 5);
     }
@@ -140,14 +141,14 @@ private slots:
         QObject::connect(&main.tick, &QTimer::timeout, [&] { main.tick.rest(); });
         main.tick.start();
         mini.tick.start();
-        QTRY_VERIFY(main.tick.isResting());
+        QTRY_VERIFY_WITH_TIMEOUT(main.tick.isResting(), stateWait);
         QCOMPARE(main.calls, 1);
         const int miniAt = mini.calls;
-        QTRY_VERIFY(mini.calls >= miniAt + 10);
+        QTRY_VERIFY_WITH_TIMEOUT(mini.calls >= miniAt + 10, stateWait);
         QCOMPARE(main.calls, 1);
 
         nudge();
-        QTRY_COMPARE(main.calls, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(main.calls, 2, stateWait);
         QVERIFY(main.tick.isActive());
         mini.tick.stop();
     }
@@ -166,7 +167,7 @@ private slots:
         gone->tick.start();
         main.tick.start();
         lyrics.tick.start();
-        QTRY_VERIFY(main.calls >= 6 && lyrics.calls >= 6);
+        QTRY_VERIFY_WITH_TIMEOUT(main.calls >= 6 && lyrics.calls >= 6, stateWait);
         QVERIFY(!gone);
     }
 };

@@ -14,6 +14,7 @@
 #include "online/welcomeForm.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "playback/Main.h"
@@ -26,6 +27,7 @@
 #include "engine/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -35,12 +37,7 @@
 
 namespace {
 
-QString mode()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
-    return reply;
-}
+using nowMusic::mode;
 
 // A point of the window's own surface, where no control lies.
 QPoint backgroundPoint(QWidget *window)
@@ -139,8 +136,8 @@ private slots:
         m->Move(1500, 1500);
         m->show();
         list->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
-        QVERIFY(QTest::qWaitForWindowExposed(list));
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
+        QVERIFY(QTest::qWaitForWindowExposed(list, stateWait));
     }
 
     void cleanupTestCase() { app::setExitOverride(nullptr); }
@@ -198,7 +195,7 @@ private slots:
         if (effect == QLatin1String("stops")) {
             QVERIFY(open_Music(tracks[0]));
             QVERIFY(play_Music());
-            QTRY_COMPARE(mode(), QStringLiteral("playing"));
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         }
 
         QWidget *target = window == QLatin1String("main") ? static_cast<QWidget *>(m) : list->playList_Item;
@@ -207,7 +204,7 @@ private slots:
 
         if (effect == QLatin1String("disk") || effect == QLatin1String("list")) {
             QCOMPARE(dialogs, QStringList{QStringLiteral("message")});
-            QTRY_COMPARE(list->playList_Item->ListCount(), 2);
+            QTRY_COMPARE_WITH_TIMEOUT(list->playList_Item->ListCount(), 2, stateWait);
             QVERIFY(!list->List1->holds(tracks[1]));
             QCOMPARE(QFile::exists(tracks[1]), effect == QLatin1String("list"));
         } else if (effect == QLatin1String("nothing")) {
@@ -216,16 +213,16 @@ private slots:
             QCOMPARE(list->playList_Item->SelCount(), 1);
             QVERIFY(mode() != QLatin1String("playing"));
         } else if (effect == QLatin1String("plays row 2")) {
-            QTRY_COMPARE(mode(), QStringLiteral("playing"));
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
             QCOMPARE(current_Play_Index, 2);
             QCOMPARE(nowPlay_File, tracks[1]);
         } else if (effect == QLatin1String("plays")) {
-            QTRY_COMPARE(mode(), QStringLiteral("playing"));
+            QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
             QCOMPARE(nowPlay_File, tracks[0]);
         } else if (effect == QLatin1String("stops")) {
-            QTRY_VERIFY(mode() != QLatin1String("playing"));
+            QTRY_VERIFY_WITH_TIMEOUT(mode() != QLatin1String("playing"), stateWait);
         } else if (effect == QLatin1String("all selected")) {
-            QTRY_COMPARE(list->playList_Item->SelCount(), 3);
+            QTRY_COMPARE_WITH_TIMEOUT(list->playList_Item->SelCount(), 3, stateWait);
             QVERIFY(!list->isBusy());
         } else if (effect == QLatin1String("playlist hidden")) {
             QVERIFY(!list->isVisible());
@@ -356,7 +353,7 @@ private slots:
             other->Move(6000, 4500);
             other->hide();
         }
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
 
         QWidget *h = handleOf(w, handle);
         QVERIFY(h);
@@ -436,7 +433,7 @@ private slots:
         QTest::mousePress(h, Qt::LeftButton, {}, p);
         QVERIFY(window::isTopmost(m) && window::isTopmost(list));
         QTest::mouseRelease(&elsewhere, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(!window::isTopmost(m) && !window::isTopmost(list));
+        QTRY_VERIFY_WITH_TIMEOUT(!window::isTopmost(m) && !window::isTopmost(list), stateWait);
         QCOMPARE(w->pos(), at);
     }
 

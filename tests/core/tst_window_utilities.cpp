@@ -17,6 +17,7 @@
 #include "playback/formSetWindows.h"
 #include "playback/shortcutKeys.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QTest>
 
@@ -49,7 +50,7 @@ private slots:
         formLinks::attachMiniForm([this] { return mini; });
         m->Move(3000, 1500);
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
     }
 
     void cleanupTestCase()

@@ -11,6 +11,8 @@
 #include "core/uiBeat.h"
 #include "core/publciParameter.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
+#include "support/stateWait.h"
 #include "platform/message_box.h"
 #include "playback/mediaMaker.h"
 
@@ -25,13 +27,6 @@
 #include <vector>
 
 namespace {
-
-QString deviceMode()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 255);
-    return reply;
-}
 
 // Every signal of the events object as one line, in order.
 class EventLog : public QObject
@@ -84,7 +79,7 @@ class tst_engine : public QObject
     QString track(int n) const { return m_tracks[n - 1]; }
     bool playToTheEnd()
     {
-        return play_Music() && QTest::qWaitFor([] { return deviceMode() == QLatin1String("stopped"); }, 20000);
+        return play_Music() && QTest::qWaitFor([] { return nowMusic::mode() == QLatin1String("stopped"); }, 20000);
     }
 
 private slots:
@@ -163,10 +158,10 @@ private slots:
             QCOMPARE(log.named("opened"), QStringList());
             QCOMPARE(nowPlay_File, track(from));
             QCOMPARE(current_Play_Index, from);
-            QCOMPARE(deviceMode(), QStringLiteral("stopped"));
+            QCOMPARE(nowMusic::mode(), QStringLiteral("stopped"));
             return;
         }
-        QCOMPARE(deviceMode(), QStringLiteral("playing"));
+        QCOMPARE(nowMusic::mode(), QStringLiteral("playing"));
         QVERIFY2(next.contains(current_Play_Index), qPrintable(QString::number(current_Play_Index)));
         QCOMPARE(nowPlay_File, track(current_Play_Index));
         const QString title = QStringLiteral("〖%1/3〗 track %1").arg(current_Play_Index);
@@ -217,7 +212,7 @@ private slots:
         playerState::instance().poll();
         QCOMPARE(m_modeQueries - before, 2 * onePoll);
         runTicks(true);
-        QTRY_VERIFY(beats.size() >= 4);
+        QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= 4, stateWait);
         runTicks(false);
         QVERIFY(!beats.contains(0));
         for (const Beat &beat : std::as_const(beats)) {
@@ -235,11 +230,11 @@ private slots:
         runTicks(true);
         QTRY_VERIFY_WITH_TIMEOUT(nowPlay_File == longTrack, 20000);
         const qsizetype seen = beats.size();
-        QTRY_VERIFY(beats.size() >= seen + 3);
+        QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= seen + 3, stateWait);
         runTicks(false);
         QCOMPARE(current_Play_Index, 2);
         QCOMPARE(log.named("opened").size(), 1);
-        QCOMPARE(deviceMode(), QStringLiteral("playing"));
+        QCOMPARE(nowMusic::mode(), QStringLiteral("playing"));
     }
 
     // change_Song over a list of `entries` tracks: the index it moves to and
@@ -277,11 +272,11 @@ private slots:
         QCOMPARE(current_Play_Index, to);
         if (!plays) {
             QCOMPARE(log.named("opened"), QStringList());
-            QVERIFY(deviceMode() != QLatin1String("playing"));
+            QVERIFY(nowMusic::mode() != QLatin1String("playing"));
             return;
         }
         QCOMPARE(nowPlay_File, track(to));
-        QCOMPARE(deviceMode(), QStringLiteral("playing"));
+        QCOMPARE(nowMusic::mode(), QStringLiteral("playing"));
         QCOMPARE(log.named("playingEntry"), QStringList{QStringLiteral("playingEntry track %1.wav %2").arg(to).arg(to - 1)});
     }
 
@@ -296,7 +291,7 @@ private slots:
         change_Song(1);
         QCOMPARE(current_Play_Index, 2);
         QCOMPARE(log.lines, (QStringList{"closed", "stopped"}));
-        QVERIFY(deviceMode() != QLatin1String("playing"));
+        QVERIFY(nowMusic::mode() != QLatin1String("playing"));
 
         // An empty list has no previous entry: nothing happens.
         fillList({});

@@ -10,6 +10,7 @@
 #include "engine/player.h"
 #include "platform/message_box.h"
 #include "platform/safe_file.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,7 +112,7 @@ void tst_dolrcform::initTestCase()
     m_desktop = forms::get<lrcForm>();
     m_editor = forms::get<doLrcForm>();
     m_editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor, stateWait));
 }
 
 void tst_dolrcform::init()

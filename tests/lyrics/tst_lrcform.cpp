@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "platform/units.h"
 #include "engine/player.h"
+#include "support/stateWait.h"
 
 #include <QApplication>
 #include <QFile>
@@ -285,7 +286,7 @@ void tst_lrcform::placement()
     m_form->isVisible = true;
     m_form->startLoad(write(u"place.lrc"_s, "[00:01.00]Placed\r\n"));
     m_form->showKey(u"00:01"_s);
-    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QVERIFY(QTest::qWaitForWindowExposed(m_form, stateWait));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect area = work_Area.isEmpty() ? QGuiApplication::primaryScreen()->availableGeometry() : work_Area;
     QCOMPARE(m_form->x(), 0);
@@ -327,9 +328,9 @@ void tst_lrcform::stripNeverTakesFocus()
     auto *editor = forms::get<doLrcForm>();
     editor->show();
     editor->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(editor));
+    QVERIFY(QTest::qWaitForWindowActive(editor, stateWait));
     editor->lrcList->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), editor->lrcList);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), editor->lrcList, stateWait);
 
     // A seek reloads the lyrics and shows the strip again.
     m_form->isVisible = true;

@@ -25,6 +25,7 @@
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
+#include "support/stateWait.h"
 
 #include <QLineEdit>
 #include <QLocale>
@@ -133,7 +134,7 @@ void tst_search_windows::initTestCase()
         return true;
     });
     song()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(song()));
+    QVERIFY(QTest::qWaitForWindowExposed(song(), stateWait));
 }
 
 void tst_search_windows::init()
@@ -264,7 +265,7 @@ void tst_search_windows::hoverDetails()
     song()->show_Label->setCaption(u"kept"_s);
     song()->search_Song_List->setToolTip(u"old"_s);
     QTest::mouseMove(song()->search_Song_List->viewport(), QPoint(20, 5));
-    QTRY_COMPARE(song()->search_Song_List->toolTip(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(song()->search_Song_List->toolTip(), QString(), stateWait);
     QCOMPARE(song()->show_Label->caption(), u"kept"_s);
 
     searchSongs(QString(), u"three"_s);
@@ -272,11 +273,11 @@ void tst_search_windows::hoverDetails()
     // Row 2's record has no author; a real pointer over the last row.
     const QRect last = song()->search_Song_List->visualItemRect(song()->search_Song_List->item(2));
     QTest::mouseMove(song()->search_Song_List->viewport(), last.center());
-    QTRY_VERIFY(song()->show_Label->caption().startsWith(u"曲名：七里香\r\n作者：未知\r\n"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(song()->show_Label->caption().startsWith(u"曲名：七里香\r\n作者：未知\r\n"_s), stateWait);
     QCOMPARE(song()->search_Song_List->toolTip(), u"双击下载该曲目，并播放"_s);
     // Below the last row: the first row's details.
     QTest::mouseMove(song()->search_Song_List->viewport(), QPoint(20, last.bottom() + 40));
-    QTRY_VERIFY(song()->show_Label->caption().startsWith(u"曲名：晴天\r\n作者：周杰伦\r\n"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(song()->show_Label->caption().startsWith(u"曲名：晴天\r\n作者：周杰伦\r\n"_s), stateWait);
     QVERIFY(song()->show_Label->caption().contains(u"大小：1,234,567（以实际为主）  格式：MP3   下载速率：85%"_s));
 }
 
@@ -286,7 +287,7 @@ void tst_search_windows::doubleClickPlaysAndKeepsIt()
     song()->search_Song_List->setListIndex(0);
     const QString target = cacheFile(u"周杰伦 晴天.MP3"_s);
     emit song()->search_Song_List->itemDoubleClicked(song()->search_Song_List->item(0));
-    QTRY_COMPARE(song()->title->caption(), u"曲目网络搜索 - 下载成功！"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(song()->title->caption(), u"曲目网络搜索 - 下载成功！"_s, stateWait);
     QCOMPARE(readAll(target), readAll(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3")));
     playList_Form *pl = forms::get<playList_Form>();
     QCOMPARE(pl->List1->ListCount(), 1);
@@ -539,7 +540,7 @@ void tst_search_windows::mainLinksToggleAndPrefill()
     m->search_Lrc_Internet_Click();
     QVERIFY(lyrics()->isVisible());
     // Centred when first shown.
-    QTRY_VERIFY((lyrics()->geometry().center() - window::screenRect().center()).manhattanLength() <= 4);
+    QTRY_VERIFY_WITH_TIMEOUT((lyrics()->geometry().center() - window::screenRect().center()).manhattanLength() <= 4, stateWait);
     QCOMPARE(lyrics()->songName_Text->text(), u"Tone Title"_s);
     QCOMPARE(lyrics()->singer_Str->text(), u"Tone Artist"_s);
     QVERIFY(!lyrics()->save->isVisible());
@@ -581,7 +582,7 @@ void tst_search_windows::lyricsSearchAndReplace()
     }
     w->search_Lrc_List->setListIndex(0);
     emit w->search_Lrc_List->itemDoubleClicked(w->search_Lrc_List->item(0));
-    QTRY_COMPARE(w->show_Label->caption(), u"下载成功！"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w->show_Label->caption(), u"下载成功！"_s, stateWait);
     QVERIFY(readAll(target).contains("[00:01.00]"));
     QVERIFY(!readAll(target).contains("old"));
     QCOMPARE(forms::get<lrcForm>()->lrc_Path, target);
@@ -589,7 +590,7 @@ void tst_search_windows::lyricsSearchAndReplace()
 
     // Below the last row the tooltip names the first row.
     QTest::mouseMove(w->search_Lrc_List->viewport(), QPoint(20, w->search_Lrc_List->viewport()->height() - 3));
-    QTRY_VERIFY(w->search_Lrc_List->toolTip().startsWith(w->search_Lrc_List->List(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(w->search_Lrc_List->toolTip().startsWith(w->search_Lrc_List->List(0)), stateWait);
 }
 
 void tst_search_windows::lyricsFailuresKeepTheFile_data()

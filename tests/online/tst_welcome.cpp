@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "playback/Main.h"
 #include "support/testFiles.h"
+#include "support/stateWait.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -381,7 +382,7 @@ void tst_welcome::reloadShowsOnlyItsOwnItems()
     QCOMPARE(int(rows.size()), 1);
     QCOMPARE(rows[0]->caption(), u"first"_s);
     QCOMPARE(welcomeForm::linkOf(rows[0]), QString());
-    QTRY_COMPARE(panel()->FrameDate[0]->findChildren<Label *>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(panel()->FrameDate[0]->findChildren<Label *>().size(), 1, stateWait);
     panel()->databases_Click(0, 0);
     panel()->databases_Click(0, 1);
     QVERIFY(m_opened.isEmpty());
@@ -524,7 +525,7 @@ void tst_welcome::links()
     p->provider_Click();
     p->Advertising_Click();
     // The first row of the list is clicked as the user clicks it.
-    QVERIFY(QTest::qWaitForWindowExposed(p));
+    QVERIFY(QTest::qWaitForWindowExposed(p, stateWait));
     Label *first = p->databases[0][0];
     QVERIFY(first->isVisible());
     QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(2, 2));

@@ -1,4 +1,5 @@
 #include "platform/window.h"
+#include "support/stateWait.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,7 +20,7 @@ private slots:
         QWidget w;
         w.resize(100, 80);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, stateWait));
         const WId before = w.winId();
         QVERIFY(window::setTopmost(&w, true));
         QVERIFY(window::isTopmost(&w));
@@ -35,7 +36,7 @@ private slots:
         QVERIFY(window::setTopmost(&w, true));
         w.hide();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, stateWait));
         QCOMPARE(w.windowHandle()->winId(), before);
         QVERIFY(window::isTopmost(&w));
         QVERIFY(window::setTopmost(&w, false));
@@ -45,7 +46,7 @@ private slots:
         QWidget later;
         QVERIFY(window::setTopmost(&later, true));
         later.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&later));
+        QVERIFY(QTest::qWaitForWindowExposed(&later, stateWait));
         QVERIFY(later.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
 
         QWidget child(&w);
@@ -60,7 +61,7 @@ private slots:
         QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(w.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowExposed(&w, stateWait));
         QCOMPARE(w.frameGeometry(), w.geometry());
     }
 

@@ -9,6 +9,7 @@
 #include "core/setControl.h"
 #include "lyrics/lrcForm.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
 #include "playback/Main.h"
@@ -18,6 +19,7 @@
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "playback/mediaMaker.h"
+#include "support/stateWait.h"
 
 #include <QFile>
 #include <QPointer>
@@ -34,19 +36,9 @@ void writeWav(const QString &path, double seconds, double hz)
     QVERIFY(media::writeWav(path, int(seconds * 1000), hz, hz, 0.1));
 }
 
-QString mode()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &reply, 128);
-    return reply;
-}
+using nowMusic::mode;
 
-int position()
-{
-    QString reply;
-    mci::sendString(QStringLiteral("status NOWMUSIC position"), &reply, 128);
-    return reply.toInt();
-}
+using nowMusic::position;
 
 QPoint atTwips(double x, double y)
 {
@@ -82,7 +74,7 @@ class tst_main_window : public QObject
         close_Music(1);
         QVERIFY(open_Music(list->List1->List(index - 1)));
         QVERIFY(play_Music());
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
     }
 
     // A name property of a window as the X server holds it, through xprop:
@@ -130,7 +122,7 @@ private slots:
         m->main_Load();
         m->show();
         m->resume_Play();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
         QVERIFY(m->Timer1->isActive());
         QVERIFY(m->isEnabled());
     }
@@ -180,44 +172,44 @@ private slots:
         QCOMPARE(list->List1->ListCount(), 3);
         QCOMPARE(current_Play_Index, 3);
         QCOMPARE(nowPlay_File, seekTrack);
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         // The main loop shows the playing track.
-        QTRY_VERIFY(m->pauseButton->isVisible() && !m->playButton->isVisible());
-        QTRY_COMPARE(m->play_Time->caption().right(8), QStringLiteral("00:05:00"));
+        QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible() && !m->playButton->isVisible(), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m->play_Time->caption().right(8), QStringLiteral("00:05:00"), stateWait);
         QCOMPARE(m->playInfo_Show->caption(), nowPlay_Title);
         QVERIFY(nowPlay_Title.startsWith(u"〖3/3〗"));
-        QTRY_VERIFY(twips::width(m->load_Played) > 15);
+        QTRY_VERIFY_WITH_TIMEOUT(twips::width(m->load_Played) > 15, stateWait);
         QVERIFY(m->isEnabled() && list->isEnabled());
 
         click(m->pauseButton);
-        QTRY_COMPARE(mode(), QStringLiteral("paused"));
-        QTRY_VERIFY(m->playButton->isVisible() && !m->pauseButton->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("paused"), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->playButton->isVisible() && !m->pauseButton->isVisible(), stateWait);
         const QString shownWhilePaused = m->play_Time->caption();
         QTest::qWait(300);
         QCOMPARE(m->play_Time->caption(), shownWhilePaused);
 
         click(m->playButton);
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
 
         // A click at three quarters of the seek bar seeks to three quarters of the track.
         isAutoPlay_Value = 1;
         const double barWidth = twips::width(m->load_Played_BG);
         click(m->load_Played_BG, atTwips(barWidth * 3 / 4, 60));
-        QTRY_VERIFY(position() >= 210000 && position() < 240000);
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_VERIFY_WITH_TIMEOUT(position() >= 210000 && position() < 240000, stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         // A press on the bar let go left of it seeks nowhere, as past its end.
         QTest::mouseRelease(m->load_Played_BG, Qt::LeftButton, {}, QPoint(-10, 4));
         QVERIFY(position() >= 210000);
 
         click(m->stopButton);
-        QTRY_COMPARE(get_Length(), 0);
-        QTRY_COMPARE(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"));
+        QTRY_COMPARE_WITH_TIMEOUT(get_Length(), 0, stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"), stateWait);
         QVERIFY(m->playButton->isVisible() && !m->pauseButton->isVisible());
         QCOMPARE(twips::width(m->load_Played), 15.0);
 
         // Play after Stop reopens the same file from the start.
         click(m->playButton);
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         QCOMPARE(nowPlay_File, seekTrack);
         QVERIFY(position() < 100000); // from the start, not from the seek
     }
@@ -306,7 +298,7 @@ private slots:
         playEntry(start);
         playMode_Value = playMode;
         click(next ? m->nextButton : m->upButton);
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         if (expected)
             QCOMPARE(nowPlay_File, longTracks[expected - 1]);
         else
@@ -364,7 +356,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 15000);
             QTest::qWait(300);
             QCOMPARE(nowPlay_File, tracks[0]);
-            QTRY_VERIFY(m->playButton->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(m->playButton->isVisible(), stateWait);
             QCOMPARE(opened, QStringList());
             return;
         }
@@ -382,7 +374,7 @@ private slots:
         // ended again by the time a slow machine looks, the long ones not.
         if (othersShown)
             QCOMPARE(opened.size(), 1);
-        QTRY_VERIFY(m->pauseButton->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
     }
 
     void rapidClicksDuringTheFade()
@@ -398,9 +390,9 @@ private slots:
             if (i == 4)
                 click(m->playButton);
         }
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         QVERIFY(longTracks.contains(nowPlay_File));
-        QTRY_VERIFY(m->pauseButton->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
         QCOMPARE(list->List1->List(current_Play_Index - 1), nowPlay_File);
     }
 
@@ -415,11 +407,11 @@ private slots:
         QCOMPARE(m->Caption(), base.mid(1) + QStringLiteral("  -  ") + base);
         QCOMPARE(app_Title, m->Caption());
         // The desktop shows each step; the old WM_NAME holds the whole text.
-        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), m->Caption());
-        QTRY_COMPARE(xName(m, "WM_NAME"), base);
+        QTRY_COMPARE_WITH_TIMEOUT(xName(m, "_NET_WM_NAME"), m->Caption(), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(xName(m, "WM_NAME"), base, stateWait);
         m->Timer2_Timer();
         QCOMPARE(m->Caption(), base.mid(2) + QStringLiteral("  -  ") + base);
-        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), m->Caption());
+        QTRY_COMPARE_WITH_TIMEOUT(xName(m, "_NET_WM_NAME"), m->Caption(), stateWait);
         // Once a cycle the caption shows the base text alone, then starts again.
         m->Roll_Count = qint16(base.size());
         m->Timer2_Timer();
@@ -429,13 +421,13 @@ private slots:
         // A caption set to the whole text it rolls through (the title the
         // toolkit already holds) still reaches the desktop.
         m->setCaption(base);
-        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), base);
+        QTRY_COMPARE_WITH_TIMEOUT(xName(m, "_NET_WM_NAME"), base, stateWait);
         m->Timer2_Timer();
         // The stopped state puts the plain title back, on the desktop as well.
         click(m->stopButton);
-        QTRY_COMPARE(m->Caption(), m->title->caption());
-        QTRY_COMPARE(xName(m, "_NET_WM_NAME"), m->title->caption());
-        QTRY_COMPARE(xName(m, "WM_NAME"), m->title->caption());
+        QTRY_COMPARE_WITH_TIMEOUT(m->Caption(), m->title->caption(), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(xName(m, "_NET_WM_NAME"), m->title->caption(), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(xName(m, "WM_NAME"), m->title->caption(), stateWait);
         m->Timer2_Timer();
         QCOMPARE(m->Caption(), m->title->caption());
         m->Timer2->start();
@@ -502,7 +494,7 @@ private slots:
         close_Music(0);
         m->playInfo_Show->setCaption(QStringLiteral("stale"));
         m->play_Time->setCaption(QStringLiteral("01:02:03 - 04:05:06"));
-        QTRY_COMPARE(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"));
+        QTRY_COMPARE_WITH_TIMEOUT(m->play_Time->caption(), QStringLiteral("00:00:00 - 00:00:00"), stateWait);
         QCOMPARE(m->playInfo_Show->caption(), welcome_Text);
         QVERIFY(m->playButton->isVisible());
     }
@@ -512,17 +504,17 @@ private slots:
     void idleLoopWakesAndFollowsTheEndOfTrack()
     {
         close_Music(0);
-        QTRY_VERIFY(m->Timer1->isResting() && m->Timer2->isResting());
+        QTRY_VERIFY_WITH_TIMEOUT(m->Timer1->isResting() && m->Timer2->isResting(), stateWait);
         QVERIFY(m->Timer1->isActive());
         const QStringList tracks{shortTracks[0], longTracks[1]};
         fillList(tracks);
         playEntry(1);
-        QTRY_VERIFY(m->pauseButton->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
         QVERIFY(!m->Timer1->isResting());
         QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, tracks[1], 15000);
-        QTRY_COMPARE(mode(), QStringLiteral("playing"));
-        QTRY_VERIFY(m->pauseButton->isVisible());
-        QTRY_COMPARE(m->playInfo_Show->caption(), nowPlay_Title);
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(m->playInfo_Show->caption(), nowPlay_Title, stateWait);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "playback/miniForm.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -91,7 +92,7 @@ private slots:
         list = forms::get<playList_Form>();
         menus = forms::get<MenuForm>();
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m));
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
     }
 
     void init()
@@ -246,7 +247,7 @@ private slots:
         QVERIFY(active);
         bool closed = false;
         QTimer::singleShot(0, this, [] {
-            QTRY_VERIFY(QApplication::activePopupWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), stateWait);
             QTest::keyPress(QApplication::activePopupWidget(), Qt::Key_Escape);
         });
         formLinks::popupMenu(m->mapToGlobal(QPoint(20, 20)));

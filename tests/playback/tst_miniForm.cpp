@@ -15,6 +15,7 @@
 #include "lyrics/lrcForm.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
+#include "support/stateWait.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -56,7 +57,7 @@ class tst_miniForm : public QObject
     {
         QSignalSpy spy(mini->Timer1, &QTimer::timeout);
         while (spy.count() < n)
-            if (!spy.wait(5000))
+            if (!spy.wait(stateWait))
                 return false;
         return true;
     }
@@ -81,7 +82,7 @@ private slots:
         QVERIFY(mini->auto_Hide_Enabled);
         QVERIFY(!mini->isVisible());
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m, 30000));
+        QVERIFY2(QTest::qWaitForWindowExposed(m, 30000), qPrintable(programDriver::activeReport(m)));
     }
 
     void cleanup()
@@ -96,7 +97,7 @@ private slots:
     {
         QCursor::setPos(topRow());
         m->mini_Button_Click();
-        QVERIFY(QTest::qWaitForWindowExposed(mini));
+        QVERIFY(QTest::qWaitForWindowExposed(mini, stateWait));
         QCOMPARE(mini->stripTop(), 0.0);
 
         QList<double> tops;
@@ -105,7 +106,7 @@ private slots:
                 tops << mini->stripTop();
         });
         QCursor::setPos(below());
-        QTRY_COMPARE(mini->stripTop(), -700.0);
+        QTRY_COMPARE_WITH_TIMEOUT(mini->stripTop(), -700.0, stateWait);
         for (int i = 1; i < tops.size(); ++i)
             QCOMPARE(tops[i - 1] - tops[i], 100.0);
         // The window manager does not hold the strip on the screen.
@@ -113,7 +114,7 @@ private slots:
 
         tops.clear();
         QCursor::setPos(topRow());
-        QTRY_COMPARE(mini->stripTop(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(mini->stripTop(), 0.0, stateWait);
         for (int i = 1; i < tops.size(); ++i)
             QCOMPARE(tops[i] - tops[i - 1], 100.0);
         QCOMPARE(serverTop(mini), 0);
@@ -135,9 +136,9 @@ private slots:
         QVERIFY(ticks(5));
         QCOMPARE(mini->stripTop(), 11.0);
         mini->setStripTop(10);
-        QTRY_VERIFY(mini->stripTop() <= -690);
+        QTRY_VERIFY_WITH_TIMEOUT(mini->stripTop() <= -690, stateWait);
         QCursor::setPos(topRow());
-        QTRY_COMPARE(mini->stripTop(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(mini->stripTop(), 0.0, stateWait);
         mini->mini_Button_Click();
     }
 
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(m->playList_Is_Show, withList);
         if (minimised) {
             m->showMinimized();
-            QTRY_VERIFY(m->isMinimized());
+            QTRY_VERIFY_WITH_TIMEOUT(m->isMinimized(), stateWait);
         }
         mini->setLeft(1500);
         const QPoint mainAt = m->pos();
@@ -177,7 +178,7 @@ private slots:
         QTest::mouseClick(mini->mini_Button, Qt::LeftButton);
         QVERIFY(!mini->isVisible());
         QVERIFY(m->isVisible());
-        QTRY_VERIFY(!m->isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(!m->isMinimized(), stateWait);
         QCOMPARE(list->isVisible(), withList);
         if (withList) {
             QCOMPARE(m->pos(), mainAt);
@@ -237,7 +238,7 @@ private slots:
         QVERIFY(open_Music(wav));
         QVERIFY(play_Music());
         QVERIFY(!mini->isVisible());
-        QTRY_COMPARE(get_Position_Text(), QStringLiteral("00:00:02"));
+        QTRY_COMPARE_WITH_TIMEOUT(get_Position_Text(), QStringLiteral("00:00:02"), stateWait);
 
         const QString before = get_Position_Text();
         QTest::mouseClick(m->mini_Button, Qt::LeftButton);
@@ -263,8 +264,8 @@ private slots:
         QVERIFY(mini->isVisible());
         QVERIFY(open_Music(wav));
         QVERIFY(play_Music());
-        QTRY_VERIFY(mini->pauseButton->isVisibleTo(mini) && !mini->playButton->isVisibleTo(mini));
-        QTRY_COMPARE(mini->play_Time->caption().right(8), QStringLiteral("00:00:06"));
+        QTRY_VERIFY_WITH_TIMEOUT(mini->pauseButton->isVisibleTo(mini) && !mini->playButton->isVisibleTo(mini), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mini->play_Time->caption().right(8), QStringLiteral("00:00:06"), stateWait);
         QCOMPARE(mini->playInfo_Show->caption(), nowPlay_Title);
 
         mini->stopButton_Click();
@@ -276,7 +277,7 @@ private slots:
 
         // Play after the stop reopens the same file.
         mini->playButton_Click();
-        QTRY_COMPARE(get_Length() > 0, true);
+        QTRY_COMPARE_WITH_TIMEOUT(get_Length() > 0, true, stateWait);
         QCOMPARE(nowPlay_File, wav);
         mini->mini_Button_Click();
         QVERIFY(!mini->isVisible());
@@ -301,7 +302,7 @@ private slots:
         QVERIFY(mini->isVisible());
         QVERIFY(open_Music(wav));
         QVERIFY(play_Music());
-        QTRY_VERIFY(twips::width(mini->lrc_Text) > twips::width(mini->lrcBox));
+        QTRY_VERIFY_WITH_TIMEOUT(twips::width(mini->lrc_Text) > twips::width(mini->lrcBox), stateWait);
 
         QList<double> lefts;
         const QMetaObject::Connection after =

@@ -11,6 +11,7 @@
 #include "engine/trackSideEffects.h"
 #include "platform/message_box.h"
 #include "platform/shell.h"
+#include "support/stateWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,14 +174,14 @@ private slots:
 
         for (int how = 0; how < 3; ++how) {
             w->setVisible(true);
-            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
             if (how == 0)
                 QTest::mouseClick(w->close_Button, Qt::LeftButton, {}, QPoint(4, 4));
             else if (how == 1)
                 emit w->close->clicked();
             else
                 w->QWidget::close();
-            QTRY_VERIFY(!w->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), stateWait);
             QCOMPARE(forms::existing<playInfo_Form>(), w);
             QCOMPARE(w->loadCount(), 1);
             QCOMPARE(w->playName->text(), name);

@@ -9,6 +9,7 @@
 #include "core/setControl.h"
 #include "lyrics/lrcForm.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -23,27 +24,13 @@
 
 namespace {
 
-QString mciMode()
-{
-    QString r;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &r, 255);
-    return r;
-}
-
-qint64 devicePosition()
-{
-    QString r;
-    mci::sendString(QStringLiteral("status NOWMUSIC position"), &r, 255);
-    return r.toLongLong();
-}
-
 bool waitForDeviceMode(const QString &mode, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms && mciMode() != mode)
+    while (t.elapsed() < ms && nowMusic::mode() != mode)
         QTest::qWait(10);
-    return mciMode() == mode;
+    return nowMusic::mode() == mode;
 }
 
 // The volume levels sent after "play", in order.
@@ -195,7 +182,7 @@ private slots:
         // The path test: nothing else happens, the open device stays open.
         QVERIFY(!open_Music(QString()));
         QVERIFY(!open_Music(m_dir.filePath(QStringLiteral("missing.wav"))));
-        QCOMPARE(mciMode(), QStringLiteral("stopped"));
+        QCOMPARE(nowMusic::mode(), QStringLiteral("stopped"));
         QCOMPARE(nowPlay_File, m_tracks[0]);
 
         // A refused type closes the previous track first.
@@ -362,11 +349,11 @@ private slots:
         QCOMPARE(get_Progress_Width(0), 3810);
         // Half the seek scale (the bar less 60 twips) is half the track.
         set_Progress(0, (3810 - 60) / 2.0f);
-        QCOMPARE(mciMode(), QStringLiteral("playing"));
+        QCOMPARE(nowMusic::mode(), QStringLiteral("playing"));
         // Held still, the bar is read against the device's own position,
         // however long the machine took in between.
         QVERIFY(pause_Music());
-        const qint64 at = devicePosition();
+        const qint64 at = nowMusic::position();
         QVERIFY2(at >= 1450 && at < length, qPrintable(QString::number(at)));
         bool ok = false;
         const int w = get_Progress_Width(0, &ok);
@@ -379,8 +366,8 @@ private slots:
         m_log.commands.clear();
         set_Progress(0, 3810 - 30);
         QVERIFY(!m_log.commands.contains(QStringLiteral("play NOWMUSIC")));
-        QCOMPARE(mciMode(), QStringLiteral("paused"));
-        QCOMPARE(devicePosition(), at);
+        QCOMPARE(nowMusic::mode(), QStringLiteral("paused"));
+        QCOMPARE(nowMusic::position(), at);
     }
 
     void channel()
@@ -416,7 +403,7 @@ private slots:
         QVERIFY(play_Music());
         QCOMPARE(check_Play_State(), 3);
         // The picture's window takes the clip: it plays on.
-        QTRY_VERIFY_WITH_TIMEOUT(devicePosition() > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(nowMusic::position() > 0, 30000);
 
         QVERIFY(open_Music(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3")));
         QVERIFY(!main()->videoScreen_Button->isVisibleTo(main()));
@@ -431,7 +418,7 @@ private slots:
         // Whatever the unloading left queued has run: the clip still does not play.
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(mciMode(), QStringLiteral("stopped"));
+        QCOMPARE(nowMusic::mode(), QStringLiteral("stopped"));
     }
 
     void cleanupTestCase()

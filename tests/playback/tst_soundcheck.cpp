@@ -5,6 +5,7 @@
 #include "core/publciParameter.h"
 #include "playback/check_SoundDriver_Form.h"
 #include "playback/driverReport.h"
+#include "support/stateWait.h"
 
 #include <QCloseEvent>
 #include <QSignalSpy>
@@ -105,7 +106,7 @@ private slots:
         check_SoundDriver_Form *w = forms::get<check_SoundDriver_Form>();
         QCOMPARE(w->size(), QSize(453, 385));
         w->setVisible(true);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
         // Showing runs no report.
         QCOMPARE(w->checkResult_Text->toPlainText(), QString());
         QTest::mouseClick(w->check, Qt::LeftButton, {}, QPoint(5, 5));
@@ -119,7 +120,7 @@ private slots:
 
         // The window manager's close does what the close icon does; the window stays.
         QVERIFY(!w->QWidget::close());
-        QTRY_VERIFY(!w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), stateWait);
         QCOMPARE(w->checkResult_Text->toPlainText(), QString());
         QCOMPARE(forms::existing<check_SoundDriver_Form>(), w);
         w->setVisible(true);

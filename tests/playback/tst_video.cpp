@@ -7,10 +7,12 @@
 
 #include "core/publciParameter.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/pictureWatch.h"
+#include "support/stateWait.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -23,13 +25,6 @@
 #include <QTest>
 
 namespace {
-
-QString mciMode()
-{
-    QString r;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &r, 255);
-    return r;
-}
 
 // The device's own video windows that are shown (titled with the file name).
 QList<QWindow *> deviceWindows()
@@ -91,7 +86,7 @@ private slots:
         QVERIFY(play_Music());
 
         const picture::Watch seen = picture::watch([this] { return videoArea(); }, 60000, [] {
-            if (mciMode() == QLatin1String("stopped"))
+            if (nowMusic::mode() == QLatin1String("stopped"))
                 mci::sendString(QStringLiteral("play NOWMUSIC"));
         });
         QVERIFY2(!seen.area.isEmpty(), "the picture's window never showed");
@@ -106,7 +101,7 @@ private slots:
 
         // The window goes with the track.
         close_Music(0);
-        QTRY_VERIFY(deviceWindows().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(deviceWindows().isEmpty(), stateWait);
     }
 
     // A sound file opened as "MPEGVideo" has no picture and gets no window.
@@ -115,7 +110,7 @@ private slots:
         videoInterface_Value = 0;
         QVERIFY(open_Music(QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3")));
         QVERIFY(play_Music());
-        QTRY_COMPARE(mciMode(), QStringLiteral("playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(nowMusic::mode(), QStringLiteral("playing"), stateWait);
         for (QWindow *w : QGuiApplication::topLevelWindows())
             QVERIFY2(w->title() != QLatin1String("tone.mp3"), "a window opened for a sound file");
         QCOMPARE(get_Video_Handle(), 0ull);

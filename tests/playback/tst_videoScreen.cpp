@@ -6,6 +6,7 @@
 #include "appearance/skinSet.h"
 #include "core/publciParameter.h"
 #include "platform/mci/mci.h"
+#include "support/nowMusic.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "playback/Main.h"
@@ -30,12 +31,7 @@ const QString kClip = QStringLiteral(DQ_FIXTURES_DIR "/long_clip.mp4");
 // to it). Only a failing test waits this long.
 constexpr int kStateWait = 60000;
 
-QString mode()
-{
-    QString r;
-    mci::sendString(QStringLiteral("status NOWMUSIC mode"), &r, 255);
-    return r;
-}
+using nowMusic::mode;
 
 // One pixel of rounding either way.
 bool near(double actual, double expected)

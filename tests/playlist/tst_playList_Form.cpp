@@ -16,6 +16,7 @@
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "support/testFiles.h"
+#include "support/stateWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,7 +188,7 @@ void tst_playList_Form::addOnAFullDiskIsToldOnce()
     touch(dir("a/晴天.mp3"));
     touch(dir("a/雨天.mp3"));
     form()->setVisible(true);
-    QVERIFY(QTest::qWaitForWindowExposed(form()));
+    QVERIFY(QTest::qWaitForWindowExposed(form(), stateWait));
     QVERIFY(full.fill(0));
     for (const QString &song : {dir("a/晴天.mp3"), dir("a/雨天.mp3")}) {
         m_dialogAnswers = {song};
@@ -462,10 +463,10 @@ void tst_playList_Form::renameRefusals()
 void tst_playList_Form::buttonsRunTheirActions()
 {
     form()->setVisible(true);
-    QVERIFY(QTest::qWaitForWindowExposed(form()));
+    QVERIFY(QTest::qWaitForWindowExposed(form(), stateWait));
     // Idle buttons stop their fade clock once the fade to the normal face is done.
     for (dqButton *b : {form()->addDir, form()->addFile, form()->delIndx, form()->delAll, form()->Search, form()->Alter})
-        QTRY_VERIFY2(!b->TimerPaint->isActive(), qPrintable(b->objectName()));
+        QTRY_VERIFY2_WITH_TIMEOUT(!b->TimerPaint->isActive(), qPrintable(b->objectName()), stateWait);
     touch(dir("a/晴天.mp3"));
     m_dialogAnswers = {dir("a/晴天.mp3")};
     QTest::mouseClick(form()->addFile, Qt::LeftButton, {}, QPoint(5, 5));
@@ -509,9 +510,9 @@ void tst_playList_Form::busySwitchNests()
 void tst_playList_Form::closeImageHides()
 {
     form()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form()));
+    QVERIFY(QTest::qWaitForWindowExposed(form(), stateWait));
     QTest::mouseClick(form()->close, Qt::LeftButton);
-    QTRY_VERIFY(!form()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!form()->isVisible(), stateWait);
 }
 
 void tst_playList_Form::renameRefusalsSpeakTheLanguage_data()
@@ -581,7 +582,7 @@ void tst_playList_Form::closeFromOutsideIsTheWindowsOwnClose()
     form()->add_Entry(dir("c/kept.mp3"));
     playList_Form *before = form();
     before->show();
-    QVERIFY(QTest::qWaitForWindowExposed(before));
+    QVERIFY(QTest::qWaitForWindowExposed(before, stateWait));
     QVERIFY(!before->QWidget::close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(forms::existing<playList_Form>(), before);

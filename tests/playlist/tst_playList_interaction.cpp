@@ -20,6 +20,7 @@
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "support/testFiles.h"
+#include "support/stateWait.h"
 
 #include <QMimeData>
 #include <QStandardPaths>
@@ -95,7 +96,7 @@ void tst_playList_interaction::initTestCase()
     formLinks::attachMenus([](const QPoint &) {}, [this](const QPoint &at) { m_menus << at; });
     forms::get<Main>();
     form()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form()));
+    QVERIFY(QTest::qWaitForWindowExposed(form(), stateWait));
 }
 
 void tst_playList_interaction::init()
@@ -196,7 +197,7 @@ void tst_playList_interaction::drop(const QList<QUrl> &urls, int y, bool expectR
     }
     QVERIFY(e.isAccepted());
     // A drop ends by saving the list; the file is gone until then.
-    QTRY_VERIFY(QFile::exists(saveOrOpenFile::playListPath()) && !form()->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saveOrOpenFile::playListPath()) && !form()->isBusy(), stateWait);
     QCOMPARE(QString::fromUtf8(readAll(saveOrOpenFile::playListPath())),
              paths().isEmpty() ? QString() : paths().join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
@@ -230,7 +231,7 @@ void tst_playList_interaction::keysPlayTheFocusRow()
     QCOMPARE(plays, 1);
     QCOMPARE(current_Play_Index, 2);
     QCOMPARE(nowPlay_File, dir("b.wav"));
-    QTRY_COMPARE(check_Play_State(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(check_Play_State(), 3, stateWait);
 
     // No focus row: playback stops and the index becomes 0.
     list->setCurrentRow(-1);
@@ -281,7 +282,7 @@ void tst_playList_interaction::doubleClickPlays()
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     QCOMPARE(current_Play_Index, 3);
     QCOMPARE(nowPlay_File, dir("c.wav"));
-    QTRY_COMPARE(check_Play_State(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(check_Play_State(), 3, stateWait);
 }
 
 void tst_playList_interaction::rightButtonOpensMenuAndKeepsSelection()
@@ -368,7 +369,7 @@ void tst_playList_interaction::tooltipNamesThePath()
     const QPoint at(20, rowY(1));
     QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &help);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), stateWait);
     QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), files.at(1));
     QToolTip::hideText();
 }
@@ -553,7 +554,7 @@ void tst_playList_interaction::dialogWaysOut()
     form()->playList_Item->setListIndex(0);
     form()->Search_Click();
     auto *dialog = forms::get<listControl_Form>();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, stateWait));
     QCOMPARE(QApplication::focusWidget() == dialog->jieGuo || dialog->jieGuo->hasFocus() ||
                  dialog->focusWidget() == dialog->jieGuo,
              true);
@@ -570,7 +571,7 @@ void tst_playList_interaction::dialogWaysOut()
         QTest::keyClick(dialog->jieGuo, Qt::Key_Return);
     else
         dialog->QWidget::close();
-    QTRY_VERIFY(!dialog->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), stateWait);
     QVERIFY(form()->isEnabled());
     QVERIFY(forms::get<Main>()->isEnabled());
     const bool searched = way == "OK" || way == "Enter";
@@ -690,7 +691,7 @@ void tst_playList_interaction::scrollbarFollowsTheList()
     // playlist's count.
     doLrcForm *editor = forms::get<doLrcForm>();
     editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    QVERIFY(QTest::qWaitForWindowExposed(editor, stateWait));
     forms::get<Main>()->Timer1_Timer();
     const int editorRows = editor->scrollbar->rows();
     QVERIFY(editorRows >= 1 && editorRows <= 17);
