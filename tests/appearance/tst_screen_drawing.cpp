@@ -311,6 +311,20 @@ class tst_screen_drawing : public QObject
         return path;
     }
 
+    // The form of type F in `language`, shown at `at` (logical pixels) above
+    // the others and exposed; null when it never was.
+    template <class F>
+    F *shownInLanguage(int language, QPoint at)
+    {
+        now_Language = language;
+        language_Set_All();
+        F *form = forms::get<F>();
+        form->move(at);
+        form->show();
+        form->raise();
+        return QTest::qWaitForWindowExposed(form, stateWait) ? form : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -396,13 +410,8 @@ private slots:
     void playlistMenu()
     {
         QFETCH(int, code);
-        now_Language = code;
-        language_Set_All();
-        playList_Form *list = forms::get<playList_Form>();
-        list->move(80, 80);
-        list->show();
-        list->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(list, stateWait));
+        playList_Form *list = shownInLanguage<playList_Form>(code, {80, 80});
+        QVERIFY(list);
         QMenu *menu = forms::get<MenuForm>()->playlist_Menu;
         QString fault = u"the menu never opened"_s;
         bool looked = false;
@@ -473,13 +482,8 @@ private slots:
     // panel's "do not show at start".
     void marksLookEnabled()
     {
-        now_Language = 0;
-        language_Set_All();
-        playSetForm *settings = forms::get<playSetForm>();
-        settings->move(40, 40);
-        settings->show();
-        settings->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(settings, stateWait));
+        playSetForm *settings = shownInLanguage<playSetForm>(0, {40, 40});
+        QVERIFY(settings);
         settings->show_Frame(settings->playFrame);
         QVERIFY(settings->isAutoPlay->isChecked() && settings->Play_Order->isChecked());
         QVERIFY(settings->isAutoPlay->isEnabled() && settings->Play_Order->isEnabled());
@@ -500,12 +504,9 @@ private slots:
         QVERIFY2(marks({settings->Language_China}), qPrintable(fault));
         settings->hide();
 
-        welcomeForm *news = forms::get<welcomeForm>();
-        news->autoShow->setChecked(true);
-        news->move(60, 60);
-        news->show();
-        news->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(news, stateWait));
+        forms::get<welcomeForm>()->autoShow->setChecked(true);
+        welcomeForm *news = shownInLanguage<welcomeForm>(0, {60, 60});
+        QVERIFY(news);
         QVERIFY2(marks({news->autoShow}), qPrintable(fault));
         QVERIFY2((fault = alphaFault(news)).isEmpty(), qPrintable(fault));
         news->hide();
@@ -563,13 +564,8 @@ private slots:
     // The tag window draws on the screen (its body is not one colour).
     void tagWindow()
     {
-        now_Language = 0;
-        language_Set_All();
-        another_PlayInfo_Form *tags = forms::get<another_PlayInfo_Form>();
-        tags->move(60, 60);
-        tags->show();
-        tags->raise();
-        QVERIFY(QTest::qWaitForWindowExposed(tags, stateWait));
+        another_PlayInfo_Form *tags = shownInLanguage<another_PlayInfo_Form>(0, {60, 60});
+        QVERIFY(tags);
         const qreal ratio = tags->devicePixelRatioF();
         const QRect at(tags->geometry().topLeft() * ratio, tags->size() * ratio);
         QImage shot;
