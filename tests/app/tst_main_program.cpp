@@ -88,7 +88,9 @@ private slots:
     void screenshotWhilePlaying()
     {
         QTRY_VERIFY_WITH_TIMEOUT(m->play_Time->caption().startsWith(QStringLiteral("00:00:01")), stateWait);
-        QTest::qWait(200);
+        // The screen holds that paint once its drawing is sent and the X
+        // server has answered after it.
+        QGuiApplication::sync();
         const QImage shot = m->screen()->grabWindow(0, m->x(), m->y(), m->width(), m->height()).toImage();
         QVERIFY(!shot.isNull());
         QVERIFY(QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR)));

@@ -12,56 +12,10 @@
 
 namespace {
 
+using programDriver::click;
+using programDriver::Window;
+using programDriver::waitForWindow;
 using programDriver::xdotool;
-
-struct Geometry {
-    qulonglong id = 0;
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-QList<Geometry> visibleWindows()
-{
-    QList<Geometry> out;
-    const QStringList ids = xdotool({"search", "--onlyvisible", "--classname", "dqplayer"}).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        Geometry g;
-        g.id = id.toULongLong();
-        const QString shell = xdotool({"getwindowgeometry", "--shell", id});
-        const auto value = [&shell](const char *key) {
-            const auto m = QRegularExpression(QStringLiteral("%1=(-?\\d+)").arg(QLatin1String(key))).match(shell);
-            return m.hasMatch() ? m.captured(1).toInt() : -1;
-        };
-        g.x = value("X");
-        g.y = value("Y");
-        g.w = value("WIDTH");
-        g.h = value("HEIGHT");
-        out << g;
-    }
-    return out;
-}
-
-// A visible window of the player with this pixel size.
-bool waitForWindow(int w, int h, Geometry *found, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        for (const Geometry &g : visibleWindows())
-            if (g.w == w && g.h == h) {
-                *found = g;
-                return true;
-            }
-        QTest::qWait(200);
-    }
-    return false;
-}
-
-void click(const Geometry &window, int twipsX, int twipsY)
-{
-    const int x = window.x + twipsX / 15, y = window.y + twipsY / 15;
-    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y)});
-    xdotool({"click", "1"});
-}
 
 class Player
 {
@@ -138,26 +92,30 @@ void tst_playlist_program::addedFilesSurviveARestart()
     // Main window 4245 x 5775 twips with its playlist button at (3480, 2520);
     // the playlist window 6735 x 5820 with its add-file button at (3495, 4320).
     const int mainW = 4245 / 15, mainH = 5775 / 15, listW = 6735 / 15, listH = 5820 / 15;
-    const auto addThroughTheWindow = [&](int clicks) {
-        Geometry main, playlist;
+    // Each click adds the next of `listed`; the next click comes once the list
+    // saved has its file (a click while the file dialog is still up would go
+    // nowhere).
+    const auto addThroughTheWindow = [&](const QStringList &listed, int clicks) {
+        Window main, playlist;
         QVERIFY2(waitForWindow(mainW, mainH, &main), "the main window did not show");
         click(main, 3480 + 187, 2520 + 187);
         QVERIFY2(waitForWindow(listW, listH, &playlist, 60000), "the playlist button did not show the playlist");
         for (int i = 0; i < clicks; ++i) {
             click(playlist, 3495 + 1500, 4320 + 187);
-            QTest::qWait(500);
+            const QString added = listed.mid(0, listed.size() - clicks + i + 1).join("\r\n") + "\r\n";
+            QVERIFY2(waitForText(list, added), qPrintable(readText(list)));
         }
     };
 
     {
         Player first(dir, files.at(0) + u'\n' + files.at(1) + u'\n');
-        addThroughTheWindow(2);
+        addThroughTheWindow(files.mid(0, 2), 2);
         QVERIFY2(waitForText(list, files.at(0) + "\r\n" + files.at(1) + "\r\n"), qPrintable(readText(list)));
     }
     {
         // The list loaded at start is the one the third file is added to.
         Player second(dir, files.at(2) + u'\n');
-        addThroughTheWindow(1);
+        addThroughTheWindow(files, 1);
         QVERIFY2(waitForText(list, files.join("\r\n") + "\r\n"), qPrintable(readText(list)));
     }
 }

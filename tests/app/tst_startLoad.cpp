@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QSet>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 
 static QByteArray readAllOf(const QString &path)
@@ -64,7 +65,9 @@ private slots:
     {
         startLoad_Form::stepHook() = nullptr;
         window::setSystemMetricOverride(nullptr);
+        QPointer<startLoad_Form> unloaded;
         if (auto *splash = forms::existing<startLoad_Form>()) {
+            unloaded = splash;
             exits.clear();
             QVERIFY(forms::unload(splash));
             QCOMPARE(exits, QList<int>{0});
@@ -72,7 +75,8 @@ private slots:
         }
         if (auto *main = forms::existing<Main>())
             main->hide();
-        QTest::qWait(20);
+        // The next case starts a splash of its own once this one is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!unloaded, stateWait);
     }
 
     // The maker's web address from the settings shows under the main window.

@@ -239,8 +239,12 @@ private slots:
             if (marker == "folder")
                 QVERIFY(QFileInfo(home.marker()).isDir());
         }
-        QTest::qWait(300);
-        QVERIFY(first.running());
+        // The first goes on. Only a stretch of time shows that something
+        // does not end; the second has started or ended by now, so whatever
+        // it did to the first is done and an end would follow at once. The
+        // wait returns early if the first ends.
+        first.waitForEnd(300);
+        QVERIFY2(first.running(), qPrintable(first.log()));
     }
 
     // Without an output device (as on a build machine) the start warns and

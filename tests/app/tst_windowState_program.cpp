@@ -351,7 +351,7 @@ private slots:
         // can be clicked, and the LRC editor opened over it with them.
         const QPoint right(window::workArea().right() + 1 - m->frameGeometry().width(), m->y());
         m->move(right);
-        QTRY_COMPARE(m->pos(), right);
+        QTRY_COMPARE_WITH_TIMEOUT(m->pos(), right, stateWait);
     }
 
     // The resumed track is on the main window from its first paint: no

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
 
@@ -336,8 +337,12 @@ void tst_lrcform::stripNeverTakesFocus()
     m_form->isVisible = true;
     for (int i = 0; i < 3; ++i) {
         m_form->startLoad(write(u"seek.lrc"_s, "[00:01.00]Again\r\n"));
-        QTest::qWait(50);
+        // Whatever the load asked of the X server (a map, the focus) has
+        // been answered, and its events handled, before the next.
+        QGuiApplication::sync();
     }
+    QVERIFY(QTest::qWaitForWindowExposed(m_form, stateWait));
+    QGuiApplication::sync();
     QVERIFY(m_form->QWidget::isVisible());
     QCOMPARE(QApplication::activeWindow(), editor);
     QCOMPARE(QApplication::focusWidget(), editor->lrcList);

@@ -53,6 +53,14 @@ bool waitForMode(const QString &mode, int ms)
     return status(QStringLiteral("mode")) == mode;
 }
 
+// How long a paused device is watched to show that its position stays held.
+// Only time can show that something does not move; a position that ran on
+// while paused would run with the clock (the output playing on, the
+// decoder's time going on), so a short stretch of wall time shows it however
+// loaded the machine is. Each watch follows a position seen moving, so a
+// position that never moves cannot pass for a held one.
+constexpr int heldQuietMs = 300;
+
 // A one-track Standard MIDI File around `events` (delta times included).
 QByteArray smf(const QByteArray &events, quint16 division = 480)
 {
@@ -343,9 +351,9 @@ private slots:
 
         QCOMPARE(send(QStringLiteral("pause NOWMUSIC")), 0);
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("paused"));
-        QTest::qWait(100);
+        // Held at once, where the pause found it.
         const qint64 held = position();
-        QTest::qWait(300);
+        QTest::qWait(heldQuietMs);
         QCOMPARE(position(), held);
 
         // A seek reports its target at once and never passes through
@@ -585,7 +593,7 @@ private slots:
         QCOMPARE(send(QStringLiteral("pause NOWMUSIC")), 0);
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("paused"));
         const qint64 held = position();
-        QTest::qWait(300);
+        QTest::qWait(heldQuietMs);
         QCOMPARE(position(), held);
         // Rendered whole, 19 minutes of sound would take 200 MB.
         const qint64 grown = residentKiB() - before;

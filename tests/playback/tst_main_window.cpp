@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -43,6 +44,16 @@ using nowMusic::position;
 QPoint atTwips(double x, double y)
 {
     return QPoint(int(x / 15), int(y / 15));
+}
+
+// Lets `beats` more beats of the main loop run, however long a loaded
+// machine takes for them: each polls the engine, carries out the end of a
+// track and redraws the play state. What a beat would have changed has
+// changed by then.
+bool mainLoopBeats(Main *m, int beats)
+{
+    QSignalSpy beat(m->Timer1, &QTimer::timeout);
+    return QTest::qWaitFor([&beat, beats] { return beat.size() >= beats; }, stateWait);
 }
 
 } // namespace
@@ -184,8 +195,12 @@ private slots:
         click(m->pauseButton);
         QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("paused"), stateWait);
         QTRY_VERIFY_WITH_TIMEOUT(m->playButton->isVisible() && !m->pauseButton->isVisible(), stateWait);
+        // Paused, the position stands, and the main loop's later beats
+        // redraw the same time.
         const QString shownWhilePaused = m->play_Time->caption();
-        QTest::qWait(300);
+        const qint64 heldAt = position();
+        QVERIFY(mainLoopBeats(m, 4));
+        QCOMPARE(position(), heldAt);
         QCOMPARE(m->play_Time->caption(), shownWhilePaused);
 
         click(m->playButton);
@@ -354,7 +369,8 @@ private slots:
         // The main loop's poll finds the end and takes the action.
         if (expected < 0) {
             QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("stopped"), 15000);
-            QTest::qWait(300);
+            // The next beats find the end and take its action: here none.
+            QVERIFY(mainLoopBeats(m, 2));
             QCOMPARE(nowPlay_File, tracks[0]);
             QTRY_VERIFY_WITH_TIMEOUT(m->playButton->isVisible(), stateWait);
             QCOMPARE(opened, QStringList());

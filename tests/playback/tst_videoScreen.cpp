@@ -14,6 +14,7 @@
 #include "playback/miniForm.h"
 #include "engine/playerState.h"
 #include "engine/player.h"
+#include "support/stateWait.h"
 
 #include <QPointer>
 #include <QProcess>
@@ -25,11 +26,6 @@ namespace {
 
 // Thirty seconds: a step on a loaded machine must not outlast the video.
 const QString kClip = QStringLiteral(DQ_FIXTURES_DIR "/long_clip.mp4");
-
-// How long a state may take to come on a loaded machine (a video's open
-// starts a renderer; the window manager activates the window when it gets
-// to it). Only a failing test waits this long.
-constexpr int kStateWait = 60000;
 
 using nowMusic::mode;
 
@@ -62,7 +58,7 @@ class tst_videoScreen : public QObject
         if (!open_Music(kClip) || !play_Music())
             return nullptr;
         VideoScreen_Form *video = forms::existing<VideoScreen_Form>();
-        if (!video || !video->isVisible() || !QTest::qWaitForWindowActive(video, kStateWait))
+        if (!video || !video->isVisible() || !QTest::qWaitForWindowActive(video, stateWait))
             return nullptr;
         return video;
     }
@@ -83,7 +79,8 @@ private slots:
     {
         DQ_START_DESKTOP(m_wm, false);
         mci::setAudioOutput(QStringLiteral("null"));
-        mci::setOpenTimeout(kStateWait);
+        // A video's open starts a renderer, which a loaded machine is slow to do.
+        mci::setOpenTimeout(stateWait);
         mci::setCommandObserver([this](const QString &c, int) { m_commands << c; });
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         windowList::install();
@@ -91,7 +88,7 @@ private slots:
         isAutoPlay_Value = 1;   // the clip stops at its end; the tests start it again
         m = forms::get<Main>();
         m->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m, kStateWait));
+        QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
     }
 
     void init()
@@ -104,7 +101,7 @@ private slots:
     {
         close_Music(0);
         video_IsFullScreen = false;
-        QTRY_VERIFY_WITH_TIMEOUT(!forms::existing<VideoScreen_Form>(), kStateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::existing<VideoScreen_Form>(), stateWait);
     }
 
     void layout_data()
@@ -174,7 +171,7 @@ private slots:
         QVERIFY(!video->isVisible());
         QCOMPARE(mode(), QStringLiteral("playing"));
         m->videoScreen_Button_Click();
-        QVERIFY(QTest::qWaitForWindowActive(video, kStateWait));
+        QVERIFY(QTest::qWaitForWindowActive(video, stateWait));
 
         const QPoint windowedAt = video->pos();
         rewind();
@@ -183,7 +180,7 @@ private slots:
         QCOMPARE(video->geometry(), window::screenRect());
         QVERIFY(window::isTopmost(video));
         QCOMPARE(mode(), QStringLiteral("playing"));
-        QVERIFY(QTest::qWaitForWindowActive(video, kStateWait));
+        QVERIFY(QTest::qWaitForWindowActive(video, stateWait));
 
         rewind();
         key(video, Qt::Key_Return);
@@ -197,7 +194,7 @@ private slots:
 
         rewind();
         key(video, Qt::Key_Space);
-        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("paused"), kStateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("paused"), stateWait);
         key(video, Qt::Key_Space);
         QCOMPARE(mode(), QStringLiteral("playing"));
         key(video, Qt::Key_F3);
@@ -228,7 +225,7 @@ private slots:
         // Queued behind the keys: it has run once every key has.
         bool delivered = false;
         QMetaObject::invokeMethod(this, [&delivered] { delivered = true; }, Qt::QueuedConnection);
-        QTRY_VERIFY_WITH_TIMEOUT(delivered, kStateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(delivered, stateWait);
         QCOMPARE(m_commands.filter(QStringLiteral("put NOWMUSIC window at")).size(), 1);
         video = forms::existing<VideoScreen_Form>();
         QVERIFY(video);
@@ -248,7 +245,7 @@ private slots:
         QVERIFY(video_IsFullScreen);
 
         QTest::mouseClick(video->stopButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!video, kStateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!video, stateWait);
         QVERIFY(!forms::existing<VideoScreen_Form>());
         QCOMPARE(get_Length(), 0);
         QVERIFY(!m->videoScreen_Button->isVisibleTo(m));
@@ -262,12 +259,12 @@ private slots:
         QVERIFY(m->videoScreen_Button->isVisibleTo(m));
 
         key(video, Qt::Key_F4);
-        QTRY_VERIFY_WITH_TIMEOUT(!video, kStateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!video, stateWait);
         QCOMPARE(get_Length(), 0);
 
         // The play button of a window made after the stop reopens the file.
         forms::get<VideoScreen_Form>()->playButton_Click();
-        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), kStateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         QCOMPARE(nowPlay_File, kClip);
     }
 
