@@ -33,8 +33,7 @@ qint64 slackOf(int interval)
     return interval / 20;
 }
 
-quint64 g_beatsCounted = 0;
-quint64 g_moment = 0;
+std::function<void()> g_poll;
 
 } // namespace
 
@@ -123,17 +122,20 @@ private:
         schedule();
         if (due.empty())
             return;
-        // A tick may make or end windows, and so other ticks, as it runs.
+        const auto called = [&due](const beatTick *tick) {
+            return tick && !tick->m_inTick && beats(tick)
+                && std::find(due.begin(), due.end(), std::max(1, tick->interval())) != due.end();
+        };
+        // The poll, and then each tick, may make or end windows, and so
+        // other ticks, as it runs.
         const std::vector<QPointer<beatTick>> order(m_ticks.begin(), m_ticks.end());
-        const quint64 interrupted = std::exchange(g_moment, ++g_beatsCounted);
+        if (g_poll && std::any_of(m_ticks.begin(), m_ticks.end(),
+                                  [&called](const beatTick *tick) { return tick->m_drawsPoll && called(tick); }))
+            g_poll();
         for (const QPointer<beatTick> &tick : order) {
-            if (!tick || tick->m_inTick || !beats(tick))
-                continue;
-            if (std::find(due.begin(), due.end(), std::max(1, tick->interval())) == due.end())
-                continue;
-            tick->beat();
+            if (called(tick))
+                tick->beat();
         }
-        g_moment = interrupted;
         schedule();
     }
 
@@ -165,9 +167,9 @@ beatTick::~beatTick()
     onBeat([this](uiBeat &beat) { beat.remove(this); });
 }
 
-quint64 beatTick::moment()
+void beatTick::setPoll(std::function<void()> poll)
 {
-    return g_moment;
+    g_poll = std::move(poll);
 }
 
 void beatTick::restWhileHidden(QWidget *window, std::function<void()> catchUp)

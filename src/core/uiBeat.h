@@ -32,11 +32,14 @@ public:
 
     Slot slot() const { return m_slot; }
 
-    // The number of the beat now calling its ticks; 0 outside one (a tick
-    // called by hand, a catch-up on show). Work that one tick of a beat does
-    // for all of them (the engine's poll) goes by it. A beat that comes while
-    // a tick pumps messages has a higher number than the one it interrupted.
-    static quint64 moment();
+    // The work a beat does once, before it calls the ticks that draw what it
+    // leaves: the engine's poll, which the engine hands in (the beat knows no
+    // engine). It runs in each beat that calls at least one such tick,
+    // however many; they then only draw. A beat that comes while the poll
+    // pumps messages runs it again, so the poll must bear being re-entered.
+    static void setPoll(std::function<void()> poll);
+    // This tick draws what the beat's poll leaves.
+    void drawsPoll() { m_drawsPoll = true; }
 
     // While `window` is hidden nobody sees what the tick keeps current, so the
     // beat leaves it out. When the window is shown again, `catchUp` (the tick
@@ -59,6 +62,7 @@ private:
     Slot m_slot;
     bool m_on = false;
     bool m_inTick = false;
+    bool m_drawsPoll = false;
     QPointer<QWidget> m_window;
     std::function<void()> m_catchUp;
 };

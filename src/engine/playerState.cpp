@@ -3,9 +3,28 @@
 #include "core/uiBeat.h"
 #include "engine/player.h"
 
+#include <QLoggingCategory>
+#include <QScopeGuard>
+
+#include <exception>
+
+Q_LOGGING_CATEGORY(lcState, "dq.engine.state")
+
 playerState &playerState::instance()
 {
-    static playerState *state = new playerState;
+    static playerState *state = [] {
+        auto *made = new playerState;
+        // Called from the beat's timer: a failure is logged there, as a
+        // window's tick logs its own, and the next beat polls again.
+        beatTick::setPoll([made] {
+            try {
+                made->poll();
+            } catch (const std::exception &e) {
+                qCWarning(lcState) << "poll failed:" << e.what();
+            }
+        });
+        return made;
+    }();
     return *state;
 }
 
@@ -39,14 +58,16 @@ void playerState::refresh()
 
 void playerState::poll()
 {
-    const quint64 moment = beatTick::moment();
-    // A beat that came while this poll's end-of-track action pumped messages
-    // has polled the new track already: the interrupted beat's later ticks
-    // must not poll again.
-    if (moment != 0 && moment <= m_polledMoment)
+    // The end-of-track action pumps messages (the next track's fade-in), and
+    // a beat that comes meanwhile polls again. Until the action is done the
+    // device may still read as stopped at the end, or the next track as not
+    // yet playing: that beat only reads the device, so the list moves once.
+    if (m_polling) {
+        refresh();
         return;
-    if (moment != 0)
-        m_polledMoment = moment;
+    }
+    m_polling = true;
+    const auto done = qScopeGuard([this] { m_polling = false; });
     check_Play_State();
     refresh();
 }

@@ -11,8 +11,9 @@
 // shown, follows the signals; no window keeps another one current.
 //
 // The engine refreshes it after each command that changes the device (open,
-// play, pause, seek, close), and the first player window's tick of each beat
-// polls the engine through here, so the position moves with the beat.
+// play, pause, seek, close), and the UI beat polls the engine through here
+// before it calls the player windows' ticks, so the position moves with the
+// beat and the windows' ticks only draw.
 class playerState : public QObject
 {
     Q_OBJECT
@@ -38,10 +39,9 @@ public:
     // Reads the device (mode, position, length) without the end-of-track
     // action of the poll, and tells the windows when anything they show changed.
     void refresh();
-    // A player window's tick: the engine's state poll (which carries out the
-    // end of a track) and a refresh, once per beat however many windows tick
-    // in it; the later ticks of that beat draw what the first one left.
-    // Outside a beat (a tick called by hand) it always polls.
+    // The beat's poll: the engine's state poll (which carries out the end of
+    // a track) and a refresh. Made with the state, the UI beat runs it once
+    // before the player windows' ticks it calls (core/uiBeat.h).
     void poll();
     // The device was closed: nothing open, nothing to ask it.
     void closed();
@@ -68,5 +68,5 @@ private:
     double m_volume = 1000;
     int m_channel = 0;
     std::function<QString()> m_lyricSource;
-    quint64 m_polledMoment = 0;
+    bool m_polling = false;
 };

@@ -156,6 +156,7 @@ Main::Main()
 
     Timer1 = new beatTick(beatTick::MainLoop, this);
     Timer1->setInterval(70);
+    Timer1->drawsPoll();
     Timer2 = new beatTick(beatTick::CaptionMarquee, this);
     Timer2->setInterval(250);
 

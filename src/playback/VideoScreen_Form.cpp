@@ -152,6 +152,7 @@ VideoScreen_Form::VideoScreen_Form()
     Timer1 = new beatTick(beatTick::VideoClock, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
+    Timer1->drawsPoll();
     Timer1->restWhileHidden(this, [this] { catch_Up_Display(); });
     wire();
     Timer1->start();

@@ -250,12 +250,6 @@ void VideoScreen_Form::tick_Clock()
 
 void VideoScreen_Form::tick_Play_State()
 {
-    // The beat's first player tick polls the engine. That poll may run the
-    // end-of-track action, which unloads this window and makes a new one:
-    // what this window shows then no longer matters.
-    playerState::instance().poll();
-    if (!isCurrent())
-        return;
     show_State(false);
     playerDisplay::rollTitle(playerView(), playerDisplay::marqueeStep);
 }

@@ -9,7 +9,6 @@
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "engine/player.h"
-#include "engine/playerState.h"
 #include "playback/playerDisplay.h"
 #include "playlist/playList_Form.h"
 
@@ -37,8 +36,7 @@ void Main::loop_Lyric_Line()
 
 void Main::loop_Play_State()
 {
-    // The poll carries out the end of a track; what it leaves is drawn.
-    playerState::instance().poll();
+    // The beat's poll has carried out the end of a track; what it left is drawn.
     show_State();
     playerDisplay::rollTitle(playerView(), playerDisplay::marqueeTurnAtOnce);
 }

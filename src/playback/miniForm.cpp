@@ -147,6 +147,7 @@ miniForm::miniForm()
     Timer1 = new beatTick(beatTick::MiniWindow, this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(70);
+    Timer1->drawsPoll();
     // Shown again, the strip opens with the player as it is now, playing,
     // paused or stopped; the slide waits for the next beat.
     Timer1->restWhileHidden(this, [this] { show_State(true); });
@@ -304,9 +305,7 @@ void miniForm::show_Lyric_Line(playerDisplay::MarqueeTurn turn)
 
 void miniForm::tick_Play_State()
 {
-    // The beat's first player tick polls the engine (which carries out the
-    // end of a track); this one draws what that left.
-    playerState::instance().poll();
+    // The beat's poll has carried out the end of a track; this draws what it left.
     show_State(false);
     playerDisplay::rollTitle(playerView(), playerDisplay::marqueeStep);
 }

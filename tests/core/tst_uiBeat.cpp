@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -151,6 +153,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(main.calls, 2, stateWait);
         QVERIFY(main.tick.isActive());
         mini.tick.stop();
+    }
+
+    // The poll runs once before the ticks that draw what it leaves, in each
+    // beat that calls one of them, and in no beat that calls none.
+    void thePollRunsOnceBeforeTheTicksThatDrawIt()
+    {
+        std::vector<int> log;
+        LoggedTick main(beatTick::MainLoop, log), mini(beatTick::MiniWindow, log),
+            lyrics(beatTick::DesktopLyrics, log);
+        main.tick.drawsPoll();
+        mini.tick.drawsPoll();
+        static constexpr int poll = -1;
+        beatTick::setPoll([&log] { log.push_back(poll); });
+        const auto unset = qScopeGuard([] { beatTick::setPoll({}); });
+        for (LoggedTick *t : {&main, &mini, &lyrics})
+            t->tick.start();
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 16, stateWait);
+        main.tick.stop();
+        const std::vector<int> beat{poll, beatTick::MainLoop, beatTick::MiniWindow, beatTick::DesktopLyrics};
+        const std::size_t whole = log.size();
+        QCOMPARE(whole % beat.size(), std::size_t(0));
+        for (std::size_t i = 0; i < whole; ++i)
+            QCOMPARE(log[i], beat[i % beat.size()]);
+
+        mini.tick.stop();
+        const auto polls = [&log] { return std::count(log.begin(), log.end(), poll); };
+        const auto polled = polls();
+        const int lyricsAt = lyrics.calls;
+        QTRY_VERIFY_WITH_TIMEOUT(lyrics.calls >= lyricsAt + 5, stateWait);
+        QCOMPARE(polls(), polled);
     }
 
     // A tick that goes away while others run is forgotten, also from inside

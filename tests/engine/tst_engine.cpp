@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -169,39 +168,49 @@ private slots:
         QCOMPARE(log.named("playStarted").size(), 1);
     }
 
-    // The main, mini and video windows' ticks share each beat and each asks
-    // the engine's state through the poll: the device is asked once a beat,
-    // not once a window, and a track's end moves the list one entry on.
+    // The main, mini and video windows' ticks share each beat and only draw:
+    // the beat polls the engine once before them, not once a window, and a
+    // track's end moves the list one entry on, also when a beat comes while
+    // the end-of-track action pumps messages.
     void onePollPerBeat()
     {
         const QString longTrack = m_dir.filePath(QStringLiteral("long.wav"));
         QVERIFY(media::writeWav(longTrack, 20000, 330, 0, 0.1, 8000));
         fillList({track(1), longTrack, track(3)});
 
+        // The device's questions asked before the first tick of a beat (its
+        // poll) and during the ticks.
         struct Beat {
             int ticks = 0;
-            int modeQueries = 0;
+            int pollQueries = 0;
+            int tickQueries = 0;
         };
-        QMap<quint64, Beat> beats;
+        std::vector<Beat> beats;
+        int seen = 0;
         std::vector<std::unique_ptr<beatTick>> ticks;
         for (beatTick::Slot slot : {beatTick::MainLoop, beatTick::MiniWindow, beatTick::VideoClock}) {
             ticks.push_back(std::make_unique<beatTick>(slot, nullptr));
             ticks.back()->setInterval(70);
-            connect(ticks.back().get(), &QTimer::timeout, this, [this, &beats] {
-                const int before = m_modeQueries;
-                playerState::instance().poll();
-                Beat &beat = beats[beatTick::moment()];
-                ++beat.ticks;
-                beat.modeQueries += m_modeQueries - before;
+            ticks.back()->drawsPoll();
+            connect(ticks.back().get(), &QTimer::timeout, this, [this, slot, &beats, &seen] {
+                const int queries = m_modeQueries - std::exchange(seen, m_modeQueries);
+                // Ticks due together are called in slot order: the main loop's opens a beat.
+                if (slot == beatTick::MainLoop)
+                    beats.push_back({0, queries, 0});
+                else if (!beats.empty())
+                    beats.back().tickQueries += queries;
+                if (!beats.empty())
+                    ++beats.back().ticks;
             });
         }
-        const auto runTicks = [&ticks](bool on) {
+        const auto runTicks = [this, &ticks, &seen](bool on) {
+            seen = m_modeQueries;
             for (const auto &tick : ticks)
                 on ? tick->start() : tick->stop();
         };
 
-        // Steady playing: one poll's questions a beat. Outside a beat (a
-        // tick called by hand) every call polls.
+        // Steady playing: one poll's questions a beat, none in its ticks. A
+        // poll called by hand asks them every time.
         current_Play_Index = 2;
         QVERIFY(open_Music(longTrack));
         QVERIFY(play_Music());
@@ -214,24 +223,35 @@ private slots:
         runTicks(true);
         QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= 4, stateWait);
         runTicks(false);
-        QVERIFY(!beats.contains(0));
-        for (const Beat &beat : std::as_const(beats)) {
+        for (const Beat &beat : beats) {
             QCOMPARE(beat.ticks, 3);
-            QCOMPARE(beat.modeQueries, onePoll);
+            QCOMPARE(beat.pollQueries, onePoll);
+            QCOMPARE(beat.tickQueries, 0);
         }
 
-        // The end of a short track, found by the first tick of a beat; the
-        // entry after it is long, so any second move would be one too many.
+        // The end of a short track, found by a beat's poll; the entry after
+        // it is long, so any second move would be one too many. That entry
+        // is opened and not yet playing when a beat comes: its poll must not
+        // take the new entry for one that has ended.
         current_Play_Index = 1;
         QVERIFY(open_Music(track(1)));
         EventLog log;
         QVERIFY(play_Music());
+        bool pumped = false, beatCame = false;
+        const QMetaObject::Connection pump = connect(&playerEvents::instance(), &playerEvents::opened, this, [&] {
+            if (std::exchange(pumped, true))
+                return;
+            const std::size_t at = beats.size();
+            beatCame = QTest::qWaitFor([&] { return beats.size() > at && beats.back().ticks == 3; }, stateWait);
+        });
         beats.clear();
         runTicks(true);
         QTRY_VERIFY_WITH_TIMEOUT(nowPlay_File == longTrack, 20000);
-        const qsizetype seen = beats.size();
-        QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= seen + 3, stateWait);
+        const std::size_t after = beats.size();
+        QTRY_VERIFY_WITH_TIMEOUT(beats.size() >= after + 3, stateWait);
         runTicks(false);
+        disconnect(pump);
+        QVERIFY(pumped && beatCame);
         QCOMPARE(current_Play_Index, 2);
         QCOMPARE(log.named("opened").size(), 1);
         QCOMPARE(nowMusic::mode(), QStringLiteral("playing"));
