@@ -5,12 +5,12 @@
 
 namespace {
 
-struct Row {
+struct LrcFormText {
     QString lrcForm::*member;
     const char16_t *text[4]; // Chinese, English, French, Japanese
 };
 
-const Row rows[] = {
+const LrcFormText lrcFormTexts[] = {
     {&lrcForm::lrc_LrcShow,
      {u"该曲目无对应的LRC格式歌词文件。", u"No track corresponding to lyrics!", u"Pas de piste correspondant à lyrics!",
       u"いいえトラック歌詞に対応！"}},
@@ -28,6 +28,6 @@ void language_Set_lrcForm()
     if (language < 0 || language > 3)
         return;
     lrcForm *form = forms::get<lrcForm>();
-    for (const Row &row : rows)
+    for (const LrcFormText &row : lrcFormTexts)
         form->*row.member = QString::fromUtf16(row.text[language]);
 }

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct Row {
+struct PlayListText {
     QString playList_Form::*member;
     const char16_t *text[4]; // Chinese, English, French, Japanese
 };
 
-const Row rows[] = {
+const PlayListText playListTexts[] = {
     {&playList_Form::alterName_Invalid,
      {u"文件名无效：", u"The file name is not valid: ", u"Le nom de fichier n'est pas valide : ",
       u"ファイル名が無効です："}},
@@ -36,7 +36,7 @@ void language_Set_playList_Form()
     playList_Form *form = forms::get<playList_Form>();
     // The rename messages are the window's own texts, set even when a
     // control is missing.
-    for (const Row &row : rows)
+    for (const PlayListText &row : playListTexts)
         form->*row.member = QString::fromUtf16(row.text[language]);
     textTable::apply(form, QStringLiteral("playList_Form"), language);
 }

@@ -36,8 +36,8 @@ Q_LOGGING_CATEGORY(lcLrcWindow, "dq.online.lyricswindow")
 
 namespace {
 
-constexpr double kWidth = 6990;
-constexpr double kHeight = 4860;
+constexpr double kLrcFormWidth = 6990;
+constexpr double kLrcFormHeight = 4860;
 const QString kFailed = QStringLiteral("无法下载改歌词，请选择其他链接！");
 
 } // namespace
@@ -45,7 +45,7 @@ const QString kFailed = QStringLiteral("无法下载改歌词，请选择其他�
 search_Lrc_Internet_Form::search_Lrc_Internet_Form()
 {
     using namespace searchWindow;
-    makeWindow(this, QStringLiteral("search_Lrc_Internet_Form"), kWidth, kHeight);
+    makeWindow(this, QStringLiteral("search_Lrc_Internet_Form"), kLrcFormWidth, kLrcFormHeight);
     setWindowTitle(QStringLiteral("歌词搜索（只支持中文）"));
 
     title_ICO = image(this, "title_ICO", QStringLiteral("title_ICO"), 120, 120, 375, 255);

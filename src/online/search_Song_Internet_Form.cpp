@@ -22,20 +22,19 @@
 
 namespace {
 
-constexpr double kWidth = 6960;
-constexpr double kHeight = 4860;
-const QString kTitle = QStringLiteral("曲目网络搜索");
+constexpr double kSongFormWidth = 6960;
+constexpr double kSongFormHeight = 4860;
 
 } // namespace
 
 search_Song_Internet_Form::search_Song_Internet_Form()
 {
     using namespace searchWindow;
-    makeWindow(this, QStringLiteral("search_Song_Internet_Form"), kWidth, kHeight);
-    setWindowTitle(kTitle);
+    makeWindow(this, QStringLiteral("search_Song_Internet_Form"), kSongFormWidth, kSongFormHeight);
+    setWindowTitle(kSongSearchTitle);
 
     title_ICO = image(this, "title_ICO", QStringLiteral("title_ICO"), 120, 120, 375, 255);
-    title = label(this, "title", kTitle, 0xFFFF80, 600, 120, 5700, 255);
+    title = label(this, "title", kSongSearchTitle, 0xFFFF80, 600, 120, 5700, 255);
     title->setWordWrap(false);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     close = image(this, "close", QString(), 6480, 0, 285, 255);
@@ -145,7 +144,7 @@ void search_Song_Internet_Form::startLoad()
     anotherSave->hide();
     searchWindow::fillWordsFromTrack(songName_Text, singer_Str);
     show_Label->setCaption(QStringLiteral("搜索中，请填写完整，以保证搜索的准确性，本搜索由搜搜搜索引擎搜索提供！"));
-    setTitle(kTitle);
+    setTitle(kSongSearchTitle);
 }
 
 void search_Song_Internet_Form::search_Button_Click()
@@ -157,7 +156,7 @@ void search_Song_Internet_Form::search_Button_Click()
     List2->Clear();
     save->hide();
     anotherSave->hide();
-    setTitle(kTitle);
+    setTitle(kSongSearchTitle);
     if (songName_Text->text().isEmpty() && singer_Str->text().isEmpty()) {
         show_Label->setCaption(QStringLiteral("无法搜索到匹配的曲目，请将搜索词输入完整！"));
         return;

@@ -77,6 +77,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    static inline const QString kSongSearchTitle = QStringLiteral("曲目网络搜索");
     enum class Action { Cache, Dialog, Play };
     void download(Action action);
     void addSong_And_Play(const QString &path);

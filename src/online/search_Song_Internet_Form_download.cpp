@@ -25,11 +25,6 @@
 
 Q_LOGGING_CATEGORY(lcSongDownload, "dq.online.songdownload")
 
-namespace {
-const QString kTitle = QStringLiteral("曲目网络搜索");
-const QString kTitleDash = QStringLiteral("曲目网络搜索 - ");
-} // namespace
-
 void search_Song_Internet_Form::save_Click()
 {
     download(Action::Cache);
@@ -57,7 +52,7 @@ void search_Song_Internet_Form::download(Action action)
     // A double-click with no row, or a row without its hidden data, has nothing to fetch.
     if (row < 0 || row >= List1->ListCount() || row >= List2->ListCount())
         return;
-    setTitle(kTitleDash + QStringLiteral("正在下载..."));
+    setTitle(kSongSearchTitle + QStringLiteral(" - 正在下载..."));
     title->repaint();
     const QString address = List1->List(row);
     const QString name = song_search::download_Name(List2->List(row), address);
@@ -69,17 +64,17 @@ void search_Song_Internet_Form::download(Action action)
                                            QStringLiteral("所有文件（*.*）") + QChar(0) + QStringLiteral("*.*"), QString(),
                                            QString());
         if (chosen.isEmpty()) {
-            setTitle(kTitle);
+            setTitle(kSongSearchTitle);
             return;
         }
         if (!check_Folder_Write(get_File_Folder(chosen))) {
-            setTitle(kTitleDash + QStringLiteral("歌曲缓存目录无法创建文件！"));
+            setTitle(kSongSearchTitle + QStringLiteral(" - 歌曲缓存目录无法创建文件！"));
             return;
         }
         target = chosen;
     } else {
         if (!check_Folder_Write(playCacheSave_Folder)) {
-            setTitle(kTitleDash + QStringLiteral("歌曲缓存目录无法创建文件！"));
+            setTitle(kSongSearchTitle + QStringLiteral(" - 歌曲缓存目录无法创建文件！"));
             return;
         }
         target = playCacheSave_Folder + u'/' + name;
@@ -88,13 +83,13 @@ void search_Song_Internet_Form::download(Action action)
         const QString folder = QDir(playCacheSave_Folder).canonicalPath();
         if (!check_File_Name(name) || !song_search::is_Acceptable_Cache_Name(name) || folder.isEmpty()
             || QDir(QFileInfo(target).absolutePath()).canonicalPath() != folder) {
-            setTitle(kTitleDash + QStringLiteral("保存的文件名不正确！"));
+            setTitle(kSongSearchTitle + QStringLiteral(" - 保存的文件名不正确！"));
             return;
         }
     }
     // Told now, before the song is fetched: the move into place would fail.
     if (!paths::nameFits(target)) {
-        setTitle(kTitleDash + saveFailure::nameTooLongText());
+        setTitle(kSongSearchTitle + QStringLiteral(" - ") + saveFailure::nameTooLongText());
         return;
     }
 
@@ -103,7 +98,7 @@ void search_Song_Internet_Form::download(Action action)
             QStringLiteral("该曲目文件已存在，是否覆盖？如果指定文件是当前播放的文件，将停止当前播放的曲目！"), msgbox::YesNo,
             saveOrOpenFile::programTitle(), this);
         if (answer != msgbox::Yes) {
-            setTitle(kTitle);
+            setTitle(kSongSearchTitle);
             return;
         }
         if (target == nowPlay_File)
@@ -130,14 +125,14 @@ void search_Song_Internet_Form::download(Action action)
             addSong_And_Play(target);
         if (!self)
             return;
-        setTitle(kTitleDash + QStringLiteral("下载成功！"));
+        setTitle(kSongSearchTitle + QStringLiteral(" - 下载成功！"));
     } else if (wd->LastError() == 5) {
         // The user's file that took the name meanwhile stays.
-        setTitle(kTitleDash + dqWininetDown::error_Text(5));
+        setTitle(kSongSearchTitle + QStringLiteral(" - ") + dqWininetDown::error_Text(5));
     } else if (wd->LastError() == 11) {
-        setTitle(kTitleDash + QStringLiteral("磁盘空间不足，曲目未能保存！"));
+        setTitle(kSongSearchTitle + QStringLiteral(" - 磁盘空间不足，曲目未能保存！"));
     } else {
-        setTitle(kTitleDash + QStringLiteral("无法下载改曲目，请选择其他链接！"));
+        setTitle(kSongSearchTitle + QStringLiteral(" - 无法下载改曲目，请选择其他链接！"));
     }
     set_Download_Controls(true);
     DownFileBox->hide();
@@ -194,10 +189,10 @@ void search_Song_Internet_Form::wd_DownloadEnd(bool)
 
 void search_Song_Internet_Form::wd_Status(int lStatus)
 {
-    setTitle(kTitleDash + dqWininetDown::status_Text(lStatus));
+    setTitle(kSongSearchTitle + QStringLiteral(" - ") + dqWininetDown::status_Text(lStatus));
 }
 
 void search_Song_Internet_Form::wd_Error(int lErrorCode)
 {
-    setTitle(kTitleDash + dqWininetDown::error_Text(lErrorCode));
+    setTitle(kSongSearchTitle + QStringLiteral(" - ") + dqWininetDown::error_Text(lErrorCode));
 }

@@ -1,6 +1,7 @@
 #include "onlinecore/dqWininetDown.h"
 
 #include "onlinecore/WininetDownClass.h"
+#include "onlinecore/asciiCase.h"
 #include "platform/charset.h"
 #include "platform/net/net.h"
 #include "platform/net/session.h"
@@ -22,11 +23,6 @@ namespace {
 double secondsSinceMidnight()
 {
     return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
-}
-
-bool startsWithCI(const QString &s, const QString &prefix)
-{
-    return s.startsWith(prefix, Qt::CaseInsensitive);
 }
 
 // Sets the flag for the length of one call: a second transfer on the same
@@ -91,10 +87,10 @@ bool dqWininetDown::split_Url()
     bool https = false;
     // Only the scheme at the start is taken off: an address in the query
     // ("?from=http://...") stays part of the path.
-    if (startsWithCI(rest, QStringLiteral("https://"))) {
+    if (asciiCase::startsWith(rest, QStringLiteral("https://"))) {
         https = true;
         rest = rest.mid(8);
-    } else if (startsWithCI(rest, QStringLiteral("http://"))) {
+    } else if (asciiCase::startsWith(rest, QStringLiteral("http://"))) {
         rest = rest.mid(7);
     }
     QString hostPart = rest;

@@ -2,6 +2,7 @@
 
 #include "core/fileShell.h"
 #include "core/onlineSettings.h"
+#include "onlinecore/asciiCase.h"
 #include "onlinecore/toUrlString.h"
 #include "platform/charset.h"
 #include "platform/net/net.h"
@@ -41,47 +42,6 @@ void yieldOnce()
     QCoreApplication::processEvents();
 }
 
-QChar asciiUpper(QChar c)
-{
-    return (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
-}
-
-// Letter case of ASCII letters only: a Unicode upper-casing would change
-// lengths ("ß" -> "SS") and shift every position found in the page.
-QString asciiUpper(const QString &s)
-{
-    QString out(s);
-    for (QChar &c : out)
-        c = asciiUpper(c);
-    return out;
-}
-
-bool asciiEqualAt(const QString &s, qsizetype at, const QString &what)
-{
-    if (at < 0 || at + what.size() > s.size())
-        return false;
-    for (qsizetype i = 0; i < what.size(); ++i) {
-        if (asciiUpper(s[at + i]) != asciiUpper(what[i]))
-            return false;
-    }
-    return true;
-}
-
-bool startsWithCI(const QString &s, const QString &prefix)
-{
-    return asciiEqualAt(s, 0, prefix);
-}
-
-bool endsWithCI(const QString &s, const QString &suffix)
-{
-    return asciiEqualAt(s, s.size() - suffix.size(), suffix);
-}
-
-bool containsCI(const QString &s, const QString &what)
-{
-    return asciiUpper(s).contains(asciiUpper(what));
-}
-
 int countMatches(const QString &text, const QString &find, QList<int> *positions)
 {
     if (positions)
@@ -116,9 +76,9 @@ bool isPageLinkTail(const QString &link)
 {
     const auto digit = [&](qsizetype i) { return i >= 0 && i < link.size() && link[i].isDigit() && link[i].unicode() < 128; };
     const qsizetype n = link.size();
-    if (n >= 5 && asciiEqualAt(link, n - 5, QStringLiteral("PN=")) && digit(n - 2) && digit(n - 1))
+    if (n >= 5 && asciiCase::equalAt(link, n - 5, QStringLiteral("PN=")) && digit(n - 2) && digit(n - 1))
         return true;
-    return n >= 4 && asciiEqualAt(link, n - 4, QStringLiteral("PN=")) && digit(n - 1);
+    return n >= 4 && asciiCase::equalAt(link, n - 4, QStringLiteral("PN=")) && digit(n - 1);
 }
 
 } // namespace
@@ -156,7 +116,7 @@ QList<Link> scan_Page(const QString &pageText, const QString &pageAddress, const
     const QString address = normaliseAddress(pageAddress);
     const QString base = address.left(address.lastIndexOf(u'/') + 1);
     QList<int> positions;
-    countMatches(asciiUpper(pageText), QStringLiteral("HREF"), &positions);
+    countMatches(asciiCase::upper(pageText), QStringLiteral("HREF"), &positions);
     for (const int p : positions) {
         // After "HREF" and the one character that follows it (normally "=").
         const QString window = pageText.mid(p - 1 + 5, 300);
@@ -171,7 +131,7 @@ QList<Link> scan_Page(const QString &pageText, const QString &pageAddress, const
         if (end < 0)
             continue;
         QString link = window.left(end);
-        if (link.contains(u'+') || link.contains(u'#') || link.contains(u' ') || containsCI(link, QStringLiteral("MAILTO")))
+        if (link.contains(u'+') || link.contains(u'#') || link.contains(u' ') || asciiCase::contains(link, QStringLiteral("MAILTO")))
             continue;
         // Control characters never belong in an address; such a row is hostile.
         if (std::any_of(link.cbegin(), link.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }))
@@ -186,13 +146,13 @@ QList<Link> scan_Page(const QString &pageText, const QString &pageAddress, const
             found.address = link;
 
         const QString &a = found.address;
-        if (!sites.site1.isEmpty() && startsWithCI(a, sites.site1 + QStringLiteral("/asp/lrc.asp")))
+        if (!sites.site1.isEmpty() && asciiCase::startsWith(a, sites.site1 + QStringLiteral("/asp/lrc.asp")))
             found.kind = Link::Site1;
-        else if (!sites.site2.isEmpty() && startsWithCI(a, sites.site2 + QStringLiteral("/LrcDown/"))
-                 && endsWithCI(a, QStringLiteral(".LRC")))
+        else if (!sites.site2.isEmpty() && asciiCase::startsWith(a, sites.site2 + QStringLiteral("/LrcDown/"))
+                 && asciiCase::endsWith(a, QStringLiteral(".LRC")))
             found.kind = Link::Site2;
         else if (collectPages && !sites.searchEndpoint.isEmpty()
-                 && startsWithCI(a, sites.searchEndpoint + QStringLiteral("/m")) && isPageLinkTail(a))
+                 && asciiCase::startsWith(a, sites.searchEndpoint + QStringLiteral("/m")) && isPageLinkTail(a))
             found.kind = Link::ResultPage;
         links.append(found);
     }

@@ -3,6 +3,7 @@
 #include "core/fileShell.h"
 #include "core/onlineSettings.h"
 #include "onlinecore/WininetDownClass.h"
+#include "onlinecore/asciiCase.h"
 #include "onlinecore/toUrlString.h"
 #include "platform/numbers.h"
 
@@ -22,26 +23,6 @@ namespace {
 
 const QString cellMarker = QStringLiteral("<TD CLASS=\"DATA\">");
 constexpr int cellWindow = 2000;
-
-// Letter case of ASCII letters only, so every position found in the copy is
-// the same position in the page as it came.
-QString asciiUpper(const QString &s)
-{
-    QString out(s);
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return out;
-}
-
-QString asciiLower(const QString &s)
-{
-    QString out(s);
-    for (QChar &c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return out;
-}
 
 bool isControl(QChar c)
 {
@@ -86,7 +67,7 @@ QString web_Link(const QString &endpoint, const QString &singer, const QString &
 QList<Song_Row> parse_Page(const QString &page, int maxRows)
 {
     QList<Song_Row> rows;
-    const QString upper = asciiUpper(page);
+    const QString upper = asciiCase::upper(page);
     qsizetype from = 1; // as the occurrence counter: never a match at the first character
     int number = 0;
     while (rows.size() < maxRows) {
@@ -131,7 +112,7 @@ QList<Song_Row> parse_Page(const QString &page, int maxRows)
             QString display = QString::number(number) + QStringLiteral("、");
             if (!label.isEmpty())
                 display += QStringLiteral("【") + label + QStringLiteral("】");
-            display += asciiLower(address);
+            display += asciiCase::lower(address);
             rows.append({display, address, record});
             ++number;
         }

@@ -124,6 +124,9 @@ public:
     void playList_Item_MouseUp(int button, const QPoint &globalPos);
 
 private:
+    // The list file holds one entry a line: a name with a line break in it
+    // cannot be kept there.
+    static bool holdsLineBreak(const QString &s) { return s.contains(u'\n') || s.contains(u'\r'); }
     // An entry as the user marked it: its row then and its file.
     struct MarkedEntry {
         int row;

@@ -17,15 +17,6 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcPlaylist)
 
-namespace {
-
-bool holdsLineBreak(const QString &s)
-{
-    return s.contains(u'\n') || s.contains(u'\r');
-}
-
-} // namespace
-
 void playList_Form::addFile_Click()
 {
     controlEnabled(false);

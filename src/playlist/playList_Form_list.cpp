@@ -25,11 +25,6 @@
 
 namespace {
 
-bool holdsLineBreak(const QString &s)
-{
-    return s.contains(u'\n') || s.contains(u'\r');
-}
-
 // Only the file manager's file lists are taken, never text or addresses
 // dragged from elsewhere.
 bool isFileDrop(const QMimeData *data)

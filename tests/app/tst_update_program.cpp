@@ -104,7 +104,8 @@ void tst_update_program::selfUpdateStartsTheNewProgram()
     QVERIFY2(player.waitForFinished(180000), "the old copy did not end after starting the new one");
     const QString log = QString::fromUtf8(player.readAll());
     QCOMPARE(player.exitStatus(), QProcess::NormalExit);
-    QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(started), qPrintable(log.right(3000)), 60000);
+    // The probe makes its file before it writes its line: wait for the line.
+    QTRY_VERIFY2_WITH_TIMEOUT(readAll(started).endsWith('\n'), qPrintable(log.right(3000)), 60000);
     QCOMPARE(readAll(started), QByteArray("args=0\n"));
     QVERIFY(QFileInfo(bin + u"/dqPlayer [9.8.7]"_s).isExecutable());
     QVERIFY(!QFile::exists(bin + u"/dqPlayer [9.8.7].part"_s));

@@ -317,7 +317,13 @@ private slots:
         QVERIFY(!play_Music());
         const int closedAt = m_log.commands.indexOf(QStringLiteral("close NOWMUSIC"));
         QVERIFY(closedAt > 0);
-        QCOMPARE(m_log.commands.size(), closedAt + 1);
+        // The windows' beat may poll the state before the fade learns of the
+        // close (the caption marquee asks the length, finds nothing open and
+        // rests): a question to a device that is gone. Nothing after the
+        // close may play, set or seek.
+        const QStringList after = m_log.commands.mid(closedAt + 1);
+        for (const QString &c : after)
+            QVERIFY2(c.startsWith(QLatin1String("status NOWMUSIC ")), qPrintable(after.join(QStringLiteral(" | "))));
         QCOMPARE(mci::sendString(QStringLiteral("status NOWMUSIC mode")), int(mci::ErrInvalidDeviceName));
         QVERIFY(!forms::get<lrcForm>()->Timer1->isActive());
     }

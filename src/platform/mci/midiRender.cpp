@@ -208,10 +208,6 @@ private:
     qint64 m_size;
 };
 
-struct SettingsDeleter { void operator()(fluid_settings_t *s) const { fluid().delete_fluid_settings(s); } };
-struct SynthDeleter { void operator()(fluid_synth_t *s) const { fluid().delete_fluid_synth(s); } };
-struct PlayerDeleter { void operator()(fluid_player_t *p) const { fluid().delete_fluid_player(p); } };
-
 } // namespace
 
 double Song::msAtTick(qint64 tick) const
@@ -289,6 +285,9 @@ bool readSong(const QString &path, Song &song, QString &reason, int maxSeconds)
 }
 
 struct Stream::Synth {
+    struct SettingsDeleter { void operator()(fluid_settings_t *s) const { fluid().delete_fluid_settings(s); } };
+    struct SynthDeleter { void operator()(fluid_synth_t *s) const { fluid().delete_fluid_synth(s); } };
+    struct PlayerDeleter { void operator()(fluid_player_t *p) const { fluid().delete_fluid_player(p); } };
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
     std::unique_ptr<fluid_player_t, PlayerDeleter> player;

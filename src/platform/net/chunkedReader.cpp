@@ -21,7 +21,7 @@ int hexValue(char c)
     return -1;
 }
 
-bool isBlank(char c)
+bool isChunkBlank(char c)
 {
     return c == ' ' || c == '\t';
 }
@@ -80,7 +80,7 @@ qsizetype ChunkedReader::feed(QByteArrayView data, QByteArray &out)
             } else if (c == ';') {
                 ok = m_anyDigit;
                 m_step = Step::Extension;
-            } else if (isBlank(c)) {
+            } else if (isChunkBlank(c)) {
                 ok = m_anyDigit;
                 m_step = Step::SizeBlank;
             } else if (m_step == Step::Size && hexValue(c) >= 0) {
