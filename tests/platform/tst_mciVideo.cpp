@@ -77,7 +77,9 @@ private slots:
     // output may still be coming up). Every next open succeeds and plays.
     void closeAtAnyMomentThenReopen()
     {
-        for (int round = 0; round < 50; ++round) {
+        // DQ_CLOSE_ROUNDS raises the count for a long run under load.
+        const int rounds = qMax(50, qEnvironmentVariableIntValue("DQ_CLOSE_ROUNDS"));
+        for (int round = 0; round < rounds; ++round) {
             auto host = newHost();
             const QString where = QStringLiteral("round %1").arg(round);
             QVERIFY2(send(openCommand(kClip, host.get())) == 0, qPrintable(where));

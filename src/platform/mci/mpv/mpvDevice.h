@@ -27,7 +27,8 @@ namespace mci {
 // notifications keep current: nothing asks mpv per call. A player that never
 // had a picture window in use is kept when its device closes and serves the
 // next file; any other ends on a thread of its own, its picture window kept
-// out of sight until it has.
+// out of sight until it has. A new player is made only once every earlier
+// one has ended: the open waits for them within its deadline.
 //
 // The device's parts: the MCI commands and status replies (mpvDevice.cpp),
 // opening a file (mpvLoad.cpp), mpv's news turned into device state

@@ -85,7 +85,17 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
             return code;
     }
 
-    const int created = createPlayer(request.audioOutput.toUtf8());
+    // No new player starts while an earlier one is still ending: a close
+    // returns at once, so the next open is where the two would overlap.
+    // Running out of time here is a load that did not finish in time.
+    const QByteArray ao = request.audioOutput.toUtf8();
+    if (players::mustWaitForEndings(ao, video)
+        && !players::waitForEndings(
+            [&] { return deadline.hasExpired() || (request.abandoned && request.abandoned()); })) {
+        qCDebug(lcMpv) << "earlier players still ending; not opened" << request.path;
+        return ErrDeviceNotReady;
+    }
+    const int created = createPlayer(ao);
     if (created != NoError)
         return created;
     // What this file needs of the player, which may have played another.

@@ -3,6 +3,7 @@
 #include "platform/mci/mpv/pictureWindow.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <mpv/client.h>
@@ -103,6 +104,38 @@ mpv_handle *takeKept(const QByteArray &ao)
     if (!p.kept || p.keptAo != ao)
         return nullptr;
     return std::exchange(p.kept, nullptr);
+}
+
+bool mustWaitForEndings(const QByteArray &ao, bool video)
+{
+    Players &p = players();
+    p.reap(false);
+    if (p.ending.empty())
+        return false;
+    return video || !p.kept || p.keptAo != ao;
+}
+
+bool waitForEndings(const std::function<bool()> &givenUp)
+{
+    Players &p = players();
+    p.reap(false);
+    if (p.ending.empty())
+        return true;
+    if (givenUp())
+        return false;
+    // Ending threads do not post to us (they may outlive the application):
+    // their flags are looked at often enough to lose little time.
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        p.reap(false);
+        if (p.ending.empty() || givenUp())
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return p.ending.empty();
 }
 
 void keep(mpv_handle *mpv, const QByteArray &ao)
