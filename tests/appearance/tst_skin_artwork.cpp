@@ -69,8 +69,10 @@ private slots:
                 if (qAlpha(line[x]) == 0)
                     continue;
                 ++drawn;
-                QVERIFY2(!nearKey(line[x]), qPrintable(QStringLiteral("key grey at %1,%2: %3")
-                                                           .arg(x).arg(y).arg(line[x], 8, 16)));
+                // Qt Test builds a QVERIFY2's message even when the check
+                // holds: per pixel, that was most of this test's time.
+                if (nearKey(line[x]))
+                    QFAIL(qPrintable(QStringLiteral("key grey at %1,%2: %3").arg(x).arg(y).arg(line[x], 8, 16)));
             }
         }
         QVERIFY2(drawn > img.width() * img.height() / 10, "nearly empty");
@@ -93,13 +95,16 @@ private slots:
             for (int y = 0; y < bg.height(); ++y)
                 for (int x = 0; x < bg.width(); ++x) {
                     const QRgb c = bg.pixel(x, y);
+                    // The messages are made only for a pixel that fails
+                    // (QVERIFY2 would make one for every pixel).
                     if (isKey(c)) {
                         ++keyed;
                         const bool nearEdge = qMin(qMin(x, y), qMin(bg.width() - 1 - x, bg.height() - 1 - y)) < 3;
-                        QVERIFY2(nearEdge, qPrintable(QStringLiteral("%1: hole at %2,%3").arg(name).arg(x).arg(y)));
-                    } else {
+                        if (!nearEdge)
+                            QFAIL(qPrintable(QStringLiteral("%1: hole at %2,%3").arg(name).arg(x).arg(y)));
+                    } else if (nearKey(c)) {
                         // The body never shows a grey that reads as the key.
-                        QVERIFY2(!nearKey(c), qPrintable(QStringLiteral("%1: near-key at %2,%3").arg(name).arg(x).arg(y)));
+                        QFAIL(qPrintable(QStringLiteral("%1: near-key at %2,%3").arg(name).arg(x).arg(y)));
                     }
                 }
             QVERIFY2(keyed > 4 && keyed < 200, qPrintable(QStringLiteral("%1: %2 holes").arg(name).arg(keyed)));

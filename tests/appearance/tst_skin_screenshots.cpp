@@ -181,15 +181,20 @@ private slots:
         QVERIFY(shot.save(file));
 
         // Backdrop exactly outside the window's shape, the window inside it.
+        // The messages are made only for a pixel that fails: Qt Test builds
+        // a QVERIFY2's message even when the check holds, which per pixel
+        // was most of this test's time.
         int outside = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x) {
                 const QRgb c = shot.pixel(x, y);
-                QVERIFY2(!keyBlockAt(shot, x, y), qPrintable(QStringLiteral("key grey visible at %1,%2").arg(x).arg(y)));
+                if (keyBlockAt(shot, x, y))
+                    QFAIL(qPrintable(QStringLiteral("key grey visible at %1,%2").arg(x).arg(y)));
                 const QPoint logical = offset + QPoint(int(x / ratio), int(y / ratio));
                 if (!shape.contains(logical)) {
                     ++outside;
-                    QVERIFY2(isBackdrop(c), qPrintable(QStringLiteral("no backdrop at %1,%2").arg(x).arg(y)));
+                    if (!isBackdrop(c))
+                        QFAIL(qPrintable(QStringLiteral("no backdrop at %1,%2").arg(x).arg(y)));
                 }
             }
         // The corners are see-through; the video window is a plain rectangle.

@@ -75,8 +75,10 @@ private slots:
                     if (qAlpha(c) == 0)
                         continue;
                     ++drawn;
-                    QVERIFY2(!(qAlpha(c) == 255 && isKey(c)),
-                             qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(x).arg(y)));
+                    // The message only for a pixel that fails (QVERIFY2
+                    // would make one for every pixel).
+                    if (qAlpha(c) == 255 && isKey(c))
+                        QFAIL(qPrintable(QStringLiteral("%1 at %2,%3").arg(name).arg(x).arg(y)));
                 }
             QVERIFY2(drawn > img.width() * img.height() / 10, qPrintable(name + " is nearly empty"));
         }
