@@ -19,7 +19,10 @@ function(dq_folder_library name)
 endfunction()
 
 # Test helper: dq_add_test(<name> SOURCES a.cpp ... LIBS lib ... [GUI] [WHOLE_PROGRAM] [TIMEOUT <s>])
-# GUI tests run under Xvfb (real X11 windows); whole-program tests share one lock.
+# GUI tests run under Xvfb (real X11 windows). Whole-program tests run beside
+# each other and beside the rest: each has its own X screen, window manager,
+# home and runtime folder, where the player's one-copy lock and its search
+# for other copies look.
 # DQ_PLAYER_EXE is the program with its test seams (tests/CMakeLists.txt),
 # DQ_PRODUCT_EXE the program users run.
 # TIMEOUT (default 180 s, none above 240) is the most the whole test may take
@@ -46,9 +49,6 @@ function(dq_add_test name)
     add_dependencies(${name} dqplayer dqplayer_testing)
   endif()
   dq_test_command(${name} "${T_TIMEOUT}" ${display} $<TARGET_FILE:${name}>)
-  if(T_WHOLE_PROGRAM)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK whole_program)
-  endif()
 endfunction()
 
 # dq_test_command(<test name> <timeout or empty> [--display] <command> [arguments])
