@@ -18,7 +18,9 @@ function(dq_folder_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Svg)
 endfunction()
 
-# Test helper: dq_add_test(<name> SOURCES a.cpp ... LIBS lib ... [GUI] [WHOLE_PROGRAM] [TIMEOUT <s>])
+# Test helper:
+#   dq_add_test(<name> SOURCES a.cpp ... LIBS lib ... [GUI] [WHOLE_PROGRAM] [TIMEOUT <s>]
+#               [DEPENDS <targets>] [DEFINITIONS <compile definitions>])
 # GUI tests run under Xvfb (real X11 windows). Whole-program tests run beside
 # each other and beside the rest: each has its own X screen, window manager,
 # home and runtime folder, where the player's one-copy lock and its search
@@ -29,16 +31,57 @@ endfunction()
 # in the sanitizer build on a slow, loaded two-core machine: about six times
 # its time in the normal build on a quiet one. scripts/run-test prints where
 # a test hangs a little before CTest would end it without a word.
+# DEPENDS: what the test runs besides itself; DEFINITIONS: for its own
+# sources alone.
+#
+# The tests of a folder are compiled into one program, <folder>_tests
+# (support/testRegistry.h, support/testRunner.cpp), which runs one test a
+# process: `<folder>_tests <name> [arguments]`. Each test reading the Qt
+# headers again, and linking on its own, was most of a cold build. A test
+# still maps what it did alone: the program holds only tests with the same
+# libraries from outside the project (Qt Network, libcrypto), since a test
+# may check what the process has loaded; our own static libraries add only
+# code that nothing calls.
 function(dq_add_test name)
-  cmake_parse_arguments(T "GUI;WHOLE_PROGRAM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${name} PRIVATE
-    DQ_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
-    DQ_PLAYER_EXE="$<TARGET_FILE:dqplayer_testing>"
-    DQ_PRODUCT_EXE="$<TARGET_FILE:dqplayer>"
-    DQ_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+  cmake_parse_arguments(T "GUI;WHOLE_PROGRAM" "TIMEOUT" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(outside)
+  foreach(lib ${T_LIBS})
+    set(imported TRUE)
+    if(TARGET ${lib})
+      get_target_property(imported ${lib} IMPORTED)
+    endif()
+    # The platform library links libxcb already.
+    if(imported AND NOT lib MATCHES "^(xcb|PkgConfig::XCB)$")
+      string(REGEX REPLACE "^.*::" "" short ${lib})
+      string(TOLOWER ${short} short)
+      list(APPEND outside ${short})
+    endif()
+  endforeach()
+  list(SORT outside)
+  list(PREPEND outside ${folder}_tests)
+  list(JOIN outside _ program)
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE Qt6::Test dq_test_runner)
+    target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${program} PRIVATE
+      DQ_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+      DQ_PLAYER_EXE="$<TARGET_FILE:dqplayer_testing>"
+      DQ_PRODUCT_EXE="$<TARGET_FILE:dqplayer>"
+      DQ_TEST_OUTPUT_DIR="${PROJECT_BINARY_DIR}/test-output")
+  endif()
+  target_sources(${program} PRIVATE ${T_SOURCES})
+  target_link_libraries(${program} PRIVATE ${T_LIBS})
+  # The test's QTEST_MAIN registers the test instead of defining main().
+  set_property(SOURCE ${name}.cpp APPEND PROPERTY COMPILE_OPTIONS
+    -include ${PROJECT_SOURCE_DIR}/tests/support/testRegistry.h)
+  if(T_DEFINITIONS)
+    set_property(SOURCE ${name}.cpp APPEND PROPERTY COMPILE_DEFINITIONS ${T_DEFINITIONS})
+  endif()
+  if(T_DEPENDS)
+    add_dependencies(${program} ${T_DEPENDS})
+  endif()
   # Every test gets a private HOME (settings, registry file, folders); window
   # tests also get their own Xvfb screen.
   set(display)
@@ -46,9 +89,22 @@ function(dq_add_test name)
     set(display --display)
   endif()
   if(T_WHOLE_PROGRAM)
-    add_dependencies(${name} dqplayer dqplayer_testing)
+    add_dependencies(${program} dqplayer dqplayer_testing)
   endif()
-  dq_test_command(${name} "${T_TIMEOUT}" ${display} $<TARGET_FILE:${name}>)
+  set_property(GLOBAL PROPERTY DQ_TEST_RUN_${name} "${display};$<TARGET_FILE:${program}>;${name}")
+  dq_test_variant(${name} ${name} "${T_TIMEOUT}")
+endfunction()
+
+# dq_test_variant(<variant name> <test> <timeout or empty> [arguments])
+# Another CTest test of a test added with dq_add_test: the same program and
+# screen, with the variant's own limit, arguments and (set after this call)
+# environment.
+function(dq_test_variant variant test timeout)
+  get_property(run GLOBAL PROPERTY DQ_TEST_RUN_${test})
+  if(NOT run)
+    message(FATAL_ERROR "dq_test_variant: no test ${test} added before ${variant}")
+  endif()
+  dq_test_command(${variant} "${timeout}" ${run} ${ARGN})
 endfunction()
 
 # dq_test_command(<test name> <timeout or empty> [--display] <command> [arguments])
@@ -60,6 +116,6 @@ function(dq_test_command name timeout)
   endif()
   # The hang report (a gdb stack of every thread) needs time of its own.
   math(EXPR limit "${timeout} - 20")
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test --limit ${limit} ${ARGN})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test --name ${name} --limit ${limit} ${ARGN})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
 endfunction()

@@ -43,6 +43,7 @@
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 #include "support/stateWait.h"
+#include "support/testRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -654,7 +655,7 @@ private slots:
 
 // The fallback run: a fontconfig set of DejaVu alone, written before the
 // toolkit reads any font.
-int main(int argc, char **argv)
+DQ_TEST_MAIN(tst_window_layout)
 {
     QTemporaryDir fonts;
     if (qEnvironmentVariable("DQ_LAYOUT_FONTS") == QLatin1String("dejavu")) {

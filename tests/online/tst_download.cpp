@@ -9,6 +9,7 @@
 #include "platform/safe_file.h"
 #include "platform/net/net.h"
 #include "support/killedChild.h"
+#include "support/testRegistry.h"
 
 #include <QApplication>
 #include <QTcpServer>
@@ -575,7 +576,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+DQ_TEST_MAIN(tst_download)
 {
     // Child mode for the kill test: download until killed, saying when the
     // first blocks are in.

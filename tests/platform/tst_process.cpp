@@ -1,6 +1,7 @@
 #include "platform/process.h"
 #include "platform/version_info.h"
 #include "support/testFiles.h"
+#include "support/testRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -114,7 +115,7 @@ private slots:
         // waited for; a hung child is the test's time-out.
         auto askFromAnotherProcess = [&](const QString &exe) {
             QProcess p;
-            p.start(QCoreApplication::applicationFilePath(), {"--ask-lock", folder, exe});
+            p.start(QCoreApplication::applicationFilePath(), testRegistry::selfArguments({"--ask-lock", folder, exe}));
             if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
                 return QStringLiteral("child failed: %1").arg(p.errorString());
             return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
@@ -195,7 +196,7 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
+DQ_TEST_MAIN(tst_process)
 {
     // Child mode for the lock test: answer once from a separate process.
     if (argc == 4 && qstrcmp(argv[1], "--ask-lock") == 0) {

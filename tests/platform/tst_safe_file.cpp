@@ -3,6 +3,7 @@
 #include "fullDisk.h"
 #include "platform/safe_file.h"
 #include "support/killedChild.h"
+#include "support/testRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,7 +249,7 @@ private:
     QString m_mount;
 };
 
-int main(int argc, char **argv)
+DQ_TEST_MAIN(tst_safe_file)
 {
     // Child mode for the kill test: start a write, say so, and wait to be killed.
     if (argc == 5 && qstrcmp(argv[1], "--write-and-wait") == 0) {

@@ -1,6 +1,8 @@
 #pragma once
 // The kill -9 tests: this test program started again in a child mode of its
 // own, killed once it says it is in the middle of its work.
+#include "support/testRegistry.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
@@ -13,7 +15,7 @@ inline bool killWhenItSays(const QStringList &args, const QByteArray &word)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), args);
+    child.start(QCoreApplication::applicationFilePath(), testRegistry::selfArguments(args));
     if (!child.waitForStarted())
         return false;
     QByteArray said;
