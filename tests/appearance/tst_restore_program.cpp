@@ -72,6 +72,9 @@ private slots:
         QVERIFY2(waitForWindow(454, 367, &dialog), "the settings dialog did not show");
         click(dialog, 4560 + 480, 4920 + 180);
         QTRY_VERIFY_WITH_TIMEOUT(readText(store).contains(QLatin1String("\"PlayMode\"")), 30000);
+        // The settings can be stored before the dialog has gone; while it is
+        // still shown it holds the main window, which drops the next click.
+        QVERIFY2(waitUntilHidden(dialog.id), "the settings dialog did not close");
 
         // Again, and restore: every box takes its first button (Yes).
         click(main, 2880 + 180, 2520 + 180);
