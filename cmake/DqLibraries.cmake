@@ -21,10 +21,9 @@ endfunction()
 # Test helper:
 #   dq_add_test(<name> SOURCES a.cpp ... LIBS lib ... [GUI] [WHOLE_PROGRAM] [TIMEOUT <s>]
 #               [DEPENDS <targets>] [DEFINITIONS <compile definitions>])
-# GUI tests run under Xvfb (real X11 windows). Whole-program tests run beside
-# each other and beside the rest: each has its own X screen, window manager,
-# home and runtime folder, where the player's one-copy lock and its search
-# for other copies look.
+# GUI tests run under Xvfb (real X11 windows); whole-program tests share one
+# lock: each starts the player with its window manager, and two of them at
+# once beside other tests and busy processes on two cores overran their waits.
 # DQ_PLAYER_EXE is the program with its test seams (tests/CMakeLists.txt),
 # DQ_PRODUCT_EXE the program users run.
 # TIMEOUT (default 180 s, none above 240) is the most the whole test may take
@@ -92,6 +91,7 @@ function(dq_add_test name)
     add_dependencies(${program} dqplayer dqplayer_testing)
   endif()
   set_property(GLOBAL PROPERTY DQ_TEST_RUN_${name} "${display};$<TARGET_FILE:${program}>;${name}")
+  set_property(GLOBAL PROPERTY DQ_TEST_WHOLE_PROGRAM_${name} ${T_WHOLE_PROGRAM})
   dq_test_variant(${name} ${name} "${T_TIMEOUT}")
 endfunction()
 
@@ -101,10 +101,14 @@ endfunction()
 # environment.
 function(dq_test_variant variant test timeout)
   get_property(run GLOBAL PROPERTY DQ_TEST_RUN_${test})
+  get_property(whole_program GLOBAL PROPERTY DQ_TEST_WHOLE_PROGRAM_${test})
   if(NOT run)
     message(FATAL_ERROR "dq_test_variant: no test ${test} added before ${variant}")
   endif()
   dq_test_command(${variant} "${timeout}" ${run} ${ARGN})
+  if(whole_program)
+    set_tests_properties(${variant} PROPERTIES RESOURCE_LOCK whole_program)
+  endif()
 endfunction()
 
 # dq_test_command(<test name> <timeout or empty> [--display] <command> [arguments])
