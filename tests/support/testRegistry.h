@@ -18,9 +18,6 @@ using Main = int (*)(int argc, char **argv);
 
 bool add(const char *name, Main main);
 
-// The test this process runs.
-const char *running();
-
 // The arguments that start this program again as the running test, with
 // `args` after its name (a test that runs itself as a child).
 QStringList selfArguments(const QStringList &args);

@@ -30,11 +30,6 @@ bool testRegistry::add(const char *name, Main main)
     return tests().emplace(name, main).second;
 }
 
-const char *testRegistry::running()
-{
-    return g_running;
-}
-
 QStringList testRegistry::selfArguments(const QStringList &args)
 {
     return QStringList{QString::fromLocal8Bit(g_running)} + args;
