@@ -567,9 +567,22 @@ private slots:
         another_PlayInfo_Form *tags = shownInLanguage<another_PlayInfo_Form>(0, {60, 60});
         QVERIFY(tags);
         const qreal ratio = tags->devicePixelRatioF();
-        const QRect at(tags->geometry().topLeft() * ratio, tags->size() * ratio);
+        // Where the window lies is read at each look: the window manager may
+        // still be placing it when it is first exposed.
+        QRect at;
         QImage shot;
-        QVERIFY(waitFor([&] { return (shot = readScreen(), coloursIn(shot, at) >= 8); }));
+        int colours = 0;
+        const bool drawn = waitFor([&] {
+            at = QRect(tags->geometry().topLeft() * ratio, tags->size() * ratio);
+            shot = readScreen();
+            return (colours = coloursIn(shot, at)) >= 8;
+        });
+        if (!drawn) {
+            shot.save(shotName(u"tag_window_fault"_s));
+            const programDriver::Window x = programDriver::geometry(tags->winId());
+            QFAIL(qPrintable(u"%1 colours at %2,%3 %4x%5 (the X window at %6,%7 %8x%9)"_s.arg(colours).arg(at.x())
+                                 .arg(at.y()).arg(at.width()).arg(at.height()).arg(x.x).arg(x.y).arg(x.w).arg(x.h)));
+        }
         const QString fault = alphaFault(tags);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         shot.copy(at).save(shotName(u"tag_window"_s));

@@ -177,7 +177,9 @@ private slots:
         rewind();
         key(video, Qt::Key_Return);
         QVERIFY(video_IsFullScreen);
-        QCOMPARE(video->geometry(), window::screenRect());
+        // The window manager confirms each move in its own time, so a notice
+        // of an earlier place can come in after the window has moved on.
+        QTRY_COMPARE_WITH_TIMEOUT(video->geometry(), window::screenRect(), stateWait);
         QVERIFY(window::isTopmost(video));
         QCOMPARE(mode(), QStringLiteral("playing"));
         QVERIFY(QTest::qWaitForWindowActive(video, stateWait));
@@ -186,8 +188,8 @@ private slots:
         key(video, Qt::Key_Return);
         QVERIFY(!video_IsFullScreen);
         // Back where it stood before, not at the corner the full screen left it.
-        QCOMPARE(video->pos(), windowedAt);
-        QCOMPARE(video->size(), QSize(730, 525));
+        QTRY_COMPARE_WITH_TIMEOUT(video->pos(), windowedAt, stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(video->size(), QSize(730, 525), stateWait);
         QVERIFY(!window::isTopmost(video));
         QVERIFY(video->title->isVisibleTo(video));
         QCOMPARE(mode(), QStringLiteral("playing"));
@@ -230,7 +232,7 @@ private slots:
         video = forms::existing<VideoScreen_Form>();
         QVERIFY(video);
         QVERIFY(video_IsFullScreen);
-        QCOMPARE(video->geometry(), window::screenRect());
+        QTRY_COMPARE_WITH_TIMEOUT(video->geometry(), window::screenRect(), stateWait);
         QVERIFY(!video->title->isVisibleTo(video));
         QVERIFY(window::isTopmost(video));
     }
@@ -255,7 +257,7 @@ private slots:
 
         video = playClip();
         QVERIFY(video);
-        QCOMPARE(video->geometry(), window::screenRect());
+        QTRY_COMPARE_WITH_TIMEOUT(video->geometry(), window::screenRect(), stateWait);
         QVERIFY(m->videoScreen_Button->isVisibleTo(m));
 
         key(video, Qt::Key_F4);
