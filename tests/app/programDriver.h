@@ -51,6 +51,14 @@ inline Window geometry(qulonglong id)
 }
 
 // A visible window of the player with this pixel size.
+// Whether `process` has ended, waiting up to `ms` for it. Qt's own wait
+// answers false for a process that already ended while the test ran an
+// event loop, which is the quick close a test hopes for.
+inline bool ended(QProcess &process, int ms)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}
+
 inline bool waitForWindow(int w, int h, Window *found, int ms = 60000)
 {
     QElapsedTimer t;

@@ -161,7 +161,7 @@ void tst_lyrics_program::lyricsFollowPlayback()
     QVERIFY(!server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
 
     click(main, 3840 + 150, 150);
-    QVERIFY2(m_player.waitForFinished(120000), "the exit button did not end the program");
+    QVERIFY2(ended(m_player, 120000), "the exit button did not end the program");
 }
 
 QTEST_MAIN(tst_lyrics_program)

@@ -136,7 +136,7 @@ void tst_session_program::playStampSaveQuitWithoutReports()
     // The editor moves aside so that it cannot take the exit click.
     xdotool({"windowmove", "--sync", QString::number(editor.id), "786", "0"});
     click(main, 3840 + 150, 150);
-    QVERIFY2(player.waitForFinished(20000), qPrintable("the exit button did not end the program\n" + programSaid()));
+    QVERIFY2(ended(player, 20000), qPrintable("the exit button did not end the program\n" + programSaid()));
     programSaid();
     for (const char *report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
         QVERIFY2(!output.contains(QLatin1String(report)), qPrintable(output.right(6000)));

@@ -101,7 +101,7 @@ void tst_update_program::selfUpdateStartsTheNewProgram()
     const QString bin = update.bin();
 
     const QString started = update.home() + u"/update-probe-started"_s;
-    QVERIFY2(player.waitForFinished(180000), "the old copy did not end after starting the new one");
+    QVERIFY2(ended(player, 180000), "the old copy did not end after starting the new one");
     const QString log = QString::fromUtf8(player.readAll());
     QCOMPARE(player.exitStatus(), QProcess::NormalExit);
     // The probe makes its file before it writes its line: wait for the line.

@@ -189,7 +189,7 @@ void tst_windowManager_program::closedWindowsKeepTheirState()
     click(shownAgain, 3495 + 1500, 5280 + 187);
     QVERIFY2(waitForWindow(dialogW, dialogH, &dialog, 60000), "the rename button did not open its dialog again");
     closeFromTitleBar(main.id);
-    QVERIFY2(s.player.waitForFinished(60000), qPrintable("closing the main window left the program running\n" + s.said()));
+    QVERIFY2(ended(s.player, 60000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitStatus(), QProcess::NormalExit);
     QCOMPARE(s.player.exitCode(), 0);
     QCOMPARE(readBytes(s.listFile), twoEntries + (third + "\r\n").toUtf8());
@@ -218,7 +218,7 @@ void tst_windowManager_program::playlistClosedDuringAReloadKeepsTheFile()
     click(geometry(main.id), 2280 + 180, 2520 + 170);
 
     closeFromTitleBar(main.id);
-    QVERIFY2(s.player.waitForFinished(60000), qPrintable("closing the main window left the program running\n" + s.said()));
+    QVERIFY2(ended(s.player, 60000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitCode(), 0);
     const QByteArray after = readBytes(s.listFile);
     QVERIFY2(after == list || after == list + (extra + "\r\n").toUtf8(), after.left(300).constData());
@@ -262,7 +262,7 @@ void tst_windowManager_program::modalDialogClosedFromOutsideIsACancel()
     click(geometry(main.id), 3480 + 187, 2520 + 187);
     QVERIFY2(waitForWindow(listW, listH, &playlist, 60000), qPrintable("the main window stayed disabled\n" + s.said()));
     QVERIFY2(closeWindow(How(how), main.id), "the main window never became the active window");
-    QVERIFY2(s.player.waitForFinished(60000), qPrintable("closing the main window left the program running\n" + s.said()));
+    QVERIFY2(ended(s.player, 60000), qPrintable("closing the main window left the program running\n" + s.said()));
     QCOMPARE(s.player.exitCode(), 0);
     QCOMPARE(readBytes(s.listFile), oneEntry);
 }

@@ -80,7 +80,7 @@ private slots:
         click(main, 2880 + 180, 2520 + 180);
         QVERIFY2(waitForWindow(454, 367, &dialog), "the settings dialog did not show again");
         click(dialog, 3000 + 180, 4920 + 180);
-        QVERIFY2(player.waitForFinished(60000), "the first copy did not end");
+        QVERIFY2(ended(player, 60000), "the first copy did not end");
         QCOMPARE(player.exitCode(), 0);
 
         // The new copy, detached from this test, shows its main window.
