@@ -50,7 +50,6 @@ inline Window geometry(qulonglong id)
     return {id, value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
 }
 
-// A visible window of the player with this pixel size.
 // Whether `process` has ended, waiting up to `ms` for it. Qt's own wait
 // answers false for a process that already ended while the test ran an
 // event loop, which is the quick close a test hopes for.
@@ -59,6 +58,7 @@ inline bool ended(QProcess &process, int ms)
     return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
 }
 
+// A visible window of the player with this pixel size.
 inline bool waitForWindow(int w, int h, Window *found, int ms = 60000)
 {
     QElapsedTimer t;
