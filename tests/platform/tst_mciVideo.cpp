@@ -1,7 +1,9 @@
 // Videos on the libmpv module inside a window of ours, on a real X screen:
 // a video closed at any moment of its start never spoils the next open, and
 // an open that waits for its file keeps the event loop running, so the
-// windows answer and a close sent meanwhile drops that open.
+// windows answer and a close sent meanwhile drops that open. A host window
+// that goes before the player is made takes the picture window with it, and
+// the player is never handed that window.
 #include "platform/mci/mci.h"
 #include "platform/mci/mciCodes.h"
 
@@ -106,6 +108,33 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
         QString handle;
         QCOMPARE(send(QStringLiteral("status NOWMUSIC window handle"), &handle), 0);
+    }
+
+    // The host window goes while the open still waits for the player before
+    // to end: the picture window goes with it, and the video plays without
+    // one. Handed to mpv, the window that is gone made its video output
+    // crash as it started (Mesa's software GL) or end the program as it
+    // ended (mpv's X11 output). The next video opens and plays in its host.
+    void hostGoesWhileTheOpenWaits()
+    {
+        auto first = newHost();
+        QCOMPARE(send(openCommand(kClip, first.get())), 0);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+
+        auto going = newHost();
+        QTimer::singleShot(0, this, [&going] { going.reset(); });
+        QCOMPARE(send(openCommand(kClip, going.get())), 0);
+        QVERIFY(!going);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+
+        auto last = newHost();
+        QCOMPARE(send(openCommand(kClip, last.get())), 0);
+        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
     }
 
     // Files libmpv probes at length (the light path refuses them): the open

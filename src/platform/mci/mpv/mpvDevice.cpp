@@ -61,13 +61,18 @@ bool MpvDevice::eventFilter(QObject *watched, QEvent *event)
     const bool ours = watched == m_picture.window();
     if (ours && event->type() == QEvent::Resize)
         m_picture.fit();
-    if (ours && event->type() == QEvent::PlatformSurface && m_mpv
+    if (ours && event->type() == QEvent::PlatformSurface
         && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
                == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-        const char *no = "no";
-        mpv_set_property_async(m_mpv, 0, "vid", MPV_FORMAT_STRING, &no);
+        if (m_mpv) {
+            const char *no = "no";
+            mpv_set_property_async(m_mpv, 0, "vid", MPV_FORMAT_STRING, &no);
+        }
         m_hasVideo = false;
-        m_picture.hostGoing(m_pictureOffered);
+        // With no player yet (the open may still wait for others to end)
+        // nobody draws in the picture window: it goes with its host, and
+        // the player is given none, not a window that is gone.
+        m_picture.hostGoing(m_mpv && m_pictureOffered);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -115,6 +115,11 @@ void MpvDevice::handleEvent(const mpv_event &event)
             mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
         }
         break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto &message = *static_cast<const mpv_event_log_message *>(event.data);
+        qCDebug(lcMpv) << "mpv" << message.prefix << QByteArray(message.text).trimmed();
+        break;
+    }
     default:
         break;
     }

@@ -67,6 +67,8 @@ int MpvDevice::createPlayer(const QByteArray &ao)
         qCWarning(lcMpv) << "libmpv did not start:" << mpv_error_string(rc);
         return ErrHardware;
     }
+    // mpv's warnings (an X error in its video output among them) go to our log.
+    mpv_request_log_messages(m_mpv, "warn");
     for (size_t i = 0; i < std::size(kObserved); ++i)
         if (const int rc = mpv_observe_property(m_mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format)); rc < 0)
             qCWarning(lcMpv) << "libmpv does not report" << kObserved[i].name << mpv_error_string(rc);
