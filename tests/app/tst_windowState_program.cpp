@@ -27,6 +27,7 @@
 #include "support/stateWait.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -310,6 +311,21 @@ class tst_windowState_program : public QObject
         return w;
     }
 
+    // Closes the window as a user would. Should it stay, the answer says what
+    // took the click: the window under the pointer, as X and the toolkit see it.
+    QString closeWindow(const Window &w)
+    {
+        w.close();
+        if (QTest::qWaitFor([&] { return !w.shown(); }, stateWait))
+            return {};
+        const QWidget *at = QApplication::widgetAt(QCursor::pos());
+        return QStringLiteral("still shown after its close; under the pointer (%1): %2 in %3")
+            .arg(programDriver::xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).simplified(),
+                 at ? at->objectName() + QLatin1Char('/') + QLatin1String(at->metaObject()->className())
+                    : QStringLiteral("no widget of ours"),
+                 at ? QLatin1String(at->window()->metaObject()->className()) : QLatin1String("-"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -383,14 +399,15 @@ private slots:
         QFETCH(bool, madeBefore);
         Window w = window(name);
         playFromStart();
-        if (w.shown())
-            w.close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.shown(), stateWait);
+        if (w.shown()) {
+            const QString closing = closeWindow(w);
+            QVERIFY2(closing.isEmpty(), qPrintable(closing));
+        }
         if (madeBefore) {
             w.open();
             QTRY_VERIFY_WITH_TIMEOUT(w.shown(), stateWait);
-            w.close();
-            QTRY_VERIFY_WITH_TIMEOUT(!w.shown(), stateWait);
+            const QString closing = closeWindow(w);
+            QVERIFY2(closing.isEmpty(), qPrintable(closing));
         } else {
             w.unload();
         }
@@ -404,8 +421,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(watch.look.taken, stateWait);
         qApp->removeEventFilter(&watch);
         QCOMPARE(watch.look.shown, watch.look.expected);
-        w.close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.shown(), stateWait);
+        const QString closing = closeWindow(w);
+        QVERIFY2(closing.isEmpty(), qPrintable(closing));
     }
 };
 
