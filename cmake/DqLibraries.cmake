@@ -30,8 +30,8 @@ endfunction()
 # in the sanitizer build on a slow, loaded two-core machine: about six times
 # its time in the normal build on a quiet one. scripts/run-test prints where
 # a test hangs a little before CTest would end it without a word.
-# DEPENDS: what the test runs besides itself; DEFINITIONS: for its own
-# sources alone.
+# DEPENDS: what the test runs besides itself; DEFINITIONS: compile
+# definitions it needs, given to its whole program (below).
 #
 # The tests of a folder are compiled into one program, <folder>_tests
 # (support/testRegistry.h, support/testRunner.cpp), which runs one test a
@@ -41,6 +41,16 @@ endfunction()
 # libraries from outside the project (Qt Network, libcrypto), since a test
 # may check what the process has loaded; our own static libraries add only
 # code that nothing calls.
+# A program's files are compiled a few to a translation unit (unity build),
+# as the libraries are: the Qt headers are then read once a batch, not once
+# a test. Each file is still written as if alone, so the helpers it keeps to
+# itself (anonymous namespace, static) have names no other file of its
+# folder uses; a file that cannot share a batch says why and sets
+# SKIP_UNITY_BUILD_INCLUSION (and then needs support/testRegistry.h given
+# with -include as a compile option of its own). CMake compiles a source
+# with compile options, definitions or include folders of its own alone,
+# hence the registry header comes in through the batch file and the tests'
+# definitions are the program's.
 function(dq_add_test name)
   cmake_parse_arguments(T "GUI;WHOLE_PROGRAM" "TIMEOUT" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
@@ -62,6 +72,11 @@ function(dq_add_test name)
   list(JOIN outside _ program)
   if(NOT TARGET ${program})
     add_executable(${program})
+    # The test's QTEST_MAIN registers the test instead of defining main():
+    # the registry header comes ahead of the batch's first file (it is read
+    # once), and not into CMake's own moc file, which needs no Qt Test.
+    set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"support/testRegistry.h\"")
     target_link_libraries(${program} PRIVATE Qt6::Test dq_test_runner)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${program} PRIVATE
@@ -72,11 +87,8 @@ function(dq_add_test name)
   endif()
   target_sources(${program} PRIVATE ${T_SOURCES})
   target_link_libraries(${program} PRIVATE ${T_LIBS})
-  # The test's QTEST_MAIN registers the test instead of defining main().
-  set_property(SOURCE ${name}.cpp APPEND PROPERTY COMPILE_OPTIONS
-    -include ${PROJECT_SOURCE_DIR}/tests/support/testRegistry.h)
   if(T_DEFINITIONS)
-    set_property(SOURCE ${name}.cpp APPEND PROPERTY COMPILE_DEFINITIONS ${T_DEFINITIONS})
+    target_compile_definitions(${program} PRIVATE ${T_DEFINITIONS})
   endif()
   if(T_DEPENDS)
     add_dependencies(${program} ${T_DEPENDS})

@@ -26,6 +26,11 @@ struct Window {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// The main window's and the playlist's sizes in pixels (twips / 15), by
+// which waitForWindow finds them.
+inline constexpr int mainW = 4245 / 15, mainH = 5775 / 15;
+inline constexpr int listW = 6735 / 15, listH = 5820 / 15;
+
 inline QString xdotool(const QStringList &args)
 {
     QProcess p;
@@ -48,6 +53,16 @@ inline Window geometry(qulonglong id)
         return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
     return {id, value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"), value("Height")};
+}
+
+// The window's whole title as the X server holds it (WM_NAME: the rolled
+// caption goes to _NET_WM_NAME only).
+inline QString windowName(qulonglong id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("WM_NAME")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Whether `process` has ended, waiting up to `ms` for it. Qt's own wait

@@ -26,8 +26,6 @@ using namespace programDriver;
 // Window sizes in pixels (twips / 15). Main window: playlist button at
 // (3480, 2520) twips. Playlist: first row at (240, 600), rename button at
 // (3495, 5280). Settings: About button at (907, 4380).
-constexpr int mainW = 4245 / 15, mainH = 5775 / 15;
-constexpr int listW = 6735 / 15, listH = 5820 / 15;
 constexpr int renameW = 5805 / 15, renameH = 2430 / 15;
 constexpr int settingsW = 6810 / 15, settingsH = 5505 / 15;
 constexpr int aboutW = 8595 / 15, aboutH = 5700 / 15;
@@ -135,15 +133,10 @@ void clickAt(int x, int y)
     xdotool({"click", "1"});
 }
 
-QString windowName(qulonglong id)
-{
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("WM_NAME")});
-}
-
-class Session
+class KeyboardSession
 {
 public:
-    Session()
+    KeyboardSession()
     {
         home = dir.path() + QStringLiteral("/home");
         const QString list = home + QStringLiteral("/.local/share/DQ SoftWare/青禾乐匣/List/dqPlayList.m3u");
@@ -163,7 +156,7 @@ public:
         if (f.open(QIODevice::WriteOnly))
             f.write(entries);
     }
-    ~Session()
+    ~KeyboardSession()
     {
         if (player.state() != QProcess::NotRunning) {
             player.kill();
@@ -272,7 +265,7 @@ void tst_dialogOwner_program::dialogComesBackInFrontOfWhatItHolds()
     QFETCH(bool, byTray);
     if (byTray && !m_hasTray)
         QSKIP("another program owns the screen's notification area");
-    Session s;
+    KeyboardSession s;
     QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
 
     // main: Ctrl+S opens settings over the pair; playlist: the rename
@@ -339,7 +332,7 @@ void tst_dialogOwner_program::closingGivesTheKeyboardBackToThePlaylist()
 {
     QFETCH(QString, opener);
     QFETCH(QString, answer);
-    Session s;
+    KeyboardSession s;
     QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
     QVERIFY(s.selectSecond());
 
@@ -373,7 +366,7 @@ void tst_dialogOwner_program::boxesCannotBeMinimisedAway_data()
 void tst_dialogOwner_program::boxesCannotBeMinimisedAway()
 {
     QFETCH(QString, opener);
-    Session s;
+    KeyboardSession s;
     QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
     QVERIFY(s.selectSecond());
     key(opener);
@@ -402,7 +395,7 @@ void tst_dialogOwner_program::boxesCannotBeMinimisedAway()
 
 void tst_dialogOwner_program::dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWindowBe()
 {
-    Session s;
+    KeyboardSession s;
     QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
     const QRect area = [] {
         const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});

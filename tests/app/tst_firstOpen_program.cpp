@@ -19,6 +19,7 @@
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
 #include "support/stateWait.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,12 +43,6 @@ QByteArray id3v1Record(const char *title, const char *artist, const char *album,
     };
     return "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field(year, 4) + field(comment, 30)
            + char(genre);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

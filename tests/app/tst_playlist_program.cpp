@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include "app/programDriver.h"
+#include "support/testFiles.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,10 +18,10 @@ using programDriver::Window;
 using programDriver::waitForWindow;
 using programDriver::xdotool;
 
-class Player
+class AnsweredPlayer
 {
 public:
-    Player(const QTemporaryDir &dir, const QString &answers)
+    AnsweredPlayer(const QTemporaryDir &dir, const QString &answers)
     {
         const QString home = dir.path() + "/home";
         QDir().mkpath(home + "/Documents");
@@ -35,7 +36,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
         m_process.start(QStringLiteral(DQ_PLAYER_EXE), {});
     }
-    ~Player()
+    ~AnsweredPlayer()
     {
         m_process.terminate();
         if (!m_process.waitForFinished(5000)) {
@@ -47,12 +48,6 @@ public:
 private:
     QProcess m_process;
 };
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 bool waitForText(const QString &path, const QString &text, int ms = 60000)
 {
@@ -108,13 +103,13 @@ void tst_playlist_program::addedFilesSurviveARestart()
     };
 
     {
-        Player first(dir, files.at(0) + u'\n' + files.at(1) + u'\n');
+        AnsweredPlayer first(dir, files.at(0) + u'\n' + files.at(1) + u'\n');
         addThroughTheWindow(files.mid(0, 2), 2);
         QVERIFY2(waitForText(list, files.at(0) + "\r\n" + files.at(1) + "\r\n"), qPrintable(readText(list)));
     }
     {
         // The list loaded at start is the one the third file is added to.
-        Player second(dir, files.at(2) + u'\n');
+        AnsweredPlayer second(dir, files.at(2) + u'\n');
         addThroughTheWindow(files, 1);
         QVERIFY2(waitForText(list, files.join("\r\n") + "\r\n"), qPrintable(readText(list)));
     }

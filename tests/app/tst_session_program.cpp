@@ -21,22 +21,6 @@ namespace {
 
 using namespace programDriver;
 
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// The window's whole title as the X server holds it (WM_NAME: the rolled
-// caption goes to _NET_WM_NAME only).
-QString windowName(qulonglong id)
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("WM_NAME")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 class tst_session_program : public QObject

@@ -9,6 +9,7 @@
 #include "app/programDriver.h"
 #include "platform/wave_out.h"
 #include "privateSoundServer.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,19 +52,6 @@ QByteArray squareWav(int seconds)
     memcpy(h.data() + 36, "data", 4);
     put32(40, data.size());
     return h + data;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)

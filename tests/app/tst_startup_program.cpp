@@ -2,6 +2,7 @@
 // of its own, and checks what it created and showed, and how copies meet.
 #include "app/programDriver.h"
 #include "platform/wave_out.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,12 +127,6 @@ QList<XWindow> playerWindows()
                     QString::fromUtf8(info.readAllStandardOutput()).contains("IsViewable")});
     }
     return out;
-}
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 // Running (an ended child not yet reaped by its shell counts as ended).

@@ -22,8 +22,6 @@ using namespace programDriver;
 // button at (3480, 2520). Playlist 6735 x 5820: first row at (240, 600),
 // reload image at (6060, 0), rename button at (3495, 5280). Rename dialog
 // 5805 x 2430.
-constexpr int mainW = 4245 / 15, mainH = 5775 / 15;
-constexpr int listW = 6735 / 15, listH = 5820 / 15;
 constexpr int dialogW = 5805 / 15, dialogH = 2430 / 15;
 
 enum How { AltF4, TitleBar };

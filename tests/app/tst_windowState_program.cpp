@@ -25,6 +25,7 @@
 #include "engine/player.h"
 #include "engine/trackSideEffects.h"
 #include "support/stateWait.h"
+#include "support/testFiles.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -41,12 +42,6 @@
 namespace {
 
 using nowMusic::mode;
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 int seconds(const QString &hhmmss)
 {

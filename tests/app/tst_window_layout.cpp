@@ -304,7 +304,7 @@ void pass(int code)
 }
 
 // A user's click on a skinned button.
-void click(dqButton *b)
+void pressButton(dqButton *b)
 {
     const QPoint at(b->width() / 2, b->height() / 2);
     QTest::mouseMove(b, at);
@@ -419,7 +419,7 @@ private slots:
             {dialog->languageSet, "language"}, {dialog->Shortcuts, "keys"}, {dialog->help, "help"}};
         for (const auto &[button, page] : pages) {
             QVERIFY(QTest::qWaitForWindowExposed(dialog, stateWait));
-            click(button);
+            pressButton(button);
             checkShown(dialog, QStringLiteral("playSetForm_%1_%2").arg(QLatin1String(page), lang), problems);
         }
         dialog->hide();

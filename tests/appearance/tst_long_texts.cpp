@@ -39,7 +39,7 @@ QStringList crlfLines(const QString &text)
     return lines;
 }
 
-bool near(qsizetype actual, qsizetype target, double within)
+bool closeTo(qsizetype actual, qsizetype target, double within)
 {
     return qAbs(double(actual) - double(target)) <= within * double(target);
 }
@@ -109,7 +109,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(int, length);
         const QString page = Language_Set::shortcutPage(code);
-        QVERIFY2(near(page.size(), length, 0.15), qPrintable(QString::number(page.size())));
+        QVERIFY2(closeTo(page.size(), length, 0.15), qPrintable(QString::number(page.size())));
         const QStringList lines = crlfLines(page), zh = crlfLines(Language_Set::shortcutPage(0));
         QCOMPARE(lines.size(), 41);
         // Same skeleton: rules, blank lines and text lines at the same places.
@@ -156,7 +156,7 @@ private slots:
         QFETCH(QStringList, headings);
         QFETCH(QString, notice);
         const QString page = Language_Set::helpPage(code);
-        QVERIFY2(near(page.size(), length, 0.15), qPrintable(QString::number(page.size())));
+        QVERIFY2(closeTo(page.size(), length, 0.15), qPrintable(QString::number(page.size())));
         const QStringList lines = crlfLines(page);
         QCOMPARE(lines.size(), lineCount);
         // Paragraphs of one indented line, a blank line between them; the
@@ -211,11 +211,11 @@ private slots:
         const QString info = textTable::text("aboutForm", "information", "Text", code);
         const QStringList lines = info.split(QLatin1String("\r\n"));
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(near(lines[0].size(), first, 0.15), qPrintable(lines[0]));
-        QVERIFY2(near(lines[1].size(), second, 0.15), qPrintable(lines[1]));
+        QVERIFY2(closeTo(lines[0].size(), first, 0.15), qPrintable(lines[0]));
+        QVERIFY2(closeTo(lines[1].size(), second, 0.15), qPrintable(lines[1]));
         const QString notice = textTable::text("aboutForm", "announce", "Text", code);
         QVERIFY(!notice.contains(u'\r') && !notice.contains(u'\n'));
-        QVERIFY2(near(notice.size(), announce, 0.15), qPrintable(QString::number(notice.size())));
+        QVERIFY2(closeTo(notice.size(), announce, 0.15), qPrintable(QString::number(notice.size())));
         QCOMPARE(textTable::text("aboutForm", "system_Support", "Caption", code),
                  support + QStringLiteral("Linux (X11; Wayland through XWayland)"));
         for (const QString &t : {info, notice})

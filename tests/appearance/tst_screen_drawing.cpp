@@ -70,10 +70,10 @@ void syncWithServer()
 
 // One colour under everything the tests show: a window that covers the
 // screen, kept below every other window, away from the window manager.
-class Backdrop : public QWidget
+class UnmanagedBackdrop : public QWidget
 {
 public:
-    Backdrop()
+    UnmanagedBackdrop()
     {
         setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnBottomHint);
         setGeometry(QGuiApplication::primaryScreen()->geometry());
@@ -298,7 +298,7 @@ class tst_screen_drawing : public QObject
     Q_OBJECT
 
     programDriver::WindowManager m_windowManager;
-    Backdrop m_backdrop;
+    UnmanagedBackdrop m_backdrop;
     QTemporaryDir m_dir;
     FixtureServer m_news;
 

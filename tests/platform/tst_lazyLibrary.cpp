@@ -85,3 +85,7 @@ private slots:
 
 QTEST_GUILESS_MAIN(tst_lazyLibrary)
 #include "tst_lazyLibrary.moc"
+
+// The next test file of the batch (unity build) starts without them.
+#undef SNDFILE_VERSION_ONLY
+#undef SNDFILE_WITH_ABSENT

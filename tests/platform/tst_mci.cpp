@@ -7,6 +7,7 @@
 #include "platform/mci/mpvModule.h"
 #include "platform/soundServer.h"
 #include "platform/wave_out.h"
+#include "platform/mciSend.h"
 #include "playback/mediaMaker.h"
 #include "privateSoundServer.h"
 
@@ -20,20 +21,6 @@
 using namespace mci;
 
 namespace {
-
-int send(const QString &command, QString *reply = nullptr)
-{
-    return sendString(command, reply, 256);
-}
-
-QString status(const QString &item)
-{
-    QString r;
-    send(QStringLiteral("status NOWMUSIC ") + item, &r);
-    return r;
-}
-
-qint64 position() { return status(QStringLiteral("position")).toLongLong(); }
 
 QString openCommand(const QString &path, const QString &type, const QString &extra = {})
 {

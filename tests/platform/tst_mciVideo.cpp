@@ -6,6 +6,7 @@
 // the player is never handed that window.
 #include "platform/mci/mci.h"
 #include "platform/mci/mciCodes.h"
+#include "platform/mciSend.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -23,19 +24,7 @@ namespace {
 
 const QString kClip = QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4");
 
-int send(const QString &command, QString *reply = nullptr)
-{
-    return sendString(command, reply, 256);
-}
-
-qint64 position()
-{
-    QString r;
-    send(QStringLiteral("status NOWMUSIC position"), &r);
-    return r.toLongLong();
-}
-
-QString openCommand(const QString &path, const QWindow *host = nullptr)
+QString openVideo(const QString &path, const QWindow *host = nullptr)
 {
     QString c = QStringLiteral("open %1 type MPEGVideo alias NOWMUSIC").arg(path);
     if (host)
@@ -84,7 +73,7 @@ private slots:
         for (int round = 0; round < rounds; ++round) {
             auto host = newHost();
             const QString where = QStringLiteral("round %1").arg(round);
-            QVERIFY2(send(openCommand(kClip, host.get())) == 0, qPrintable(where));
+            QVERIFY2(send(openVideo(kClip, host.get())) == 0, qPrintable(where));
             QVERIFY2(send(QStringLiteral("play NOWMUSIC")) == 0, qPrintable(where));
             switch (round % 4) {
             case 0:
@@ -103,7 +92,7 @@ private slots:
             QVERIFY2(send(QStringLiteral("close NOWMUSIC")) == 0, qPrintable(where));
         }
         auto host = newHost();
-        QCOMPARE(send(openCommand(kClip, host.get())), 0);
+        QCOMPARE(send(openVideo(kClip, host.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
         QString handle;
@@ -118,21 +107,21 @@ private slots:
     void hostGoesWhileTheOpenWaits()
     {
         auto first = newHost();
-        QCOMPARE(send(openCommand(kClip, first.get())), 0);
+        QCOMPARE(send(openVideo(kClip, first.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
 
         auto going = newHost();
         QTimer::singleShot(0, this, [&going] { going.reset(); });
-        QCOMPARE(send(openCommand(kClip, going.get())), 0);
+        QCOMPARE(send(openVideo(kClip, going.get())), 0);
         QVERIFY(!going);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
 
         auto last = newHost();
-        QCOMPARE(send(openCommand(kClip, last.get())), 0);
+        QCOMPARE(send(openVideo(kClip, last.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
     }
@@ -169,19 +158,19 @@ private slots:
 
         bool answered = false;
         QTimer::singleShot(0, this, [&answered] { answered = true; });
-        const int code = send(openCommand(path));
+        const int code = send(openVideo(path));
         QVERIFY(answered);
         if (code == 0)
             QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
 
         int closed = -1;
         QTimer::singleShot(0, this, [&closed] { closed = send(QStringLiteral("close NOWMUSIC")); });
-        QCOMPARE(send(openCommand(path)), int(ErrDeviceNotReady));
+        QCOMPARE(send(openVideo(path)), int(ErrDeviceNotReady));
         QCOMPARE(closed, 0);
         QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
 
         auto host = newHost();
-        QCOMPARE(send(openCommand(kClip, host.get())), 0);
+        QCOMPARE(send(openVideo(kClip, host.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
         QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
     }

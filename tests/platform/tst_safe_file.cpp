@@ -18,7 +18,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
+QByteArray readOrMissing(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -91,7 +91,7 @@ private slots:
         }
         QVERIFY(!ok);
         QVERIFY2(error.contains(QString::fromLocal8Bit(strerror(ENOSPC))), qPrintable(error));
-        QCOMPARE(readAll(path), old);
+        QCOMPARE(readOrMissing(path), old);
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.removeAll(QStringLiteral("filler"));
         QCOMPARE(left, QStringList{"list.m3u"});
@@ -100,7 +100,7 @@ private slots:
         safe_file::injectWriteFailure(0, -1);
         QFile::remove(folder + QStringLiteral("/filler"));
         QVERIFY(safe_file::writeFile(path, fresh, &error));
-        QCOMPARE(readAll(path), fresh);
+        QCOMPARE(readOrMissing(path), fresh);
     }
 
     void replacesKeepingModeAndLinks()
@@ -109,7 +109,7 @@ private slots:
         writeBytes(path, "old");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         QVERIFY(safe_file::writeFile(path, "new"));
-        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(readOrMissing(path), QByteArray("new"));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0640));
@@ -119,7 +119,7 @@ private slots:
         QVERIFY(QFile::link(path, link));
         QVERIFY(safe_file::writeFile(link, "through"));
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(readAll(path), QByteArray("through"));
+        QCOMPARE(readOrMissing(path), QByteArray("through"));
 
         // A folder where the file should be, or a missing folder: refused.
         QVERIFY(!safe_file::writeFile(m_dir.path(), "x"));
@@ -149,7 +149,7 @@ private slots:
         QStringList expected = kept;
         expected.sort();
         QCOMPARE(left, expected);
-        QCOMPARE(readAll(outside), QByteArray("keep"));
+        QCOMPARE(readOrMissing(outside), QByteArray("keep"));
     }
 
     // A writer killed half-way leaves nothing beside its target: the file is
@@ -181,7 +181,7 @@ private slots:
         QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
         left.sort();
         QCOMPARE(left, (QStringList{"song.mp3", "song.mp3.backup"}));
-        QCOMPARE(readAll(folder + QStringLiteral("/song.mp3")), QByteArray("old"));
+        QCOMPARE(readOrMissing(folder + QStringLiteral("/song.mp3")), QByteArray("old"));
         QVERIFY(QDir(records).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
     }
 
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(QFile::link(folder + QStringLiteral("/notes.txt"), records + QStringLiteral("/forged")));
         QCOMPARE(safe_file::removePendingTemporaries(), 0);
         safe_file::setPendingRecordFolder(QString());
-        QCOMPARE(readAll(folder + QStringLiteral("/notes.txt")), QByteArray("mine"));
+        QCOMPARE(readOrMissing(folder + QStringLiteral("/notes.txt")), QByteArray("mine"));
     }
 
     // Downloads replace a link at the target's name, dangling or not; the
@@ -226,8 +226,8 @@ private slots:
         safe_file::Writer w(name, safe_file::Links::Replace);
         QVERIFY(w.open() && w.write("downloaded") && w.commit());
         QVERIFY(!QFileInfo(name).isSymLink());
-        QCOMPARE(readAll(name), QByteArray("downloaded"));
-        QCOMPARE(readAll(elsewhere), dangling ? QByteArray("<missing>") : QByteArray("theirs"));
+        QCOMPARE(readOrMissing(name), QByteArray("downloaded"));
+        QCOMPARE(readOrMissing(elsewhere), dangling ? QByteArray("<missing>") : QByteArray("theirs"));
     }
 
     // Any name a folder accepts can be written: the temporary's name does not

@@ -20,7 +20,7 @@ int modeOf(const QString &path)
     return int(st.st_mode & 0777);
 }
 
-void writeFile(const QString &path, const QByteArray &bytes, bool executable = false)
+void makeFile(const QString &path, const QByteArray &bytes, bool executable = false)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -83,7 +83,7 @@ private slots:
 
         // <tmp>/dqplayer-<uid> taken by a plain file: fall back below the cache folder.
         QVERIFY(QDir(uidTmp).removeRecursively());
-        writeFile(uidTmp, "not a folder");
+        makeFile(uidTmp, "not a folder");
         const QString fallback = shell::privateTempFolder();
         QVERIFY(fallback.startsWith(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)));
         QCOMPARE(modeOf(fallback), 0700);
@@ -138,7 +138,7 @@ private slots:
         QFETCH(bool, executable);
         QFETCH(bool, opensItself);
         const QString path = scratch.path() + "/" + name;
-        writeFile(path, content, executable);
+        makeFile(path, content, executable);
         QVERIFY(shell::openLocal(path));
         QCOMPARE(launched.size(), 1);
         const QString opened = launched[0].url.toLocalFile();
@@ -167,12 +167,12 @@ private slots:
         QVERIFY(!shell::startProgram(scratch.path() + "/missing"));
 
         const QString update = scratch.path() + "/dqplayer-new";
-        writeFile(update, "new program", true);
+        makeFile(update, "new program", true);
         QVERIFY(!shell::startProgram(update));
         shell::approveProgram(update, QCryptographicHash::hash("new program", QCryptographicHash::Sha256));
         QVERIFY(shell::startProgram(update));
         // Changed after its check: refused.
-        writeFile(update, "swapped program", true);
+        makeFile(update, "swapped program", true);
         QVERIFY(!shell::startProgram(update));
         QCOMPARE(launched.size(), 2);
     }

@@ -6,6 +6,7 @@
 // answers again (or a new one is started) the track is heard again from
 // where it had got to.
 #include "platform/mci/mci.h"
+#include "platform/mciSend.h"
 #include "playback/mediaMaker.h"
 #include "privateSoundServer.h"
 
@@ -20,20 +21,6 @@
 using namespace mci;
 
 namespace {
-
-int send(const QString &command)
-{
-    return sendString(command, nullptr, 0);
-}
-
-QString status(const QString &item)
-{
-    QString r;
-    sendString(QStringLiteral("status NOWMUSIC ") + item, &r, 256);
-    return r;
-}
-
-qint64 position() { return status(QStringLiteral("position")).toLongLong(); }
 
 // Lets a stopped server go on after a long while, so that a command stuck
 // waiting for it fails the test instead of hanging it.

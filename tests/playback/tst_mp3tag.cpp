@@ -32,7 +32,7 @@ QByteArray record(const QByteArray &title, const QByteArray &artist, const QByte
     return r;
 }
 
-QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+QString writeIn(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
     QFile f(path);
@@ -109,7 +109,7 @@ void tst_mp3tag::fields()
     QFETCH(QStringList, expected);
     QCOMPARE(tag.size(), 128);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, u"song.mp3"_s, QByteArray(2000, '\x55') + tag);
+    const QString path = writeIn(dir, u"song.mp3"_s, QByteArray(2000, '\x55') + tag);
     QVERIFY(read_Mp3_Tag(path));
     QCOMPARE(store(), expected);
     QVERIFY(tagStore_BelongsTo(path));
@@ -171,7 +171,7 @@ void tst_mp3tag::sizesAndMarker()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, read);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, u"any.wav"_s, bytes);
+    const QString path = writeIn(dir, u"any.wav"_s, bytes);
     QCOMPARE(read_Mp3_Tag(path), read);
     if (read)
         QCOMPARE(store().first(), u"Exact"_s);
@@ -180,11 +180,11 @@ void tst_mp3tag::sizesAndMarker()
 void tst_mp3tag::storeKeptWithoutTag()
 {
     QTemporaryDir dir;
-    const QString tagged = writeFile(dir, u"a.mp3"_s, record("Keep", "Me", "Al", "1980", "C", 8));
+    const QString tagged = writeIn(dir, u"a.mp3"_s, record("Keep", "Me", "Al", "1980", "C", 8));
     QVERIFY(read_Mp3_Tag(tagged));
     const QStringList kept = store();
 
-    const QString untagged = writeFile(dir, u"b.mp3"_s, QByteArray(4000, 'z'));
+    const QString untagged = writeIn(dir, u"b.mp3"_s, QByteArray(4000, 'z'));
     QVERIFY(!read_Mp3_Tag(untagged));
     QCOMPARE(store(), kept);
     QVERIFY(!tagStore_BelongsTo(untagged));
@@ -198,8 +198,8 @@ void tst_mp3tag::storeKeptWithoutTag()
 void tst_mp3tag::unreadableFileStoresNothing()
 {
     QTemporaryDir dir;
-    QVERIFY(read_Mp3_Tag(writeFile(dir, u"a.mp3"_s, record("Before", "", "", "", "", 3))));
-    const QString locked = writeFile(dir, u"locked.mp3"_s, record("After", "", "", "", "", 4));
+    QVERIFY(read_Mp3_Tag(writeIn(dir, u"a.mp3"_s, record("Before", "", "", "", "", 3))));
+    const QString locked = writeIn(dir, u"locked.mp3"_s, record("After", "", "", "", "", 4));
     QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
     const unreadable::OwnerModesOnly asAnyUser;
     QFile probe(locked);

@@ -348,3 +348,6 @@ private slots:
 
 QTEST_MAIN(tst_videoScreen)
 #include "tst_videoScreen.moc"
+
+// The next test file of the batch (unity build) starts without it.
+#undef COMPARE_TWIPS

@@ -29,7 +29,7 @@
 
 namespace {
 
-void touch(const QString &path)
+void touchFile(const QString &path)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
@@ -143,9 +143,9 @@ void tst_playList_Form::cleanup()
 
 void tst_playList_Form::addFile()
 {
-    touch(dir("a/晴天.mp3"));
-    touch(dir("b/晴天.mp3"));
-    touch(dir("b/雨天.mp3"));
+    touchFile(dir("a/晴天.mp3"));
+    touchFile(dir("b/晴天.mp3"));
+    touchFile(dir("b/雨天.mp3"));
     m_dialogAnswers = {dir("a/晴天.mp3"), dir("b/雨天.mp3"), dir("b/晴天.mp3"), dir("a/晴天.mp3")};
     for (int i = 0; i < 4; ++i)
         form()->addFile_Click();
@@ -185,8 +185,8 @@ void tst_playList_Form::addOnAFullDiskIsToldOnce()
     fullDisk::Disk full(dir(QStringLiteral("disk")), tmpfs);
     DQ_SKIP_UNLESS_READY(full);
     playListSave_Folder = full.path();
-    touch(dir("a/晴天.mp3"));
-    touch(dir("a/雨天.mp3"));
+    touchFile(dir("a/晴天.mp3"));
+    touchFile(dir("a/雨天.mp3"));
     form()->setVisible(true);
     QVERIFY(QTest::qWaitForWindowExposed(form(), stateWait));
     QVERIFY(full.fill(0));
@@ -217,13 +217,13 @@ void tst_playList_Form::addFolder()
     QFETCH(int, answer);
     QFETCH(QStringList, expected);
     const QString root = dir("music/");
-    touch(root + "top.MP3");
-    touch(root + "notes.txt");
-    touch(root + ".hidden.mp3");
-    touch(root + "s1/one.flac");
-    touch(root + "s1/deep/three.ogg");
-    touch(root + "s2/two.wma");
-    touch(root + ".hid/four.mp3");
+    touchFile(root + "top.MP3");
+    touchFile(root + "notes.txt");
+    touchFile(root + ".hidden.mp3");
+    touchFile(root + "s1/one.flac");
+    touchFile(root + "s1/deep/three.ogg");
+    touchFile(root + "s2/two.wma");
+    touchFile(root + ".hid/four.mp3");
     m_boxAnswer = answer;
     m_dialogAnswers = {root};
     form()->addDir_Click();
@@ -250,9 +250,9 @@ void tst_playList_Form::addFolder()
 void tst_playList_Form::addFolderSurvivesLoopsAndOddNames()
 {
     const QString root = dir("loop/");
-    touch(root + "a.mp3");
-    touch(root + "sub/ b .mp3");
-    touch(root + "sub/line\nbreak.mp3");
+    touchFile(root + "a.mp3");
+    touchFile(root + "sub/ b .mp3");
+    touchFile(root + "sub/line\nbreak.mp3");
     QVERIFY(QFile::link(root, root + "sub/back"));
     QVERIFY(QFile::link(root + "sub", root + "sub/self"));
     // A name that is not valid UTF-8.
@@ -292,7 +292,7 @@ void tst_playList_Form::deleteFromDisk()
 {
     const QStringList files{dir("d/1.mp3"), dir("d/2.mp3"), dir("d/3.mp3"), dir("d/keep.mp3")};
     for (const QString &f : files) {
-        touch(f);
+        touchFile(f);
         form()->add_Entry(f);
     }
     QFile::setPermissions(files.at(1), QFileDevice::ReadOwner);
@@ -334,7 +334,7 @@ void tst_playList_Form::deleteFromDisk()
 
 void tst_playList_Form::deleteFromDiskWithNothingSelected()
 {
-    touch(dir("e/1.mp3"));
+    touchFile(dir("e/1.mp3"));
     form()->add_Entry(dir("e/1.mp3"));
     form()->delOne(1, false);
     QCOMPARE(paths().size(), 1);
@@ -347,7 +347,7 @@ void tst_playList_Form::rename()
 {
     const QStringList files{dir("r/01.晴天.flac"), dir("r/song.rm"), dir("r/plain")};
     for (const QString &f : files) {
-        touch(f);
+        touchFile(f);
         form()->add_Entry(f);
     }
     struct Case { int row; QString typed; QString file; QString title; };
@@ -413,7 +413,7 @@ void tst_playList_Form::copyToFolder()
 
     const QStringList files{dir("src/1.mp3"), dir("src/2.mp3"), dir("src/3.mp3")};
     for (const QString &f : files) {
-        touch(f);
+        touchFile(f);
         form()->add_Entry(f);
     }
     form()->to_Folder();
@@ -445,8 +445,8 @@ void tst_playList_Form::renameRefusals()
 {
     QFETCH(QString, typed);
     QFETCH(bool, box);
-    touch(dir("q/mine.mp3"));
-    touch(dir("q/taken.mp3"));
+    touchFile(dir("q/mine.mp3"));
+    touchFile(dir("q/taken.mp3"));
     form()->add_Entry(dir("q/mine.mp3"));
     form()->playList_Item->setListIndex(0);
     form()->Alter_Click();
@@ -467,7 +467,7 @@ void tst_playList_Form::buttonsRunTheirActions()
     // Idle buttons stop their fade clock once the fade to the normal face is done.
     for (dqButton *b : {form()->addDir, form()->addFile, form()->delIndx, form()->delAll, form()->Search, form()->Alter})
         QTRY_VERIFY2_WITH_TIMEOUT(!b->TimerPaint->isActive(), qPrintable(b->objectName()), stateWait);
-    touch(dir("a/晴天.mp3"));
+    touchFile(dir("a/晴天.mp3"));
     m_dialogAnswers = {dir("a/晴天.mp3")};
     QTest::mouseClick(form()->addFile, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(m_dialogs.size(), 1);
@@ -550,8 +550,8 @@ void tst_playList_Form::renameRefusalsSpeakTheLanguage()
     QFETCH(QString, typed);
     QFETCH(bool, listMoved);
     QFETCH(QString, said);
-    touch(dir("q/mine.mp3"));
-    touch(dir("q/taken.mp3"));
+    touchFile(dir("q/mine.mp3"));
+    touchFile(dir("q/taken.mp3"));
     form()->add_Entry(dir("q/mine.mp3"));
     const int saved = now_Language;
     const auto restore = qScopeGuard([saved] {
@@ -578,7 +578,7 @@ void tst_playList_Form::renameRefusalsSpeakTheLanguage()
 
 void tst_playList_Form::closeFromOutsideIsTheWindowsOwnClose()
 {
-    touch(dir("c/kept.mp3"));
+    touchFile(dir("c/kept.mp3"));
     form()->add_Entry(dir("c/kept.mp3"));
     playList_Form *before = form();
     before->show();

@@ -14,6 +14,12 @@ inline QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The file as UTF-8 text; empty when it cannot be read.
+inline QString readText(const QString &path)
+{
+    return QString::fromUtf8(readAll(path));
+}
+
 // Writes the file (and its folder); true when every byte was written.
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {
