@@ -313,12 +313,32 @@ class tst_windowState_program : public QObject
         w.close();
         if (QTest::qWaitFor([&] { return !w.shown(); }, stateWait))
             return {};
+        // What took the click, as X, the window manager and the toolkit see it.
         const QWidget *at = QApplication::widgetAt(QCursor::pos());
-        return QStringLiteral("still shown after its close; under the pointer (%1): %2 in %3")
-            .arg(programDriver::xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).simplified(),
-                 at ? at->objectName() + QLatin1Char('/') + QLatin1String(at->metaObject()->className())
-                    : QStringLiteral("no widget of ours"),
-                 at ? QLatin1String(at->window()->metaObject()->className()) : QLatin1String("-"));
+        QString report = QStringLiteral("under the pointer (%1): %2 in %3\nour shown windows:")
+                             .arg(programDriver::xdotool({QStringLiteral("getmouselocation"), QStringLiteral("--shell")}).simplified(),
+                                  at ? at->objectName() + QLatin1Char('/') + QLatin1String(at->metaObject()->className())
+                                     : QStringLiteral("no widget of ours"),
+                                  at ? QLatin1String(at->window()->metaObject()->className()) : QLatin1String("-"));
+        for (const QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                report += QStringLiteral("\n  %1 0x%2 at %3,%4 %5x%6%7")
+                              .arg(QLatin1String(top->metaObject()->className()))
+                              .arg(top->winId(), 0, 16)
+                              .arg(top->x()).arg(top->y()).arg(top->width()).arg(top->height())
+                              .arg(top->windowFlags() & Qt::WindowStaysOnTopHint ? QStringLiteral(", on top") : QString());
+        const auto run = [](const QString &program, const QStringList &args) {
+            QProcess p;
+            p.start(program, args);
+            p.waitForFinished(10000);
+            return QString::fromUtf8(p.readAllStandardOutput());
+        };
+        report += QLatin1Char('\n') + run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING"),
+                                                                 QStringLiteral("_NET_ACTIVE_WINDOW")})
+                  + run(QStringLiteral("wmctrl"), {QStringLiteral("-lG")});
+        // Qt Test cuts a failure's message short: the whole report goes to the log.
+        qInfo().noquote() << "a window stayed after its close;" << report;
+        return QStringLiteral("still shown after its close (what took the click: the log just above)");
     }
 
 private slots:
