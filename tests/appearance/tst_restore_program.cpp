@@ -2,6 +2,7 @@
 // Yes and Yes; a new copy starts from the restart marker while the first one
 // ends, finds none of the user's settings, and the marker is gone.
 #include "app/programDriver.h"
+#include "support/testFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,12 +16,6 @@
 namespace {
 
 using namespace programDriver;
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 } // namespace
 
