@@ -49,6 +49,7 @@ struct SelfUpdate {
     FixtureServer server;
     TestSigner signer;
     QProcess player;
+    int newsDeadlineMs = 0;     // the panel's own when 0
 
     QString home() const { return dir.path() + u"/home"_s; }
     QString bin() const { return dir.path() + u"/bin"_s; }
@@ -163,6 +164,7 @@ struct NewsStart {
     QTemporaryDir root, dir;
     FixtureServer server;
     QProcess player;
+    int newsDeadlineMs = 0;     // the panel's own when 0
 
     QString home() const { return dir.path() + u"/home"_s; }
     QString boxes() const { return QString::fromUtf8(readAll(dir.path() + u"/boxes.log"_s)); }
@@ -180,7 +182,10 @@ struct NewsStart {
         if (!writeFile(home() + u"/.config/DQ SoftWare/dqPlayer/dqPlayer.ini"_s,
                        u"[online]\nnews=%1\n[network]\nassume=online\n"_s.arg(server.base()).toUtf8()))
             return false;
-        player.setProcessEnvironment(environment(home(), dir.path()));
+        QProcessEnvironment env = environment(home(), dir.path());
+        if (newsDeadlineMs > 0)
+            env.insert(u"DQ_NEWS_DEADLINE_MS"_s, QString::number(newsDeadlineMs));
+        player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::MergedChannels);
         player.start(QStringLiteral(DQ_PLAYER_EXE), {});
         return player.waitForStarted(60000);
@@ -243,6 +248,9 @@ void tst_update_program::newsServerDoesNotHoldTheStart()
     if (xdotool({"version"}).isEmpty())
         QSKIP("xdotool is not installed");
     NewsStart news;
+    // Shorter than the panel's 20 s: what is checked is that the start does
+    // not wait for it and that it ends the transfer, not its length.
+    news.newsDeadlineMs = 8000;
     QVERIFY2(news.serve(), qPrintable(news.server.error()));
     QList<QPair<QString, QString>> set;
     for (const QString &sw : switches)
