@@ -31,11 +31,26 @@ struct Window {
 inline constexpr int mainW = 4245 / 15, mainH = 5775 / 15;
 inline constexpr int listW = 6735 / 15, listH = 5820 / 15;
 
+// The program under test keeps running while xdotool works, as it does for
+// a user's input: a test that runs the player in its own process would
+// otherwise hold it still, and on a loaded machine xdotool was seen to wait
+// more than ten seconds for the X server then. A call that does not end is
+// named in the log, not cut off silently halfway through its keys.
 inline QString xdotool(const QStringList &args)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(10000);
+    if (!p.waitForStarted(10000))
+        return {};
+    if (QCoreApplication::instance())
+        QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 60000);
+    else
+        p.waitForFinished(60000);
+    if (p.state() != QProcess::NotRunning) {
+        qWarning().noquote() << "xdotool" << args.join(u' ') << "did not end in 60 s";
+        p.kill();
+        p.waitForFinished(5000);
+    }
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
