@@ -42,11 +42,10 @@ inline QString xdotool(const QStringList &args)
     p.start(QStringLiteral("xdotool"), args);
     if (!p.waitForStarted(10000))
         return {};
-    if (QCoreApplication::instance())
-        QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 60000);
-    else
-        p.waitForFinished(60000);
-    if (p.state() != QProcess::NotRunning) {
+    const bool ended = QCoreApplication::instance()
+                           ? QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 60000)
+                           : p.waitForFinished(60000) || p.state() == QProcess::NotRunning;
+    if (!ended) {
         qWarning().noquote() << "xdotool" << args.join(u' ') << "did not end in 60 s";
         p.kill();
         p.waitForFinished(5000);
