@@ -169,6 +169,9 @@ class tst_windowState_program : public QObject
     void clickOn(QWidget *w)
     {
         QTRY_VERIFY2_WITH_TIMEOUT(w->isVisible(), qPrintable(w->objectName()), stateWait);
+        // Shown to the toolkit is not yet on the screen: a click before the
+        // X server maps the window falls on whatever lies below it.
+        QVERIFY2(QTest::qWaitForWindowExposed(w->window(), stateWait), qPrintable(w->objectName()));
         // The mini strip is not the window manager's to activate: it takes the click as it is.
         if (!(w->window()->windowFlags() & Qt::X11BypassWindowManagerHint))
             activate(w->window());
