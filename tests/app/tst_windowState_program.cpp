@@ -173,8 +173,16 @@ class tst_windowState_program : public QObject
         // X server maps the window falls on whatever lies below it.
         QVERIFY2(QTest::qWaitForWindowExposed(w->window(), stateWait), qPrintable(w->objectName()));
         // The mini strip is not the window manager's to activate: it takes the click as it is.
-        if (!(w->window()->windowFlags() & Qt::X11BypassWindowManagerHint))
+        if (!(w->window()->windowFlags() & Qt::X11BypassWindowManagerHint)) {
             activate(w->window());
+        } else if (w->window()->y() <= 10) {
+            // At the screen's top edge the strip slides up out of view while
+            // the pointer is away from it; the pointer on the edge above it
+            // brings it back, as a user does before clicking on it.
+            const int x = w->mapToGlobal(w->rect().center()).x();
+            programDriver::xdotool({QStringLiteral("mousemove"), QString::number(x), QStringLiteral("0")});
+            QTRY_VERIFY2_WITH_TIMEOUT(w->window()->y() >= 0, qPrintable(QString::number(w->window()->y())), stateWait);
+        }
         clickAt(w, w->rect().center());
     }
 
