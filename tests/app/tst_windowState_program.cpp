@@ -152,7 +152,17 @@ class tst_windowState_program : public QObject
 
     void clickAt(QWidget *w, QPoint at)
     {
-        const QPoint global = w->mapToGlobal(at);
+        // The point on the screen from where X has the window: the toolkit's
+        // own place for a window that placed itself as it was shown was seen
+        // to stay at 0,0 under load (the track information window).
+        QPoint global = w->mapToGlobal(at);
+        const programDriver::Window placed = programDriver::geometry(w->window()->winId());
+        if (placed.x >= 0 && placed.y >= 0) {
+            const QPoint onScreen = QPoint(placed.x, placed.y) + w->mapTo(w->window(), at);
+            if (onScreen != global)
+                qInfo().noquote() << "the toolkit maps" << w->objectName() << "to" << global << "; on the screen it is at" << onScreen;
+            global = onScreen;
+        }
         programDriver::xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
         programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
     }
