@@ -49,7 +49,6 @@ struct SelfUpdate {
     FixtureServer server;
     TestSigner signer;
     QProcess player;
-    int newsDeadlineMs = 0;     // the panel's own when 0
 
     QString home() const { return dir.path() + u"/home"_s; }
     QString bin() const { return dir.path() + u"/bin"_s; }
