@@ -91,6 +91,10 @@ void Form::Move(double left, double top, double w, double h)
 
 void Form::setVisible(bool visible)
 {
+    if (visible && !m_shownOnce && isWindow()) {
+        m_shownOnce = true;
+        placeForFirstShow();
+    }
     QWidget::setVisible(visible);
 }
 

@@ -89,6 +89,12 @@ public:
     bool isLoading() const { return m_loading; }
 
 protected:
+    // Called once, just before the window is first shown: where a window
+    // places itself. Placed here, it is created where it belongs; a window
+    // moved from its show event already exists, and the toolkit was seen to
+    // keep its first place (0,0) for it while X had it elsewhere, so that
+    // anything mapped from it to the screen landed in the wrong place.
+    virtual void placeForFirstShow() {}
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -102,6 +108,7 @@ private:
     QString m_rollingCaption;   // null unless the desktop shows a rolled caption
     bool m_loading = false;
     bool m_unloading = false;
+    bool m_shownOnce = false;
     QSet<int> m_keysDown;
 };
 

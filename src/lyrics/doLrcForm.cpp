@@ -23,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShowEvent>
 #include <QTextDocument>
 
 Q_LOGGING_CATEGORY(lcEditor, "dq.lyrics.editor")
@@ -268,15 +267,11 @@ void doLrcForm::fillRows(const QStringList &rows)
         selectRow(0);
 }
 
-void doLrcForm::showEvent(QShowEvent *event)
+void doLrcForm::placeForFirstShow()
 {
     // The first time it opens, over the window it was opened from; after that
     // where the user left it.
-    if (!m_placed && !event->spontaneous()) {
-        m_placed = true;
-        move(window::centredOn(window::dialogOwner(nullptr), size()));
-    }
-    Form::showEvent(event);
+    move(window::centredOn(window::dialogOwner(nullptr), size()));
 }
 
 void doLrcForm::startLoad()

@@ -69,10 +69,9 @@ public:
     listScrollbar *scrollbar;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void placeForFirstShow() override;
 
 private:
-    bool m_placed = false;
     bool lrcList_Event(QObject *watched, QEvent *event);
     void copyFromDesktop();
     void clearEditor();

@@ -323,12 +323,8 @@ void search_Lrc_Internet_Form::close_Click()
     hide();
 }
 
-void search_Lrc_Internet_Form::showEvent(QShowEvent *e)
+void search_Lrc_Internet_Form::placeForFirstShow()
 {
-    Form::showEvent(e);
     // Centred the first time only; afterwards it stays where the user dragged it.
-    if (m_placed)
-        return;
-    m_placed = true;
     searchWindow::centreOnScreen(this);
 }

@@ -53,7 +53,7 @@ public:
     dqButton *goto_Internet;
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void placeForFirstShow() override;
 
 private:
     // The matched target: the lyrics folder, the track's title, ".LRC".
@@ -69,5 +69,4 @@ private:
 
     QString lrc_Hint_Text;
     bool m_busy = false;
-    bool m_placed = false;
 };

@@ -243,12 +243,8 @@ void search_Song_Internet_Form::set_Download_Controls(bool style)
     anotherSave->setVisible(style);
 }
 
-void search_Song_Internet_Form::showEvent(QShowEvent *e)
+void search_Song_Internet_Form::placeForFirstShow()
 {
-    Form::showEvent(e);
     // Centred the first time only; afterwards it stays where the user dragged it.
-    if (m_placed)
-        return;
-    m_placed = true;
     searchWindow::centreOnScreen(this);
 }

@@ -74,7 +74,7 @@ public:
     dqWininetDown *wd = nullptr;
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void placeForFirstShow() override;
 
 private:
     static inline const QString kSongSearchTitle = QStringLiteral("曲目网络搜索");
@@ -88,5 +88,4 @@ private:
 
     QString song_Hint_Text;
     bool m_busy = false;
-    bool m_placed = false;
 };

@@ -222,12 +222,8 @@ void welcomeForm::Form_Load()
         window::applyColourKey(this, picture());
 }
 
-void welcomeForm::showEvent(QShowEvent *e)
+void welcomeForm::placeForFirstShow()
 {
-    Form::showEvent(e);
-    if (m_placed)
-        return;
-    m_placed = true;
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen())
         move(s->geometry().center() - rect().center());
 }

@@ -102,9 +102,8 @@ private:
     QPointer<net::Scope> m_fetch;
     bool m_starting = false;
     quint64 m_generation = 0;
-    bool m_placed = false;
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void placeForFirstShow() override;
     void keyPressEvent(QKeyEvent *e) override;
 };

@@ -76,12 +76,8 @@ void another_PlayInfo_Form::show_Tag(const id3v1::Fields &tag)
     playInfo_GenreText->setText(tag.genre);
 }
 
-void another_PlayInfo_Form::showEvent(QShowEvent *e)
+void another_PlayInfo_Form::placeForFirstShow()
 {
-    Form::showEvent(e);
-    if (m_placed)
-        return;
-    m_placed = true;
     if (const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen()) {
         const QRect g = s->geometry();
         move(g.center() - rect().center());

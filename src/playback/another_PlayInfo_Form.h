@@ -33,6 +33,5 @@ public:
     void show_Tag(const id3v1::Fields &tag);
 
 private:
-    bool m_placed = false;
-    void showEvent(QShowEvent *e) override;
+    void placeForFirstShow() override;
 };

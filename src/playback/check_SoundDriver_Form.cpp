@@ -159,12 +159,8 @@ void check_SoundDriver_Form::setReport(const QString &text)
     checkResult_Text->setPlainText(shown);
 }
 
-void check_SoundDriver_Form::showEvent(QShowEvent *e)
+void check_SoundDriver_Form::placeForFirstShow()
 {
-    Form::showEvent(e);
-    if (m_placed)
-        return;
-    m_placed = true;
     const QRect screen = window::screenRect();
     if (!screen.isEmpty())
         move(screen.center() - rect().center());

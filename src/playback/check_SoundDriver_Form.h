@@ -51,12 +51,11 @@ public:
     dqButton *check;
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void placeForFirstShow() override;
 
 private:
     void setReport(const QString &text);
 
     int device_Count = 0;
     QString m_report;
-    bool m_placed = false;
 };

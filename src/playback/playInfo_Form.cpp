@@ -293,12 +293,8 @@ void playInfo_Form::scroll_Lyric_Line()
     twips::setLeft(lrc_Text, left);
 }
 
-void playInfo_Form::showEvent(QShowEvent *e)
+void playInfo_Form::placeForFirstShow()
 {
-    Form::showEvent(e);
-    if (m_placed)
-        return;
-    m_placed = true;
     QRect owner = window::screenRect();
     if (const Main *m = forms::existing<Main>(); m && m->isVisible())
         owner = m->frameGeometry();

@@ -60,12 +60,11 @@ public:
     int loadCount() const { return m_loads; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
+    void placeForFirstShow() override;
 
 private:
 
     // The long lyric line the scrolling last started on.
     QString m_scrolled;
     int m_loads = 0;
-    bool m_placed = false;
 };
