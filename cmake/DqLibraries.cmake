@@ -77,6 +77,12 @@ function(dq_add_test name)
     # once), and not into CMake's own moc file, which needs no Qt Test.
     set_target_properties(${program} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8
       UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"support/testRegistry.h\"")
+    # gcc takes a test file included into its batch for a header, and warns
+    # of a test class that holds a type of its file's anonymous namespace;
+    # the batch is one translation unit, where both are equally private.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${program} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_link_libraries(${program} PRIVATE Qt6::Test dq_test_runner)
     target_include_directories(${program} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${program} PRIVATE
