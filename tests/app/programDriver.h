@@ -31,26 +31,32 @@ struct Window {
 inline constexpr int mainW = 4245 / 15, mainH = 5775 / 15;
 inline constexpr int listW = 6735 / 15, listH = 5820 / 15;
 
-// The program under test keeps running while xdotool works, as it does for
-// a user's input: a test that runs the player in its own process would
+// What one of the X tools (xdotool, xwininfo, xprop, wmctrl) prints. The
+// program under test keeps running while the tool works, as it does for a
+// user's input: a test that runs the player in its own process would
 // otherwise hold it still, and on a loaded machine xdotool was seen to wait
 // more than ten seconds for the X server then. A call that does not end is
 // named in the log, not cut off silently halfway through its keys.
-inline QString xdotool(const QStringList &args)
+inline QString toolOutput(const QString &program, const QStringList &args)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
+    p.start(program, args);
     if (!p.waitForStarted(10000))
         return {};
     const bool ended = QCoreApplication::instance()
                            ? QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 60000)
                            : p.waitForFinished(60000) || p.state() == QProcess::NotRunning;
     if (!ended) {
-        qWarning().noquote() << "xdotool" << args.join(u' ') << "did not end in 60 s";
+        qWarning().noquote() << program << args.join(u' ') << "did not end in 60 s";
         p.kill();
         p.waitForFinished(5000);
     }
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline QString xdotool(const QStringList &args)
+{
+    return toolOutput(QStringLiteral("xdotool"), args);
 }
 
 // Where the window is now, in screen pixels. xwininfo rather than xdotool:
@@ -58,10 +64,7 @@ inline QString xdotool(const QStringList &args)
 // offset twice.
 inline Window geometry(qulonglong id)
 {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
-    p.waitForFinished(10000);
-    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const QString info = toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
     const auto value = [&info](const char *key) {
         const auto m = QRegularExpression(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(key))).match(info);
         return m.hasMatch() ? m.captured(1).toInt() : -1;
@@ -73,10 +76,7 @@ inline Window geometry(qulonglong id)
 // caption goes to _NET_WM_NAME only).
 inline QString windowName(qulonglong id)
 {
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("WM_NAME")});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return toolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("WM_NAME")});
 }
 
 // Whether `process` has ended, waiting up to `ms` for it. Qt's own wait
@@ -129,11 +129,8 @@ inline bool waitUntilHidden(qulonglong id, int ms = 60000)
 // sees the window gone before bringing it back.
 inline bool isManaged(qulonglong id)
 {
-    QProcess p;
-    p.start(QStringLiteral("wmctrl"), {QStringLiteral("-l")});
-    p.waitForFinished(10000);
     const QString hex = QStringLiteral("0x%1 ").arg(id, 8, 16, QLatin1Char('0'));
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+    for (const QString &line : toolOutput(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split(u'\n'))
         if (line.startsWith(hex))
             return true;
     return false;
@@ -285,10 +282,8 @@ inline bool untilActive(QWidget *w, const std::function<void()> &request, int ms
 // the message of a test that waited for a window in vain.
 inline QString activeReport(QWidget *w)
 {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())});
-    p.waitForFinished(10000);
-    const auto mapState = QRegularExpression(QStringLiteral("Map State:\\s*(\\S+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto mapState = QRegularExpression(QStringLiteral("Map State:\\s*(\\S+)"))
+                              .match(toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(w->winId())}));
     const QWidget *active = QApplication::activeWindow();
     const QWidget *modal = QApplication::activeModalWidget();
     const QString xActive = xdotool({QStringLiteral("getactivewindow")}).trimmed();
@@ -305,13 +300,25 @@ inline QString activeReport(QWidget *w)
         .arg(xFocus.toULongLong(), 0, 16);
 }
 
+// A window docked at the screen's top edge that slides up out of view while
+// the pointer is away from it (the mini strip): the pointer on the edge
+// above it brings it back, as a user does before clicking on it. True once
+// it is down; a window away from the edge is left as it is.
+inline bool bringDownFromTopEdge(QWidget *window, int ms)
+{
+    if (window->y() > 10)
+        return true;
+    // No --sync: that waits for a motion that never comes when the pointer
+    // is on the edge already.
+    xdotool({QStringLiteral("mousemove"), QString::number(window->mapToGlobal(QPoint(window->width() / 2, 0)).x()),
+             QStringLiteral("0")});
+    return QTest::qWaitFor([window] { return window->y() >= 0; }, ms);
+}
+
 // The screen's root window.
 inline QString rootWindow()
 {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
-    p.waitForFinished(10000);
-    const auto m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto m = QRegularExpression(QStringLiteral("Window id: (0x[0-9a-fA-F]+)")).match(toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-root")}));
     return m.hasMatch() ? QString::number(m.captured(1).toULongLong(nullptr, 16)) : QString();
 }
 

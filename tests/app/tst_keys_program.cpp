@@ -56,10 +56,8 @@ protected:
 // The window manager's frame around a window: left, right, top, bottom.
 QList<int> frameExtents(QWidget *w)
 {
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
-    p.waitForFinished(10000);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString out = programDriver::toolOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w->winId()),
+                                                                             QStringLiteral("_NET_FRAME_EXTENTS")});
     const qsizetype eq = out.indexOf(u'=');
     QList<int> sides;
     if (eq < 0)

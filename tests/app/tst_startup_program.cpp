@@ -110,21 +110,15 @@ struct XWindow {
 };
 QList<XWindow> playerWindows()
 {
-    QProcess tree;
-    tree.start("xwininfo", {"-root", "-children"});
-    tree.waitForFinished(10000);
     QList<XWindow> out;
     static const QRegularExpression row(R"((0x[0-9a-f]+) .*\("dqplayer" "dqPlayer"\)\s+(\d+)x(\d+))");
-    const QStringList lines = QString::fromUtf8(tree.readAllStandardOutput()).split('\n');
+    const QStringList lines = programDriver::toolOutput("xwininfo", {"-root", "-children"}).split('\n');
     for (const QString &line : lines) {
         const auto m = row.match(line);
         if (!m.hasMatch())
             continue;
-        QProcess info;
-        info.start("xwininfo", {"-id", m.captured(1)});
-        info.waitForFinished(10000);
         out.append({m.captured(1), QSize(m.captured(2).toInt(), m.captured(3).toInt()),
-                    QString::fromUtf8(info.readAllStandardOutput()).contains("IsViewable")});
+                    programDriver::toolOutput("xwininfo", {"-id", m.captured(1)}).contains("IsViewable")});
     }
     return out;
 }

@@ -49,11 +49,7 @@ QStringList madeSince(qsizetype from)
 // reports it is over), as a decimal id; the window itself without one.
 QString frameOf(qulonglong id)
 {
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("-tree")});
-    if (!p.waitForFinished(10000))
-        return QString::number(id);
-    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    const QString out = programDriver::toolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("-tree")});
     const QRegularExpressionMatch parent = QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-f]+)")).match(out);
     const QRegularExpressionMatch root = QRegularExpression(QStringLiteral("Root window id: (0x[0-9a-f]+)")).match(out);
     if (!parent.hasMatch() || (root.hasMatch() && root.captured(1) == parent.captured(1)))
@@ -109,11 +105,8 @@ class tst_triggers_program : public QObject
     {
         QWidget *window = w->window();
         const bool managed = !(window->windowFlags() & Qt::X11BypassWindowManagerHint);
-        if (auto *mini = qobject_cast<miniForm *>(window)) {
-            const QPoint edge = mini->mapToGlobal(QPoint(mini->width() / 2, 0));
-            programDriver::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(edge.x()),
-                                    QStringLiteral("0")});
-            QTRY_VERIFY_WITH_TIMEOUT(mini->stripTop() >= 0, stateWait);
+        if (qobject_cast<miniForm *>(window)) {
+            QVERIFY(programDriver::bringDownFromTopEdge(window, stateWait));
         } else {
             // Shown again just now, the window manager may still be placing it.
             QVERIFY(QTest::qWaitForWindowExposed(window, stateWait));

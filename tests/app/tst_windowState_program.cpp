@@ -185,13 +185,8 @@ class tst_windowState_program : public QObject
         // The mini strip is not the window manager's to activate: it takes the click as it is.
         if (!(w->window()->windowFlags() & Qt::X11BypassWindowManagerHint)) {
             activate(w->window());
-        } else if (w->window()->y() <= 10) {
-            // At the screen's top edge the strip slides up out of view while
-            // the pointer is away from it; the pointer on the edge above it
-            // brings it back, as a user does before clicking on it.
-            const int x = w->mapToGlobal(w->rect().center()).x();
-            programDriver::xdotool({QStringLiteral("mousemove"), QString::number(x), QStringLiteral("0")});
-            QTRY_VERIFY2_WITH_TIMEOUT(w->window()->y() >= 0, qPrintable(QString::number(w->window()->y())), stateWait);
+        } else {
+            QVERIFY2(programDriver::bringDownFromTopEdge(w->window(), stateWait), qPrintable(QString::number(w->window()->y())));
         }
         clickAt(w, w->rect().center());
     }
@@ -348,15 +343,9 @@ class tst_windowState_program : public QObject
                               .arg(top->winId(), 0, 16)
                               .arg(top->x()).arg(top->y()).arg(top->width()).arg(top->height())
                               .arg(top->windowFlags() & Qt::WindowStaysOnTopHint ? QStringLiteral(", on top") : QString());
-        const auto run = [](const QString &program, const QStringList &args) {
-            QProcess p;
-            p.start(program, args);
-            p.waitForFinished(10000);
-            return QString::fromUtf8(p.readAllStandardOutput());
-        };
-        report += QLatin1Char('\n') + run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING"),
-                                                                 QStringLiteral("_NET_ACTIVE_WINDOW")})
-                  + run(QStringLiteral("wmctrl"), {QStringLiteral("-lG")});
+        report += QLatin1Char('\n') + programDriver::toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING"),
+                                                                                  QStringLiteral("_NET_ACTIVE_WINDOW")})
+                  + programDriver::toolOutput(QStringLiteral("wmctrl"), {QStringLiteral("-lG")});
         // Qt Test cuts a failure's message short: the whole report goes to the log.
         qInfo().noquote() << "a window stayed after its close;" << report;
         return QStringLiteral("still shown after its close (what took the click: the log just above)");
