@@ -136,8 +136,11 @@ function(dq_test_command name timeout)
   if(NOT timeout)
     set(timeout 180)
   endif()
-  # The hang report (a gdb stack of every thread) needs time of its own.
-  math(EXPR limit "${timeout} - 20")
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test --name ${name} --limit ${limit} ${ARGN})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout} SKIP_RETURN_CODE 77)
+  # The test's limit is scripts/run-test's, which then prints where it hung;
+  # CTest's own, which kills without a word, comes later, after room for that
+  # report: gdb may take up to a minute to attach to a sanitizer build's test
+  # on a loaded machine, and twenty seconds were seen to cut it off.
+  math(EXPR ctest_limit "${timeout} + 90")
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/run-test --name ${name} --limit ${timeout} ${ARGN})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_limit} SKIP_RETURN_CODE 77)
 endfunction()
