@@ -212,14 +212,15 @@ bool doLrcForm::lrcList_Event(QObject *watched, QEvent *event)
 {
     if (watched == lrcList && event->type() == QEvent::KeyRelease) {
         auto *ke = static_cast<QKeyEvent *>(event);
+        // A character key's press has moved the list to a matching row; the
+        // row it landed on becomes the current one. Taken on the release,
+        // which comes after the press in the order the user gave the keys:
+        // a call queued from the press ran after a quick F9 that followed
+        // it, which then stamped the row before.
+        if (!ke->text().isEmpty() && ke->text().at(0).isPrint())
+            takeSelectedAsCurrent();
         if (!ke->isAutoRepeat())
             lrcList_KeyUp(virtualKey::of(ke->key()), forms::shiftOf(ke->modifiers()));
-    } else if (watched == lrcList && event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        // A character key moves the list to a matching row first; the row it
-        // lands on becomes the current one.
-        if (!ke->text().isEmpty() && ke->text().at(0).isPrint())
-            QMetaObject::invokeMethod(this, &doLrcForm::takeSelectedAsCurrent, Qt::QueuedConnection);
     } else if (watched == lrcList->viewport()) {
         if (event->type() == QEvent::MouseButtonRelease) {
             takeSelectedAsCurrent();

@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,7 @@ private slots:
     void fileLoads_data();
     void fileLoads();
     void stampAndUnstamp();
+    void characterKeyThenF9AtOnce();
     void keys_data();
     void keys();
     void emptyListIgnoresEditing();
@@ -190,6 +193,24 @@ void tst_dolrcform::fileLoads()
     QCOMPARE(m_editor->lrc_Ti_Str->text(), title);
     QCOMPARE(m_editor->lrcList->isEnabled(), enabled);
     QCOMPARE(m_boxes.isEmpty() ? QString() : m_boxes.first().text, message);
+}
+
+// A character key and a quick F9 after it reach the editor in one go when
+// the program is busy: the stamp goes on the row the key moved to.
+void tst_dolrcform::characterKeyThenF9AtOnce()
+{
+    loadDesktop("Hello\r\nWorld\r\nLast\r\n");
+    m_stamps = QStringList{u"[00:03.00]"_s};
+    m_editor->lrcList->setFocus();
+    QCOMPARE(m_editor->currentRow(), 0);
+    for (const auto &[type, key, text] : {std::tuple{QEvent::KeyPress, Qt::Key_W, u"w"_s},
+                                          std::tuple{QEvent::KeyRelease, Qt::Key_W, u"w"_s},
+                                          std::tuple{QEvent::KeyPress, Qt::Key_F9, QString()},
+                                          std::tuple{QEvent::KeyRelease, Qt::Key_F9, QString()}})
+        QCoreApplication::postEvent(m_editor->lrcList, new QKeyEvent(type, key, Qt::NoModifier, text));
+    QCoreApplication::processEvents();
+    QCOMPARE(rows(), (QStringList{u"Hello"_s, u"[00:03.00]World"_s, u"Last"_s}));
+    QCOMPARE(m_editor->currentRow(), 2);
 }
 
 void tst_dolrcform::stampAndUnstamp()
