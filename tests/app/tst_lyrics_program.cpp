@@ -149,7 +149,8 @@ void tst_lyrics_program::lyricsFollowPlayback()
         seconds << it.next().captured(1);
     QVERIFY2(seconds.size() == 3, qPrintable(saved));
     QVERIFY(saved.startsWith(u"[Ti:Harbor]\r\n[Ar:]\r\n[Al:]\r\n[By:]\r\n"_s));
-    QVERIFY(boxes().contains(u"已成功保存，并匹配！"_s));
+    // The strip takes the saved file before the player tells of the save.
+    QTRY_VERIFY2_WITH_TIMEOUT(boxes().contains(u"已成功保存，并匹配！"_s), qPrintable(boxes()), 60000);
 
     // A track without lyrics of its own: the web search finds them by its
     // file title, downloads them into the lyrics folder and shows them. The
