@@ -42,6 +42,13 @@ std::unique_ptr<QWindow> newHost()
     return host;
 }
 
+// The player's own deadline for a video's open, and the one these tests give
+// the clip's opens: starting the renderer took a loaded machine longer than
+// the player's ten seconds (the sanitizer build beside other tests), and what
+// they check is that each open succeeds, not how soon.
+constexpr int kPlayerOpenMs = 10000;
+constexpr int kClipOpenMs = 60000;
+
 } // namespace
 
 class tst_mciVideo : public QObject
@@ -56,6 +63,7 @@ private slots:
             QSKIP("needs an X screen");
         QVERIFY(m_dir.isValid());
         setAudioOutput(QStringLiteral("null"));
+        setOpenTimeout(kClipOpenMs);
     }
 
     void cleanup()
@@ -156,6 +164,8 @@ private slots:
         }
         f.close();
 
+        // These files' probes run until the player's own deadline.
+        setOpenTimeout(kPlayerOpenMs);
         bool answered = false;
         QTimer::singleShot(0, this, [&answered] { answered = true; });
         const int code = send(openVideo(path));
@@ -169,6 +179,7 @@ private slots:
         QCOMPARE(closed, 0);
         QCOMPARE(send(QStringLiteral("status NOWMUSIC mode")), int(ErrInvalidDeviceName));
 
+        setOpenTimeout(kClipOpenMs);
         auto host = newHost();
         QCOMPARE(send(openVideo(kClip, host.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
