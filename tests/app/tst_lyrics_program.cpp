@@ -158,7 +158,9 @@ void tst_lyrics_program::lyricsFollowPlayback()
     xdotool({"windowmove", "--sync", QString::number(editor.id), "786", "0"});
     click(main, 2280 + 180, 2520 + 170);
     QVERIFY2(waitForLog(u"lyrics loaded \"[^\"]*/Lyrics/qt.LRC\""_s).hasMatch(), qPrintable(m_log.right(3000)));
-    QVERIFY2(waitForLog(u"line \\d+ at \"00:01\" \"第一行 101\""_s).hasMatch(), qPrintable(m_log.right(3000)));
+    // The strip shows the line for where the track is: under load the
+    // download can end after the first line's time.
+    QVERIFY2(waitForLog(u"line \\d+ at \"00:0\\d\" \"(第一行 101|第二行)\""_s).hasMatch(), qPrintable(m_log.right(3000)));
     QVERIFY(!server.requested(u"/asp/lrc.asp?id=101"_s).isEmpty());
 
     click(main, 3840 + 150, 150);
