@@ -170,10 +170,7 @@ public:
         while (t.elapsed() < ms) {
             if (m_process.state() != QProcess::Running)
                 return false;
-            QProcess probe;
-            probe.start(QStringLiteral("wmctrl"), {QStringLiteral("-m")});
-            probe.waitForFinished(5000);
-            if (QString::fromUtf8(probe.readAllStandardOutput()).contains(QLatin1String("Openbox"), Qt::CaseInsensitive))
+            if (toolOutput(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains(QLatin1String("Openbox"), Qt::CaseInsensitive))
                 return managesWindows(ms - int(t.elapsed()));
             QTest::qWait(100);
         }
@@ -220,7 +217,7 @@ private:
 // (_NET_CLOSE_WINDOW, then WM_DELETE_WINDOW), as a click on its × does.
 inline void closeFromTitleBar(qulonglong id)
 {
-    QProcess::execute(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
+    toolOutput(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), QStringLiteral("0x%1").arg(id, 0, 16)});
 }
 
 // Alt+F4 to the window once the window manager has made it the active one,

@@ -43,19 +43,11 @@ bool waitFor(const std::function<bool()> &state, int ms = 30000)
     return true;
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The window manager's stacking order, bottom to top.
 QList<qulonglong> stacking()
 {
     QList<qulonglong> ids;
-    const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString out = programDriver::toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     const auto all = QRegularExpression(QStringLiteral("0x([0-9a-fA-F]+)")).globalMatch(out);
     for (auto it = all; it.hasNext();)
         ids << it.next().captured(1).toULongLong(nullptr, 16);
@@ -185,7 +177,7 @@ public:
                         return true;
                     }
                     if (!answered.contains(id) && activeWindow() == id
-                        && run(QStringLiteral("xprop"), {"-id", QString::number(id), "_NET_WM_STATE"}).contains("_NET_WM_STATE_MODAL")) {
+                        && programDriver::toolOutput(QStringLiteral("xprop"), {"-id", QString::number(id), "_NET_WM_STATE"}).contains("_NET_WM_STATE_MODAL")) {
                         answered << id;
                         key(QStringLiteral("Return"));
                     }
@@ -243,8 +235,8 @@ private:
 void tst_dialogOwner_program::initTestCase()
 {
     DQ_START_DESKTOP(m_wm, true);
-    if (run(QStringLiteral("xprop"), {QStringLiteral("-version")}).isEmpty()
-        && run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}).isEmpty())
+    if (programDriver::toolOutput(QStringLiteral("xprop"), {QStringLiteral("-version")}).isEmpty()
+        && programDriver::toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTED")}).isEmpty())
         QSKIP("xprop is not installed (scripts/install-deps installs x11-utils)");
     m_hasTray = m_tray.start();
 }
@@ -375,7 +367,7 @@ void tst_dialogOwner_program::boxesCannotBeMinimisedAway()
     QVERIFY(waitFor([&] { return activeWindow() == box; }));
 
     // Its frame has no minimise button ...
-    const QString hints = run(QStringLiteral("xprop"), {"-id", QString::number(box), "_MOTIF_WM_HINTS"});
+    const QString hints = programDriver::toolOutput(QStringLiteral("xprop"), {"-id", QString::number(box), "_MOTIF_WM_HINTS"});
     const auto fields = QRegularExpression(QStringLiteral("= (0x[0-9a-f]+), (0x[0-9a-f]+), (0x[0-9a-f]+)")).match(hints);
     QVERIFY2(fields.hasMatch(), qPrintable(hints));
     QVERIFY2(fields.captured(1).toUInt(nullptr, 16) & 2, qPrintable(hints));          // decorations given
@@ -398,7 +390,7 @@ void tst_dialogOwner_program::dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWi
     KeyboardSession s;
     QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
     const QRect area = [] {
-        const QString out = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
+        const QString out = programDriver::toolOutput(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")});
         const auto m = QRegularExpression(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)")).match(out);
         return m.hasMatch() ? QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt())
                             : QRect(0, 0, 1280, 1024);

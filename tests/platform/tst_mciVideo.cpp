@@ -43,9 +43,10 @@ std::unique_ptr<QWindow> newHost()
 }
 
 // The player's own deadline for a video's open, and the one these tests give
-// the clip's opens: starting the renderer took a loaded machine longer than
-// the player's ten seconds (the sanitizer build beside other tests), and what
-// they check is that each open succeeds, not how soon.
+// the clip's opens and its first frames: starting the renderer took a loaded
+// machine longer than the player's ten seconds (the sanitizer build beside
+// other tests), and what they check is that each open succeeds and plays,
+// not how soon.
 constexpr int kPlayerOpenMs = 10000;
 constexpr int kClipOpenMs = 60000;
 
@@ -91,7 +92,7 @@ private slots:
                     QCoreApplication::processEvents();
                 break;
             case 2:
-                QTRY_VERIFY2_WITH_TIMEOUT(position() > 0, qPrintable(where), 60000);
+                QTRY_VERIFY2_WITH_TIMEOUT(position() > 0, qPrintable(where), kClipOpenMs);
                 break;
             case 3:
                 host.reset();
@@ -102,7 +103,7 @@ private slots:
         auto host = newHost();
         QCOMPARE(send(openVideo(kClip, host.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, kClipOpenMs);
         QString handle;
         QCOMPARE(send(QStringLiteral("status NOWMUSIC window handle"), &handle), 0);
     }
@@ -117,7 +118,7 @@ private slots:
         auto first = newHost();
         QCOMPARE(send(openVideo(kClip, first.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, kClipOpenMs);
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
 
         auto going = newHost();
@@ -125,13 +126,13 @@ private slots:
         QCOMPARE(send(openVideo(kClip, going.get())), 0);
         QVERIFY(!going);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, kClipOpenMs);
         QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
 
         auto last = newHost();
         QCOMPARE(send(openVideo(kClip, last.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, kClipOpenMs);
     }
 
     // Files libmpv probes at length (the light path refuses them): the open
@@ -183,7 +184,7 @@ private slots:
         auto host = newHost();
         QCOMPARE(send(openVideo(kClip, host.get())), 0);
         QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(position() > 0, kClipOpenMs);
     }
 };
 
