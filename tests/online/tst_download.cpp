@@ -5,6 +5,7 @@
 #include "onlinecore/WininetDownClass.h"
 #include "onlinecore/dqWininetDown.h"
 #include "online/fixture_server.h"
+#include "online/shortTimeouts.h"
 #include "fullDisk.h"
 #include "platform/safe_file.h"
 #include "platform/net/net.h"
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 using Switches = QList<QPair<QString, QString>>;
@@ -88,10 +90,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(server.start(), qPrintable(server.error()));
-        net::Timeouts t;
-        t.headersMs = 2000;
-        t.idleMs = 1000;
-        net::setTimeouts(t);
     }
     void init() { server.reset(); }
 
@@ -213,6 +211,9 @@ private slots:
         QFETCH(Switches, switches);
         QFETCH(QString, events);
         server.set("/songs/r.mp3", switches);
+        std::optional<ShortTimeouts> shortTimeouts;
+        if (runsIntoATimeout("/songs/r.mp3", switches))
+            shortTimeouts.emplace();
         QTemporaryDir dir;
         const QString target = dir.filePath("r.mp3");
         writeFile(target, "old song");
@@ -446,6 +447,7 @@ private slots:
 
     void hostThatNeverAnswers()
     {
+        const ShortTimeouts shortTimeouts;
         QTemporaryDir dir;
         dqWininetDown wd;
         Recorder rec(wd);

@@ -3,6 +3,7 @@
 // lyrics download that never replaces a good file with a bad one.
 #include "onlinecore/check_Network.h"
 #include "online/fixture_server.h"
+#include "online/shortTimeouts.h"
 #include "onlinecore/lrc_Internet_Search.h"
 #include "onlinecore/toUrlString.h"
 #include "platform/charset.h"
@@ -11,6 +12,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using Switches = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Switches)
@@ -37,11 +40,6 @@ private slots:
     {
         QVERIFY2(server.start(), qPrintable(server.error()));
         server.writeOnlineIni();
-        net::Timeouts t;
-        t.headersMs = 2000;
-        t.idleMs = 1000;
-        t.pageMs = 8000;
-        net::setTimeouts(t);
         set_Search_Lrc_List_Sink([this](const QString &link) { sunk << link; });
     }
     void init()
@@ -271,6 +269,9 @@ private slots:
         QFETCH(bool, ok);
         if (!switches.isEmpty())
             server.set(QUrl(path).path(), switches);
+        std::optional<ShortTimeouts> shortTimeouts;
+        if (runsIntoATimeout(path, switches))
+            shortTimeouts.emplace();
         QTemporaryDir folder;
         const QString target = folder.filePath("歌手 - 晴天.LRC");
         QFile old(target);

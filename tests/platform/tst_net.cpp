@@ -2,6 +2,7 @@
 // response, the request rules, the cookie jar and the file download that
 // keeps the old file unless the whole body arrived.
 #include "online/fixture_server.h"
+#include "online/shortTimeouts.h"
 #include "platform/net/net.h"
 #include "platform/net/session.h"
 
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 using Switches = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Switches)
@@ -65,11 +68,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(server.start(), qPrintable(server.error()));
-        net::Timeouts t;
-        t.headersMs = 2000;
-        t.idleMs = 1000;
-        t.pageMs = 8000;
-        net::setTimeouts(t);
     }
     void init() { server.reset(); }
 
@@ -117,6 +115,9 @@ private slots:
         QFETCH(int, bodySize);
         if (!switches.isEmpty())
             server.set(QUrl(path).path(), switches);
+        std::optional<ShortTimeouts> shortTimeouts;
+        if (runsIntoATimeout(path, switches))
+            shortTimeouts.emplace();
         const net::Result r = net::get(server.url(path));
         QCOMPARE(r.complete, complete);
         if (complete) {
@@ -254,6 +255,9 @@ private slots:
         QFETCH(bool, ok);
         if (!switches.isEmpty())
             server.set(path, switches);
+        std::optional<ShortTimeouts> shortTimeouts;
+        if (runsIntoATimeout(path, switches))
+            shortTimeouts.emplace();
         QTemporaryDir folder;
         const QString target = folder.filePath("song.lrc");
         QFile old(target);

@@ -39,7 +39,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(server.start(), qPrintable(server.error()));
-        net::setTimeouts({2000, 1000, 8000});
     }
 
     void checksLoadNoModule()
