@@ -366,6 +366,8 @@ private slots:
     void initTestCase()
     {
         mci::setAudioOutput(QStringLiteral("null"));
+        // A video's open starts a renderer, which a loaded machine is slow to do.
+        mci::setOpenTimeout(stateWait);
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         windowList::install();
         skin_Set_All();

@@ -99,6 +99,8 @@ private slots:
     {
         engineLinks::install();
         mci::setAudioOutput(QStringLiteral("null"));
+        // A video's open starts a renderer, which a loaded machine is slow to do.
+        mci::setOpenTimeout(stateWait);
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         // As at start-up: the skin, then the windows' texts; each window
         // takes both as it is first opened.

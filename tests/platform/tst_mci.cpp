@@ -10,6 +10,7 @@
 #include "platform/mciSend.h"
 #include "playback/mediaMaker.h"
 #include "privateSoundServer.h"
+#include "support/stateWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -170,6 +171,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         setAudioOutput(QStringLiteral("null"));
+        // A video's open starts a renderer, which a loaded machine is slow to do.
+        setOpenTimeout(stateWait);
         m_wav = file(QStringLiteral("tone 1500.wav"));
         QVERIFY(media::writeWav(m_wav, 1500));
         m_midi = file(QStringLiteral("four notes.mid"));

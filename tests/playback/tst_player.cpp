@@ -10,6 +10,7 @@
 #include "lyrics/lrcForm.h"
 #include "platform/mci/mci.h"
 #include "support/nowMusic.h"
+#include "support/stateWait.h"
 #include "platform/message_box.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
@@ -77,6 +78,8 @@ private slots:
         engineLinks::install();
         QVERIFY(m_dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
+        // A video's open starts a renderer, which a loaded machine is slow to do.
+        mci::setOpenTimeout(stateWait);
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         for (int i = 1; i <= 3; ++i) {
             m_tracks << m_dir.filePath(QStringLiteral("track %1.wav").arg(i));

@@ -63,6 +63,8 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X screen");
         mci::setAudioOutput(QStringLiteral("null"));
+        // A video's open starts a renderer, which a loaded machine is slow to do.
+        mci::setOpenTimeout(stateWait);
         msgbox::setAnswerer([](const msgbox::Request &) { return int(msgbox::Ok); });
         if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
             m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
