@@ -26,10 +26,11 @@ endfunction()
 # once beside other tests and busy processes on two cores overran their waits.
 # DQ_PLAYER_EXE is the program with its test seams (tests/CMakeLists.txt),
 # DQ_PRODUCT_EXE the program users run.
-# TIMEOUT (default 180 s, none above 240) is the most the whole test may take
-# in the sanitizer build on a slow, loaded two-core machine: about six times
-# its time in the normal build on a quiet one. scripts/run-test prints where
-# a test hangs a little before CTest would end it without a word.
+# TIMEOUT (default 180 s; tests/README.md names the longer ones) is the most
+# the whole test may take in the sanitizer build on a slow, loaded two-core
+# machine: about six times its time in the normal build on a quiet one. At
+# that limit scripts/run-test prints where the test hangs and ends it; CTest
+# would end it without a word, later (dq_test_command).
 # DEPENDS: what the test runs besides itself; DEFINITIONS: compile
 # definitions it needs, given to its whole program (below).
 #
