@@ -14,10 +14,24 @@
 class ShortTimeouts
 {
 public:
-    ShortTimeouts() { net::setTimeouts({2000, 1000, 8000}); }
-    ~ShortTimeouts() { net::setTimeouts({}); }
+    // Only when the request runs into a time-out; otherwise nothing changes.
+    explicit ShortTimeouts(bool when)
+        : m_kept(net::timeouts()), m_active(when)
+    {
+        if (m_active)
+            net::setTimeouts({2000, 1000, 8000});
+    }
+    ~ShortTimeouts()
+    {
+        if (m_active)
+            net::setTimeouts(m_kept);
+    }
     ShortTimeouts(const ShortTimeouts &) = delete;
     ShortTimeouts &operator=(const ShortTimeouts &) = delete;
+
+private:
+    const net::Timeouts m_kept;
+    const bool m_active;
 };
 
 // Whether the fixture server holds a request past a time-out: its /hang

@@ -22,7 +22,6 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <unistd.h>
 
 using Switches = QList<QPair<QString, QString>>;
@@ -211,9 +210,7 @@ private slots:
         QFETCH(Switches, switches);
         QFETCH(QString, events);
         server.set("/songs/r.mp3", switches);
-        std::optional<ShortTimeouts> shortTimeouts;
-        if (runsIntoATimeout("/songs/r.mp3", switches))
-            shortTimeouts.emplace();
+        const ShortTimeouts shortTimeouts(runsIntoATimeout("/songs/r.mp3", switches));
         QTemporaryDir dir;
         const QString target = dir.filePath("r.mp3");
         writeFile(target, "old song");
@@ -447,7 +444,7 @@ private slots:
 
     void hostThatNeverAnswers()
     {
-        const ShortTimeouts shortTimeouts;
+        const ShortTimeouts shortTimeouts(true);
         QTemporaryDir dir;
         dqWininetDown wd;
         Recorder rec(wd);

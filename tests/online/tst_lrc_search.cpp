@@ -13,8 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <optional>
-
 using Switches = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Switches)
 
@@ -269,9 +267,7 @@ private slots:
         QFETCH(bool, ok);
         if (!switches.isEmpty())
             server.set(QUrl(path).path(), switches);
-        std::optional<ShortTimeouts> shortTimeouts;
-        if (runsIntoATimeout(path, switches))
-            shortTimeouts.emplace();
+        const ShortTimeouts shortTimeouts(runsIntoATimeout(path, switches));
         QTemporaryDir folder;
         const QString target = folder.filePath("歌手 - 晴天.LRC");
         QFile old(target);

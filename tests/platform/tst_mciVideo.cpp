@@ -42,12 +42,10 @@ std::unique_ptr<QWindow> newHost()
     return host;
 }
 
-// The player's own deadline for a video's open, and the one these tests give
-// the clip's opens and its first frames: starting the renderer took a loaded
-// machine longer than the player's ten seconds (the sanitizer build beside
-// other tests), and what they check is that each open succeeds and plays,
-// not how soon.
-constexpr int kPlayerOpenMs = 10000;
+// The deadline these tests give the clip's opens and its first frames:
+// starting the renderer took a loaded machine longer than the player's own
+// (the sanitizer build beside other tests), and what they check is that
+// each open succeeds and plays, not how soon.
 constexpr int kClipOpenMs = 60000;
 
 } // namespace
@@ -166,7 +164,7 @@ private slots:
         f.close();
 
         // These files' probes run until the player's own deadline.
-        setOpenTimeout(kPlayerOpenMs);
+        setOpenTimeout(defaultOpenTimeoutMs);
         bool answered = false;
         QTimer::singleShot(0, this, [&answered] { answered = true; });
         const int code = send(openVideo(path));

@@ -14,8 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <optional>
-
 using Switches = QList<QPair<QString, QString>>;
 Q_DECLARE_METATYPE(Switches)
 
@@ -115,9 +113,7 @@ private slots:
         QFETCH(int, bodySize);
         if (!switches.isEmpty())
             server.set(QUrl(path).path(), switches);
-        std::optional<ShortTimeouts> shortTimeouts;
-        if (runsIntoATimeout(path, switches))
-            shortTimeouts.emplace();
+        const ShortTimeouts shortTimeouts(runsIntoATimeout(path, switches));
         const net::Result r = net::get(server.url(path));
         QCOMPARE(r.complete, complete);
         if (complete) {
@@ -255,9 +251,7 @@ private slots:
         QFETCH(bool, ok);
         if (!switches.isEmpty())
             server.set(path, switches);
-        std::optional<ShortTimeouts> shortTimeouts;
-        if (runsIntoATimeout(path, switches))
-            shortTimeouts.emplace();
+        const ShortTimeouts shortTimeouts(runsIntoATimeout(path, switches));
         QTemporaryDir folder;
         const QString target = folder.filePath("song.lrc");
         QFile old(target);

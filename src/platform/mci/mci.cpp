@@ -33,7 +33,7 @@ struct Layer {
     std::map<QString, std::shared_ptr<bool>> pendingOpens;
     QString audioOutput;
     BackEnd backEnd = BackEnd::Either;
-    int openTimeoutMs = 10000;
+    int openTimeoutMs = defaultOpenTimeoutMs;
     std::function<void(const QString &, int)> observer;
     bool endRegistered = false;
 };

@@ -42,6 +42,7 @@ void setBackEnd(BackEnd backEnd);
 void setCommandObserver(std::function<void(const QString &command, int code)> observer);
 
 // How long an open may take before it is refused.
+inline constexpr int defaultOpenTimeoutMs = 10000;
 void setOpenTimeout(int milliseconds);
 
 } // namespace mci
