@@ -57,6 +57,7 @@ Form::Form(QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     qApp->installEventFilter(this);
+    window::keepPlacesTrue();
 }
 
 Form::~Form()

@@ -45,6 +45,12 @@ bool isTopmost(const QWidget *widget);
 // may not be granted.
 void bringToFront(QWidget *widget);
 
+// Keeps the toolkit's idea of where each top-level window of the program
+// stands true to X each time the window manager takes a shown window in:
+// a window shown again where it stood could otherwise be held by the toolkit
+// at the screen's corner. Installs itself once; nothing without X11.
+void keepPlacesTrue();
+
 // Dialogs, message boxes and pickers belong to the window that opened them,
 // as a modal dialog belongs to its owner on the desktop the player was
 // designed for.

@@ -1,3 +1,4 @@
+#include "app/programDriver.h"
 #include "platform/window.h"
 #include "support/stateWait.h"
 
@@ -6,6 +7,29 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// Tells the toolkit that `w` stands at `at` the way a window manager would,
+// without moving it in X.
+void tellToolkitPlace(QWidget &w, const QPoint &at)
+{
+    xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_configure_notify_event_t notice = {};
+    notice.response_type = XCB_CONFIGURE_NOTIFY;
+    notice.event = notice.window = xcb_window_t(w.winId());
+    notice.x = int16_t(at.x());
+    notice.y = int16_t(at.y());
+    notice.width = uint16_t(w.width());
+    notice.height = uint16_t(w.height());
+    xcb_send_event(c, 0, notice.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&notice));
+    xcb_flush(c);
+}
+
+} // namespace
 
 class tst_window : public QObject
 {
@@ -83,6 +107,43 @@ private slots:
         QCOMPARE(window::systemMetric(12345), 0);
         window::setSystemMetricOverride([](int i) { return i == window::SM_CLEANBOOT ? 2 : 0; });
         QCOMPARE(window::systemMetric(window::SM_CLEANBOOT), 2);
+    }
+
+    // A window shown again where it stood: the window manager frames it
+    // afresh, and a toolkit that asks X where the window stands before the
+    // frame has reached its place gets the frame's first place (the screen's
+    // corner). The window manager sees no move to report after that, so the
+    // wrong place is planted here while the window is hidden; once shown,
+    // the toolkit must hold the place X gives the window.
+    void placeKnownWhenShownAgain()
+    {
+        programDriver::WindowManager wm;
+        DQ_START_DESKTOP(wm, false);
+        window::keepPlacesTrue();
+        QWidget w;
+        window::makeSkinWindow(&w);
+        w.resize(120, 90);
+        w.move(400, 300);
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(programDriver::isManaged(w.winId()), stateWait);
+        QTRY_COMPARE_WITH_TIMEOUT(programDriver::geometry(w.winId()).x, 400, stateWait);
+        QCOMPARE(w.pos(), QPoint(400, 300));
+
+        w.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(!programDriver::isManaged(w.winId()), stateWait);
+        tellToolkitPlace(w, QPoint(0, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(w.pos(), QPoint(0, 0), stateWait);
+
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(programDriver::isManaged(w.winId()), stateWait);
+        QVERIFY(QTest::qWaitForWindowExposed(&w, stateWait));
+        const programDriver::Window inX = programDriver::geometry(w.winId());
+        QCOMPARE(QPoint(inX.x, inX.y), QPoint(400, 300));
+        QTRY_COMPARE_WITH_TIMEOUT(w.pos(), QPoint(400, 300), stateWait);
+        // A window moved by the program after that goes where it is sent.
+        w.move(500, 350);
+        QTRY_COMPARE_WITH_TIMEOUT(programDriver::geometry(w.winId()).x, 500, stateWait);
+        QCOMPARE(w.pos(), QPoint(500, 350));
     }
 };
 
