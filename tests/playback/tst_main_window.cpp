@@ -377,11 +377,12 @@ private slots:
             return;
         }
         QTRY_VERIFY_WITH_TIMEOUT(position() > 500, 10000);
-        // Another entry, or the same one from its start again; generous waits
-        // because a sanitizer build on a busy machine opens files slowly.
-        QTRY_VERIFY_WITH_TIMEOUT((nowPlay_File != tracks[0] || position() < 300)
-                                     && mode() == QStringLiteral("playing"),
-                                 15000);
+        // Another entry, or the same one from its start again: an open since
+        // the end, and playing. Not the repeated entry's position near its
+        // start: a busy machine can let its first 300 ms go by between two
+        // looks, at every repeat. Generous waits because a sanitizer build
+        // on a busy machine opens files slowly.
+        QTRY_VERIFY_WITH_TIMEOUT(!opened.isEmpty() && mode() == QStringLiteral("playing"), 15000);
         if (expected)
             QCOMPARE(nowPlay_File, tracks[expected - 1]);
         else
