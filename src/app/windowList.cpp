@@ -152,11 +152,13 @@ void translate(const Entry &e)
 {
     if (e.language)
         e.language();
-    // The desktop strip's no-lyrics message is its shown line while the
-    // label is hidden.
+    // With no lyrics loaded the shown line is the no-lyrics message, which
+    // must come in the new language. A hidden label alone does not mean
+    // that: the strip's label is hidden too while the user keeps the
+    // desktop lyrics off, and the loaded lines must stay then.
     if (std::strcmp(e.name, lrcForm::staticMetaObject.className()) == 0) {
         lrcForm *lrc = forms::get<lrcForm>();
-        if (lrc->lrc_Text && lrc->lrc_Text->isHidden())
+        if (lrc->lrc_Text && lrc->lrc_Text->isHidden() && !lrc->isOK)
             lrc->lrc_Str = lrc->lrc_LrcShow;
     }
 }

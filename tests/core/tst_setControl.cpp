@@ -299,6 +299,13 @@ private slots:
         lrc->lrc_Str = "line";
         load_Language_Set();
         QCOMPARE(lrc->lrc_Str, QStringLiteral("line"));
+        // Lyrics loaded with the desktop strip off: the label is hidden, but
+        // the line is a lyric, not the no-lyrics message.
+        lrc->lrc_Text->setVisible(false);
+        lrc->isOK = true;
+        load_Language_Set();
+        QCOMPARE(lrc->lrc_Str, QStringLiteral("line"));
+        lrc->isOK = false;
     }
 
     void invalidCodeAtStartKeepsChinese()
