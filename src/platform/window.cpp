@@ -1,5 +1,7 @@
 #include "platform/window.h"
 
+#include "platform/x11.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QGuiApplication>
@@ -10,7 +12,6 @@
 #include <QWindow>
 #include <QRegion>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -95,12 +96,6 @@ namespace {
 // their owners still hold their ids.
 const char kTopmostProperty[] = "_dq_topmost";
 
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
@@ -158,7 +153,7 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             auto *w = static_cast<QWindow *>(watched);
-            if (xcb_connection_t *c = x11Connection(); c && w->handle())
+            if (xcb_connection_t *c = x11::connection(); c && w->handle())
                 writeAboveProperty(c, xcb_window_t(w->winId()), w->property(kTopmostProperty).toBool());
         }
         return false;
@@ -169,7 +164,7 @@ protected:
 
 bool writeShownCaption(QWidget *widget, const QString &text)
 {
-    xcb_connection_t *c = x11Connection();
+    xcb_connection_t *c = x11::connection();
     if (!c || !widget || !widget->isWindow() || !widget->testAttribute(Qt::WA_WState_Created))
         return false;
     static const xcb_atom_t name = internAtom(c, "_NET_WM_NAME");
@@ -188,7 +183,7 @@ bool setTopmost(QWidget *widget, bool on)
     if (!widget || !widget->isWindow())
         return false;
     QWindow *handle = widget->windowHandle();
-    xcb_connection_t *c = x11Connection();
+    xcb_connection_t *c = x11::connection();
     if (handle && handle->handle() && c) {
         if (!handle->property(kTopmostProperty).isValid()) {
             static TopmostKeeper keeper;
@@ -237,7 +232,7 @@ void bringToFront(QWidget *widget)
     programActivates(widget);
     widget->raise();
     QWindow *handle = widget->windowHandle();
-    xcb_connection_t *c = x11Connection();
+    xcb_connection_t *c = x11::connection();
     if (!handle || !handle->handle() || !c) {
         widget->activateWindow();
         return;
@@ -274,7 +269,7 @@ QWidget *widgetOf(const QWindow *handle)
 // toolkit writes it only when it maps the window.
 void writeTransientFor(QWidget *dialog, QWidget *owner)
 {
-    xcb_connection_t *c = x11Connection();
+    xcb_connection_t *c = x11::connection();
     if (!c || !dialog->windowHandle() || !dialog->windowHandle()->handle() || !owner || !owner->windowHandle())
         return;
     const xcb_window_t target = xcb_window_t(owner->winId());

@@ -1,14 +1,13 @@
 #include "platform/window.h"
 
+#include "platform/x11.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QSet>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -65,12 +64,6 @@ public:
     }
 
 private:
-    static xcb_connection_t *connection()
-    {
-        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        return x11 ? x11->connection() : nullptr;
-    }
-
     static QWindow *topLevelOf(xcb_window_t id)
     {
         for (QWindow *w : QGuiApplication::topLevelWindows())
@@ -82,7 +75,7 @@ private:
     static void checkPlace(xcb_window_t id)
     {
         QWindow *w = topLevelOf(id);
-        xcb_connection_t *c = connection();
+        xcb_connection_t *c = x11::connection();
         if (!w || !c || !w->screen())
             return;
         const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
@@ -96,28 +89,12 @@ private:
             const QPoint believed = w->geometry().topLeft();
             if (std::abs(inX.x() - believed.x()) >= 1 || std::abs(inX.y() - believed.y()) >= 1) {
                 qCDebug(lcWindowPlace) << w << "stands at" << inX << "in X, not at" << believed;
-                tellPlace(c, id, origin->dst_x, origin->dst_y, *geometry);
+                x11::tellToolkitPlace(id, QPoint(origin->dst_x, origin->dst_y), QSize(geometry->width, geometry->height),
+                                      geometry->border_width);
             }
         }
         std::free(geometry);
         std::free(origin);
-    }
-
-    static void tellPlace(xcb_connection_t *c, xcb_window_t id, int16_t x, int16_t y, const xcb_get_geometry_reply_t &size)
-    {
-        xcb_configure_notify_event_t notice = {};
-        notice.response_type = XCB_CONFIGURE_NOTIFY;
-        notice.event = id;
-        notice.window = id;
-        notice.above_sibling = XCB_NONE;
-        notice.x = x;
-        notice.y = y;
-        notice.width = size.width;
-        notice.height = size.height;
-        notice.border_width = size.border_width;
-        notice.override_redirect = 0;
-        xcb_send_event(c, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&notice));
-        xcb_flush(c);
     }
 
     QSet<xcb_window_t> m_mapped;
@@ -128,7 +105,7 @@ private:
 void keepPlacesTrue()
 {
     static bool installed = false;
-    if (installed || !qGuiApp || !qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (installed || !x11::connection())
         return;
     installed = true;
     static PlaceKeeper keeper;

@@ -1,5 +1,6 @@
 #include "app/programDriver.h"
 #include "platform/window.h"
+#include "platform/x11.h"
 #include "support/stateWait.h"
 
 #include <QGuiApplication>
@@ -7,29 +8,6 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
-
-namespace {
-
-// Tells the toolkit that `w` stands at `at` the way a window manager would,
-// without moving it in X.
-void tellToolkitPlace(QWidget &w, const QPoint &at)
-{
-    xcb_connection_t *c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    xcb_configure_notify_event_t notice = {};
-    notice.response_type = XCB_CONFIGURE_NOTIFY;
-    notice.event = notice.window = xcb_window_t(w.winId());
-    notice.x = int16_t(at.x());
-    notice.y = int16_t(at.y());
-    notice.width = uint16_t(w.width());
-    notice.height = uint16_t(w.height());
-    xcb_send_event(c, 0, notice.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char *>(&notice));
-    xcb_flush(c);
-}
-
-} // namespace
 
 class tst_window : public QObject
 {
@@ -131,7 +109,7 @@ private slots:
 
         w.hide();
         QTRY_VERIFY_WITH_TIMEOUT(!programDriver::isManaged(w.winId()), stateWait);
-        tellToolkitPlace(w, QPoint(0, 0));
+        x11::tellToolkitPlace(xcb_window_t(w.winId()), QPoint(0, 0), w.size());
         QTRY_COMPARE_WITH_TIMEOUT(w.pos(), QPoint(0, 0), stateWait);
 
         w.show();
