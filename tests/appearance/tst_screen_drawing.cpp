@@ -1,6 +1,6 @@
 // What the screen itself shows under a window manager (openbox), read as
-// the display holds it (`xwd -root`), not composed window by window: the
-// desktop lyrics show only their letters over what lies below, with and
+// the display holds it (one read of the root window), not window by window:
+// the desktop lyrics show only their letters over what lies below, with and
 // without a compositor, in every scrolled frame; the windows and the
 // playlist's menu draw in every language. The root window is painted one
 // known colour, so "what lies below" is that colour.
@@ -20,6 +20,7 @@
 #include "playlist/playList_Form.h"
 #include "appearance/playSetForm.h"
 #include "online/welcomeForm.h"
+#include "support/screenRead.h"
 #include "support/stateWait.h"
 #include "support/testFiles.h"
 
@@ -83,47 +84,10 @@ protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(backdrop)); }
 };
 
-quint32 be32(const QByteArray &b, qsizetype at)
-{
-    const auto *p = reinterpret_cast<const uchar *>(b.constData() + at);
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
-}
-
-// The whole screen as `xwd -root` reads it (a 24 or 32 bit TrueColor dump).
-// A null image when xwd fails.
+// The whole screen, one read of the root window; null when it cannot be read.
 QImage readScreen()
 {
-    QProcess xwd;
-    xwd.start(u"xwd"_s, {u"-root"_s, u"-silent"_s});
-    if (!xwd.waitForFinished(30000) || xwd.exitCode() != 0) {
-        qWarning() << "xwd failed:" << xwd.readAllStandardError();
-        return {};
-    }
-    const QByteArray d = xwd.readAllStandardOutput();
-    if (d.size() < 100)
-        return {};
-    const quint32 headerSize = be32(d, 0), width = be32(d, 16), height = be32(d, 20), byteOrder = be32(d, 28),
-                  bitsPerPixel = be32(d, 44), bytesPerLine = be32(d, 48), redMask = be32(d, 56),
-                  blueMask = be32(d, 64), colours = be32(d, 76);
-    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * 12;
-    // Pixels of four or three bytes (the line may be longer than its pixels).
-    const quint32 step = bitsPerPixel == 32 || bitsPerPixel == 24 ? bitsPerPixel / 8 : 0;
-    if (step == 0 || d.size() < start + qsizetype(bytesPerLine) * height || redMask != 0xff0000 || blueMask != 0xff) {
-        qWarning() << "xwd's picture not read:" << d.size() << bitsPerPixel << bytesPerLine << redMask << blueMask;
-        return {};
-    }
-    QImage img(int(width), int(height), QImage::Format_RGB32);
-    for (quint32 y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const uchar *>(d.constData() + start + qsizetype(y) * bytesPerLine);
-        auto *out = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
-        for (quint32 x = 0; x < width; ++x) {
-            const uchar *p = row + x * step;
-            const quint32 v = byteOrder == 0 ? quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16
-                                             : quint32(p[step - 1]) | quint32(p[step - 2]) << 8 | quint32(p[step - 3]) << 16;
-            out[x] = 0xFF000000u | v;
-        }
-    }
-    return img;
+    return screenRead::read();
 }
 
 QString shotName(const QString &name)
@@ -330,7 +294,7 @@ private slots:
     {
         DQ_START_DESKTOP(m_windowManager, true);
         if (readScreen().isNull())
-            QSKIP("xwd is not installed (scripts/install-deps installs x11-apps)");
+            QSKIP("the screen cannot be read (not a 24-bit TrueColor X screen)");
         m_backdrop.show();
         m_backdrop.lower();
         QVERIFY(QTest::qWaitForWindowExposed(&m_backdrop, stateWait));
