@@ -227,7 +227,11 @@ void startLoad_Form::player_Start_Load()
     step("2", [this] { set_Status(QStringLiteral("皮肤、语言初始化中...")); });
     step("2.1", [] { skin_Set_All(); });
     step("2.2", [] { slide_Sleep = 1; });
-    step("2.3", [] { init_Play_Set(); });
+    // Only reading before the running-copy test: a copy that ends there must
+    // leave the settings, the folders and every file as it found them (a bad
+    // settings file moved aside by a copy that then ends would reset the
+    // settings of the copy that goes on without a word).
+    step("2.3", [] { fix_Play_Folders(); });
     step("2.4", [] { load_Language_Set(); });
 
     bool ending = false;
@@ -263,12 +267,15 @@ void startLoad_Form::player_Start_Load()
     }
 
     // Only the copy that goes on may clean up after interrupted saves: another
-    // copy may be writing its files this very moment.
+    // copy may be writing its files this very moment. The folders and the
+    // settings keys are made next; a bad settings file is moved aside then,
+    // and the next step tells of it.
     step("3.1", [] {
         remove_Stale_Saves();
         update::remove_Stale_Parts();
     });
-    step("3.2", [&] {
+    step("3.2", [] { create_Play_Set(); });
+    step("3.3", [&] {
         const QString kept = registry::takeSetAsideFile();
         if (!kept.isEmpty())
             msgbox::show(folderSet::settingsSetAside_Text(now_Language, QDir::toNativeSeparators(kept)),

@@ -4,6 +4,7 @@
 #include "core/playSetRules.h"
 #include "core/publciParameter.h"
 #include "platform/message_box.h"
+#include "platform/safe_file.h"
 #include "platform/shell.h"
 #include "platform/version_info.h"
 
@@ -12,10 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QTemporaryFile>
 #include <QUrl>
 
-#include <cstdio>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcFiles, "dq.core.files")
 
@@ -42,28 +42,31 @@ bool copyOne(const QString &source, const QString &folder)
         if (msgbox::show(question, msgbox::YesNo | msgbox::Question, QStringLiteral("青禾乐匣")) != msgbox::Yes)
             return true; // kept at the user's wish: not a failure
     }
-    QTemporaryFile part(QDir(folder).filePath(QStringLiteral(".dqcopy-XXXXXX")));
-    if (!part.open())
-        return false;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
+        return false;
+    // Through the one writer of user files: the copy is complete and synced
+    // before it takes the name, and a copy cut off by a kill leaves nothing
+    // behind, or a temporary the next start removes. A link at the name is
+    // replaced itself, as the copy the user agreed to replace it with.
+    safe_file::Writer part(target, safe_file::Links::Replace);
+    struct stat sourceStat;
+    if (::fstat(in.handle(), &sourceStat) == 0)
+        part.setMode(sourceStat.st_mode & 0777);
+    if (!part.open())
         return false;
     char buffer[64 * 1024];
     for (;;) {
         const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0 || (n > 0 && part.write(buffer, n) != n))
+        if (n < 0 || (n > 0 && !part.write(buffer, n)))
             return false;
         if (n == 0)
             break;
     }
-    if (!part.flush())
+    if (!part.commit()) {
+        qCWarning(lcFiles) << "copy not written:" << target << part.errorString();
         return false;
-    part.setPermissions(in.permissions());
-    // rename() replaces the old file in one step, so a failed copy never
-    // leaves the target half-written.
-    if (std::rename(QFile::encodeName(part.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-        return false;
-    part.setAutoRemove(false);
+    }
     return true;
 }
 

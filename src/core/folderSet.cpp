@@ -94,6 +94,12 @@ void remove_Stale_Saves()
 
 void init_Play_Set()
 {
+    fix_Play_Folders();
+    create_Play_Set();
+}
+
+void fix_Play_Folders()
+{
     QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data.isEmpty())
         data = QDir::homePath() + QStringLiteral("/.local/share");
@@ -107,6 +113,10 @@ void init_Play_Set()
     appData_Folder = documents + programFolder;
     delFilesLog_Folder = appData_Folder + QStringLiteral("/DelFilesLog");
     load_Folder_Set();
+}
+
+void create_Play_Set()
+{
     create_Set_Folder();
     write_Version_Set(versionText());
 }

@@ -13,8 +13,15 @@ extern QString appData_Folder;
 extern QString delFilesLog_Folder;
 
 // Fixes the default folders, takes the stored ones, creates them all and
-// writes the identity values with the settings keys. Run once at start.
+// writes the identity values with the settings keys: fix_Play_Folders and
+// then create_Play_Set.
 void init_Play_Set();
+// The first half, which only reads: the folders are known, nothing is made.
+void fix_Play_Folders();
+// The second half, which writes: the folders and the settings file. The
+// start-up runs it only once it knows that no other copy runs, as a copy
+// that ends must leave every file as it found it.
+void create_Play_Set();
 
 // Takes the three stored folders. A stored folder that is empty, "/" (which
 // one trailing "/" strips to empty) or relative falls back to its default.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio> // renameat2
+#include <cstdlib> // realpath
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,16 +61,74 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-QString resolvedTarget(const QString &path, Links links)
+// The folder part of a path as the kernel walks it: no lexical clean-up,
+// which would take "link/.." for the link's folder rather than its target's.
+QByteArray folderOf(const QByteArray &path)
 {
-    // A link is written through, as an editor would: the file it names is replaced.
-    const QFileInfo fi(path);
-    if (links == Links::Follow && fi.isSymLink()) {
-        const QString target = fi.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// `path` with its folder written as the folder's real path, so that the
+// temporary beside it and the rename meet the same folder whatever links
+// and ".." the way there holds.
+QByteArray inRealFolder(const QByteArray &path)
+{
+    char real[PATH_MAX];
+    if (!::realpath(folderOf(path).constData(), real))
+        return path;
+    const QByteArray folder(real);
+    return (folder == "/" ? QByteArray() : folder) + path.mid(path.lastIndexOf('/'));
+}
+
+// The file a save of `path` writes: the end of its whole chain of links, each
+// hop read against the folder of the link that holds it, as the kernel reads
+// it. A file the user keeps behind links stays reachable through every one
+// of them, and the links stay as they are. Only a regular file, or a new one
+// under a name that is not a link, can be written: a dangling link, a chain
+// that loops or a link to a device, a pipe or a folder is refused (errno in
+// `err`), as the bytes would never reach a file of the user's.
+QByteArray chainEnd(const QByteArray &path, int &err)
+{
+    err = 0;
+    QByteArray at = path;
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (::lstat(at.constData(), &st) != 0) {
+            err = hops > 0 ? errno : 0; // a name not taken yet is a new file
+            return at;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (S_ISDIR(st.st_mode))
+                err = EISDIR;
+            else if (!S_ISREG(st.st_mode))
+                err = EINVAL;
+            return hops > 0 ? inRealFolder(at) : at;
+        }
+        if (hops >= 40) {
+            err = ELOOP;
+            return at;
+        }
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(at.constData(), buffer, sizeof buffer - 1);
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOENT;
+            return at;
+        }
+        const QByteArray hop(buffer, int(n));
+        at = hop.startsWith('/') ? hop : folderOf(at) + '/' + hop;
     }
-    return fi.absoluteFilePath();
+}
+
+// A file the user may not write is theirs to keep: renaming over it would
+// pass over its mode. Asked with the effective ids and capabilities, so root
+// without its override of file modes is refused as any user is.
+int replaceRefusal(const QByteArray &target)
+{
+    struct stat st;
+    if (::lstat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 void syncFolder(const QByteArray &folder)
@@ -119,7 +178,7 @@ void dropRecord(QByteArray &record)
 } // namespace
 
 Writer::Writer(const QString &path, Links links)
-    : m_target(path.isEmpty() ? QString() : resolvedTarget(path, links)), m_links(links)
+    : m_path(path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath()), m_target(m_path), m_links(links)
 {
 }
 
@@ -143,9 +202,17 @@ bool Writer::open()
     m_failed = false;
     m_errno = 0;
     m_error.clear();
-    if (m_target.isEmpty()) {
+    if (m_path.isEmpty()) {
         fail(ENOENT, "no file name");
         return false;
+    }
+    if (m_links == Links::Follow) {
+        int err = 0;
+        m_target = QFile::decodeName(chainEnd(QFile::encodeName(m_path), err));
+        if (err) {
+            fail(err, err == EINVAL ? "not a regular file" : "open");
+            return false;
+        }
     }
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st;
@@ -153,11 +220,15 @@ bool Writer::open()
         fail(EISDIR, "open");
         return false;
     }
+    if (const int err = replaceRefusal(target)) {
+        fail(err, "open");
+        return false;
+    }
     if (!m_noted)
         noteTarget();
     const bool regular = ::stat(target.constData(), &st) == 0 && S_ISREG(st.st_mode);
-    const mode_t mode = regular ? (st.st_mode & 07777) : newFileMode();
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const mode_t mode = m_mode >= 0 ? mode_t(m_mode) : regular ? (st.st_mode & 07777) : newFileMode();
+    const QByteArray folder = folderOf(target);
 
     int fd = -1;
     if (unnamedAllowed()) {
@@ -191,6 +262,11 @@ bool Writer::open()
     ::fchmod(fd, mode);
     m_fd = fd;
     return true;
+}
+
+void Writer::setMode(mode_t mode)
+{
+    m_mode = int(mode & 07777);
 }
 
 void Writer::noteTarget()
@@ -248,7 +324,7 @@ bool Writer::giveName()
 {
     if (!m_temp.isEmpty())
         return true;
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_target).absolutePath());
+    const QByteArray folder = folderOf(QFile::encodeName(m_target));
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = temporaryName(folder);
@@ -302,13 +378,18 @@ bool Writer::commit()
     }
     m_temp.clear();
     dropRecord(m_record);
-    syncFolder(QFile::encodeName(QFileInfo(m_target).absolutePath()));
+    syncFolder(folderOf(QFile::encodeName(m_target)));
     return true;
 }
 
 bool Writer::moveIntoPlace()
 {
     const QByteArray target = QFile::encodeName(m_target);
+    // The file may have been made read-only while it was being written.
+    if (const int err = replaceRefusal(target)) {
+        fail(err, "rename");
+        return false;
+    }
     if (m_links == Links::Follow) {
         if (::rename(m_temp.constData(), target.constData()) != 0) {
             fail(errno, "rename");

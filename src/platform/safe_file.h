@@ -11,7 +11,9 @@
 // folder; every write, the flush and an fsync are checked before the
 // temporary file is renamed over the old one. On any failure the temporary
 // file is removed, the old file stays as it was, and the caller gets False
-// with the reason.
+// with the reason. A file the running user may not write (its mode, and
+// root's override of modes where it has one) is refused the same way,
+// though its folder would let the rename replace it.
 // (QSaveFile is not used: on a full disk it has reported success after the
 // buffered bytes never reached the disk, and renamed the short file into place.)
 //
@@ -25,8 +27,9 @@
 namespace safe_file {
 
 // What a symbolic link at the target's name means. A file the user keeps
-// (playlist, settings) may be a link to where they keep it, and is written
-// through. A download replaces the link itself: a name planted in a folder
+// (playlist, settings) may be a link, or a chain of links, to where they keep
+// it: the file at the chain's end is written, the links stay; a chain that
+// ends in no file or in anything but a regular file is refused. A download replaces the link itself: a name planted in a folder
 // must never send the bytes somewhere else; and it replaces only what stood
 // at the name when it was opened: a file that appears there meanwhile stays,
 // and the commit fails with EEXIST.
@@ -42,6 +45,9 @@ public:
     // Takes what stands at the name now as what a commit of a download may
     // replace (open() does so unless this was called before).
     void noteTarget();
+    // The new file's permission bits, in place of the old file's (or, for a
+    // new file, of what the umask leaves); set before open().
+    void setMode(mode_t mode);
     bool open();
     bool write(const QByteArray &bytes);
     bool write(const char *data, qint64 size);
@@ -60,9 +66,11 @@ private:
     bool giveName();
     bool moveIntoPlace();
 
-    QString m_target;
+    QString m_path; // as given, made absolute
+    QString m_target; // what the commit replaces: the path, or its chain's end
     Links m_links = Links::Follow;
     bool m_noted = false;
+    int m_mode = -1; // -1: the old file's, or the umask's
     bool m_found = false; // something stood at the name when noted
     dev_t m_foundDev = 0;
     ino_t m_foundIno = 0;

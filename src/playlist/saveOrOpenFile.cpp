@@ -56,13 +56,18 @@ using namespace saveOrOpenFile;
 bool save_PlayList()
 {
     playList_Form *form = forms::get<playList_Form>();
+    const QString notSaved = saveFailure::playListText(QDir::toNativeSeparators(playListPath()));
     if (!form->list_Loaded && QFileInfo::exists(playListPath())) {
+        // The file holds what the list does not show: writing would lose it,
+        // and not writing loses the change. The user hears of it once, as of
+        // any other list that cannot be saved.
         qCWarning(lcPlaylistFile) << "playlist not saved: the list was not loaded from" << playListPath();
+        saveFailure::report(playListPath(), false, notSaved);
         return false;
     }
     QString error;
     const bool saved = writeFileAtomically(playListPath(), formatPlayList(playListEntries::instance().paths()), &error);
-    saveFailure::report(playListPath(), saved, saveFailure::playListText(QDir::toNativeSeparators(playListPath())));
+    saveFailure::report(playListPath(), saved, notSaved);
     if (!saved) {
         qCWarning(lcPlaylistFile) << "playlist not saved:" << playListPath() << error;
         return false;

@@ -4,6 +4,7 @@
 #include "core/publciParameter.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
+#include "platform/safe_file.h"
 #include "platform/shell.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +167,47 @@ private slots:
         QVERIFY(file_Copy(src, dst));
         QCOMPARE(readAll(dst + "/歌 1.mp3"), QByteArray("new"));
         QCOMPARE(QDir(dst).entryList(QDir::Files | QDir::Hidden).size(), 1); // no leftovers
+    }
+
+    // A copy is a temporary until it is whole. While it has a name (the
+    // moment before it takes the target's, or all along where the file
+    // system has no unnamed files) it is recorded, so that a kill then leaves
+    // nothing the next start does not remove; it takes the source's mode.
+    void copyIsRecordedWhileNamed()
+    {
+        const QString src = dir.filePath("rec-src/song.mp3");
+        const QString dst = dir.filePath("rec-dst");
+        const QString records = dir.filePath("rec-records");
+        const QByteArray bytes(300 * 1024, 's');
+        writeAll(src, bytes);
+        QVERIFY(QFile::setPermissions(src, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QDir().mkpath(dst);
+        safe_file::setPendingRecordFolder(records);
+        const auto restore = qScopeGuard([] {
+            safe_file::setNamedHook(nullptr);
+            safe_file::setUnnamedTemporaries(true);
+            safe_file::setPendingRecordFolder(QString());
+        });
+        for (const bool unnamed : {true, false}) {
+            safe_file::setUnnamedTemporaries(unnamed);
+            QStringList seen;
+            safe_file::setNamedHook([&](const QString &temporary) {
+                seen << temporary;
+                QCOMPARE(QFileInfo(temporary).absolutePath(), QFileInfo(dst).absoluteFilePath());
+                QCOMPARE(readAll(temporary), bytes);
+                const QFileInfoList recorded = QDir(records).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+                QCOMPARE(recorded.size(), 1);
+                QCOMPARE(recorded[0].symLinkTarget(), temporary);
+            });
+            QFile::remove(dst + "/song.mp3");
+            QVERIFY(file_Copy(src, dst));
+            QCOMPARE(seen.size(), 1);
+            QCOMPARE(readAll(dst + "/song.mp3"), bytes);
+            QCOMPARE(QFile::permissions(dst + "/song.mp3"), QFile::permissions(src));
+            QCOMPARE(QDir(dst).entryList(QDir::Files | QDir::Hidden), QStringList{"song.mp3"});
+            QVERIFY(QDir(records).isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+        }
+        QVERIFY(boxes.isEmpty());
     }
 
     void copyFailuresAreReported_data()

@@ -4,8 +4,11 @@
 #include "platform/safe_file.h"
 #include "support/killedChild.h"
 #include "support/testRegistry.h"
+#include "support/unreadable.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +33,30 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The raw text of a link, or "" for anything else.
+QByteArray linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+}
+
+// Every name below `folder` with what it holds: a link's text, a file's bytes.
+QMap<QString, QByteArray> folderState(const QString &folder)
+{
+    QMap<QString, QByteArray> state;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo fi(path);
+        state.insert(path.mid(folder.size()), fi.isSymLink() ? "link to " + linkText(path)
+                                              : fi.isFile()  ? readOrMissing(path)
+                                                             : QByteArray("<not a file>"));
+    }
+    return state;
 }
 
 } // namespace
@@ -124,6 +152,76 @@ private slots:
         // A folder where the file should be, or a missing folder: refused.
         QVERIFY(!safe_file::writeFile(m_dir.path(), "x"));
         QVERIFY(!safe_file::writeFile(m_dir.path() + QStringLiteral("/none/x"), "x"));
+    }
+
+    // What a save through each kind of name does, for any user (root lays down
+    // its override of file modes for it): a chain of links, absolute and
+    // relative hops alike, is written at its end and every link stays; a file
+    // the user may not write, a link to no file and a link to a device are
+    // refused and everything stays as it was. "a" is a plain file, "ro" one
+    // of mode 444; each link is "name>target", made in order, relative
+    // targets read from the link's own folder.
+    void targetsThroughLinksAndModes_data()
+    {
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<QString>("saveAt");
+        QTest::addColumn<QString>("writtenAt"); // empty: refused
+
+        QTest::newRow("plain file") << QStringList{} << "a" << "a";
+        QTest::newRow("mode 444 file") << QStringList{} << "ro" << "";
+        QTest::newRow("link") << QStringList{"l>/a"} << "l" << "a";
+        QTest::newRow("link to a link, relative then absolute")
+            << QStringList{"sub/mid>/a", "l>sub/mid"} << "l" << "a";
+        QTest::newRow("link to a link, absolute then relative from its own folder")
+            << QStringList{"sub/mid>../a", "l>/sub/mid"} << "l" << "a";
+        QTest::newRow("three hops through a linked folder")
+            << QStringList{"dirlink>sub", "sub/mid>../a", "sub/first>./mid", "l>dirlink/first"} << "l" << "a";
+        QTest::newRow("link to a mode 444 file") << QStringList{"l>ro"} << "l" << "";
+        QTest::newRow("link to a device") << QStringList{"l>/null"} << "l" << "";
+        QTest::newRow("dangling link") << QStringList{"l>gone"} << "l" << "";
+        QTest::newRow("link to a link to nothing") << QStringList{"mid>/gone", "l>mid"} << "l" << "";
+        QTest::newRow("loop") << QStringList{"l>m", "m>l"} << "l" << "";
+    }
+    void targetsThroughLinksAndModes()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, saveAt);
+        QFETCH(QString, writtenAt);
+        QTemporaryDir dir;
+        const QString root = dir.path();
+        QDir().mkpath(root + QStringLiteral("/sub"));
+        writeBytes(root + QStringLiteral("/a"), "old a");
+        writeBytes(root + QStringLiteral("/ro"), "old ro");
+        QVERIFY(QFile::setPermissions(root + QStringLiteral("/ro"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        // A device node of our own (the null device's numbers): a save that
+        // wrongly replaced it harms nothing outside the test. Without the
+        // right to make one, the system's own, which no user may replace.
+        const bool ownNode = ::mknod(QFile::encodeName(root + QStringLiteral("/null")).constData(), S_IFCHR | 0666,
+                                     makedev(1, 3))
+                             == 0;
+        for (const QString &link : links) {
+            const QStringList parts = link.split(u'>');
+            QString target = parts[1];
+            if (target.startsWith(u'/'))
+                target = target == u"/null" && !ownNode ? QStringLiteral("/dev/null") : root + target;
+            // The link's text as given: QFile::link would make it absolute.
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(root + u'/' + parts[0]).constData()), 0);
+        }
+        const unreadable::OwnerModesOnly asAnyUser;
+        if (::faccessat(AT_FDCWD, QFile::encodeName(root + QStringLiteral("/ro")).constData(), W_OK, AT_EACCESS) == 0)
+            QSKIP("root's override of file modes cannot be laid down here");
+        QMap<QString, QByteArray> expected = folderState(root);
+        if (!writtenAt.isEmpty())
+            expected[u'/' + writtenAt] = "new";
+
+        QString error;
+        const bool ok = safe_file::writeFile(root + u'/' + saveAt, "new", &error);
+        QCOMPARE(ok, !writtenAt.isEmpty());
+        QVERIFY(ok || !error.isEmpty());
+        QCOMPARE(folderState(root), expected);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(ownNode ? root + QStringLiteral("/null") : QStringLiteral("/dev/null")).constData(), &st) == 0
+                && S_ISCHR(st.st_mode));
     }
 
     // Start-up clean-up: only names of our own making go, never the user's

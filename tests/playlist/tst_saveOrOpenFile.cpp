@@ -1,6 +1,7 @@
 // The playlist file, the LRC writer and the file tests, on real files in a
 // temporary folder.
 #include "core/folderSet.h"
+#include "core/saveFailure.h"
 #include "fullDisk.h"
 #include "core/publciParameter.h"
 #include "platform/charset.h"
@@ -440,6 +441,11 @@ void tst_saveOrOpenFile::listNotLoadedIsNeverSaved()
     form()->add_Entry(QStringLiteral("/new/1.mp3"));
     QVERIFY(!save_PlayList());
     QCOMPARE(readAll(saveOrOpenFile::playListPath()), users);
+    // The change is lost at the next start: said once, not at every change.
+    const QString lost = saveFailure::playListText(QDir::toNativeSeparators(saveOrOpenFile::playListPath()));
+    form()->add_Entry(QStringLiteral("/new/2.mp3"));
+    QVERIFY(!save_PlayList());
+    QCOMPARE(m_boxes, QStringList{lost});
 
     // A load that fails leaves the file alone too.
     QFile::remove(saveOrOpenFile::playListPath());
