@@ -5,6 +5,7 @@
 #include "support/testFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -233,6 +234,52 @@ private slots:
         // it did to the first is done and an end would follow at once. The
         // wait returns early if the first ends.
         first.waitForEnd(300);
+        QVERIFY2(first.running(), qPrintable(first.log()));
+    }
+
+    // A second copy that ends because one runs leaves every file as it found
+    // it, whatever state the settings are in: a bad settings file is not
+    // moved aside, a missing one is not made again, no folder appears. (Moved
+    // aside by a copy that then ends, the settings of the copy that goes on
+    // would be reset without a word.)
+    void losingCopyWritesNothing_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::newRow("settings turned to garbage") << "garbage";
+        QTest::newRow("settings removed") << "removed";
+        QTest::newRow("settings and folders removed") << "everything";
+    }
+    void losingCopyWritesNothing()
+    {
+        QFETCH(QString, settings);
+        Home home;
+        Player first(home);
+        QVERIFY2(first.waitFor("main window exposed"), qPrintable(first.log()));
+        const QString reg = home.home() + "/.config/DQ SoftWare/dqPlayer/dqPlayer.reg";
+        if (settings == "garbage")
+            writeAll(reg, "garbage, not settings [at all\r\n");
+        else if (settings == "removed")
+            QVERIFY(QFile::remove(reg));
+        else
+            for (const QString &folder : {"/.config", "/.local", "/Documents"})
+                QVERIFY(QDir(home.home() + folder).removeRecursively());
+        const auto everything = [&home] {
+            QStringList state;
+            QDirIterator it(home.home(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                state << path + " = " + QString::fromLatin1(readAll(path).toHex());
+            }
+            state.sort();
+            return state;
+        };
+        const QStringList before = everything();
+
+        Player second(home);
+        QVERIFY2(second.waitForEnd(), qPrintable(second.log()));
+        QCOMPARE(home.boxes().filter(alreadyRunning).size(), 1);
+        QCOMPARE(everything(), before);
         QVERIFY2(first.running(), qPrintable(first.log()));
     }
 
