@@ -7,6 +7,7 @@
 #include <QProcess>
 #include "app/programDriver.h"
 #include "support/testFiles.h"
+#include "support/unreadable.h"
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,7 +22,8 @@ using programDriver::xdotool;
 class AnsweredPlayer
 {
 public:
-    AnsweredPlayer(const QTemporaryDir &dir, const QString &answers)
+    // `anyUser`: run without root's override of file modes, as any user.
+    AnsweredPlayer(const QTemporaryDir &dir, const QString &answers, bool anyUser = false)
     {
         const QString home = dir.path() + "/home";
         QDir().mkpath(home + "/Documents");
@@ -34,6 +36,8 @@ public:
         env.insert("DQ_DIALOG_LOG", dir.path() + "/dialogs.log");
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (anyUser)
+            m_process.setChildProcessModifier(unreadable::layDownForGood);
         m_process.start(QStringLiteral(DQ_PLAYER_EXE), {});
     }
     ~AnsweredPlayer()
@@ -66,6 +70,7 @@ class tst_playlist_program : public QObject
 private slots:
     void initTestCase();
     void addedFilesSurviveARestart();
+    void unreadableListSaysItsChangesAreLost();
 };
 
 void tst_playlist_program::initTestCase()
@@ -113,6 +118,52 @@ void tst_playlist_program::addedFilesSurviveARestart()
         addThroughTheWindow(files, 1);
         QVERIFY2(waitForText(list, files.join("\r\n") + "\r\n"), qPrintable(readText(list)));
     }
+}
+
+// A list file the user cannot read: the start says so; the files added then
+// show in the list but cannot be saved over a file whose entries the list
+// never held, and the user is told once, at the first, that the changes will
+// be lost at the next start. The file keeps its bytes.
+void tst_playlist_program::unreadableListSaysItsChangesAreLost()
+{
+    QTemporaryDir dir;
+    const QString list = dir.path() + QStringLiteral("/home/.local/share/DQ SoftWare/青禾乐匣/List/dqPlayList.m3u");
+    const QByteArray kept("/mine/old 1.mp3\r\n/mine/old 2.mp3\r\n");
+    writeAll(list, kept);
+    QVERIFY(QFile::setPermissions(list, {}));
+    {
+        QProcess probe;
+        probe.setChildProcessModifier(unreadable::layDownForGood);
+        probe.start(QStringLiteral("cat"), {list});
+        QVERIFY(probe.waitForFinished(30000));
+        if (probe.exitCode() == 0)
+            QSKIP("root's override of file modes cannot be laid down here");
+    }
+    const QString music = dir.path() + QStringLiteral("/音乐/");
+    QDir().mkpath(music);
+    const QStringList files{music + QStringLiteral("一.mp3"), music + QStringLiteral("二.wav")};
+    for (const QString &f : files)
+        QFile(f).open(QIODevice::WriteOnly);
+    const QString boxLog = dir.path() + QStringLiteral("/boxes.log");
+    const QString dialogLog = dir.path() + QStringLiteral("/dialogs.log");
+    const auto lines = [](const QString &path) { return readText(path).split(u'\n', Qt::SkipEmptyParts); };
+
+    // The third dialog is cancelled: it opens only once the second file's
+    // add, save and message are done.
+    AnsweredPlayer player(dir, files.join(u'\n') + QStringLiteral("\n\n"), true);
+    Window main, playlist;
+    QVERIFY2(waitForWindow(programDriver::mainW, programDriver::mainH, &main), "the main window did not show");
+    QCOMPARE(lines(boxLog).filter(QStringLiteral("dqPlayList.m3u")).size(), 1); // the read error at start
+    click(main, 3480 + 187, 2520 + 187);
+    QVERIFY2(waitForWindow(programDriver::listW, programDriver::listH, &playlist), "the playlist did not show");
+    for (int i = 1; i <= 3; ++i) {
+        click(playlist, 3495 + 1500, 4320 + 187);
+        QVERIFY2(QTest::qWaitFor([&] { return lines(dialogLog).size() == i; }, 60000), qPrintable(readText(dialogLog)));
+    }
+    const QStringList lost = lines(boxLog).filter(QStringLiteral("重新启动后列表的改动将会丢失"));
+    QCOMPARE(lost.size(), 1);
+    QVERIFY2(lost[0].contains(QStringLiteral("dqPlayList.m3u")), qPrintable(lost[0]));
+    QCOMPARE(readAll(list), kept);
 }
 
 QTEST_MAIN(tst_playlist_program)
