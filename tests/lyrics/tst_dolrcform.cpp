@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "platform/safe_file.h"
 #include "support/stateWait.h"
+#include "support/unreadable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,8 @@
 
 #include <cerrno>
 #include <tuple>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -48,6 +51,7 @@ private slots:
     void rowsStayWithTheirTrack();
     void fullDiskSaveSaysSo_data();
     void fullDiskSaveSaysSo();
+    void readOnlyLyricsSaveSaysSo();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -470,6 +474,36 @@ void tst_dolrcform::fullDiskSaveSaysSo()
     m_editor->save_Button_Click();
 
     QFile f(good);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QVERIFY(!m_boxes.isEmpty());
+    QVERIFY2(m_boxes.last().text.contains(u"保存失败"_s), qPrintable(m_boxes.last().text));
+    for (const msgbox::Request &r : std::as_const(m_boxes))
+        QVERIFY(!r.text.contains(u"已成功保存"_s));
+}
+
+// Lyrics the user may not write (mode 444 in a folder they may write; root
+// lays down its override of modes, as any user): the file is not replaced
+// and the editor says the save failed, never that it saved.
+void tst_dolrcform::readOnlyLyricsSaveSaysSo()
+{
+    const QString kept = QDir(m_lyrics).filePath(u"Song.lrc"_s);
+    const QByteArray old = "[ti:Kept]\r\n[00:01.00]First\r\n";
+    {
+        QFile f(kept);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(old), old.size());
+    }
+    QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const auto writable = qScopeGuard([&] { QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner); });
+    const unreadable::OwnerModesOnly asAnyUser;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(kept).constData(), W_OK, AT_EACCESS) == 0)
+        QSKIP("root's override of file modes cannot be laid down here");
+    loadDesktop("New one\r\nNew two\r\n");
+    m_answer = msgbox::Yes; // overwrite the file that is there
+    m_editor->save_Button_Click();
+
+    QFile f(kept);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);
     QVERIFY(!m_boxes.isEmpty());

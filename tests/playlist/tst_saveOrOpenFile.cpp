@@ -11,6 +11,7 @@
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
 #include "support/testFiles.h"
+#include "support/unreadable.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -65,6 +68,7 @@ private slots:
     void emptyListAndMissingFile();
     void unreadableFileLeavesListAndFile();
     void failedSaveKeepsTheOldFile();
+    void readOnlyListIsKept();
     void fullDiskKeepsPlaylistAndLyrics_data();
     void fullDiskKeepsPlaylistAndLyrics();
     void probeFollowsNoLink();
@@ -217,6 +221,24 @@ void tst_saveOrOpenFile::failedSaveKeepsTheOldFile()
     writeBytes(m_dir->path() + QStringLiteral("/plain"), "x");
     playListSave_Folder = m_dir->path() + QStringLiteral("/plain/List");
     QVERIFY(!save_PlayList());
+}
+
+// A list file the user may not write, in a folder they may (root lays down
+// its override of modes, as any user): kept byte for byte, and the user is
+// told the list could not be saved.
+void tst_saveOrOpenFile::readOnlyListIsKept()
+{
+    const QByteArray old("/old/1.mp3\r\n");
+    writeBytes(saveOrOpenFile::playListPath(), old);
+    QVERIFY(QFile::setPermissions(saveOrOpenFile::playListPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const unreadable::OwnerModesOnly asAnyUser;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(saveOrOpenFile::playListPath()).constData(), W_OK, AT_EACCESS) == 0)
+        QSKIP("root's override of file modes cannot be laid down here");
+    form()->add_Entry(QStringLiteral("/new/1.mp3"));
+    QVERIFY(!save_PlayList());
+    QCOMPARE(readAll(saveOrOpenFile::playListPath()), old);
+    QCOMPARE(m_boxes, QStringList{saveFailure::playListText(QDir::toNativeSeparators(saveOrOpenFile::playListPath()))});
+    QCOMPARE(QDir(playListSave_Folder).entryList(QDir::Files | QDir::Hidden), QStringList{"dqPlayList.m3u"});
 }
 
 void tst_saveOrOpenFile::fullDiskKeepsPlaylistAndLyrics_data()
