@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,7 +105,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lyrics->Timer1->isActive(), stateWait);
         QTRY_VERIFY_WITH_TIMEOUT(lyrics->isOK, stateWait);
         QTRY_VERIFY_WITH_TIMEOUT(m->pauseButton->isVisible(), stateWait);
-        QTest::qWait(0);
+        // What the playing start would make, it makes in the beats that
+        // draw the playing state: two more of each, the first whole.
+        QSignalSpy mainBeat(m->Timer1, SIGNAL(timeout())), marqueeBeat(m->Timer2, SIGNAL(timeout())),
+            lyricsBeat(lyrics->Timer1, SIGNAL(timeout()));
+        const bool lyricsBeats = !lyrics->Timer1->isLeftOut();
+        QTRY_VERIFY_WITH_TIMEOUT(mainBeat.size() >= 2 && marqueeBeat.size() >= 2 && (!lyricsBeats || lyricsBeat.size() >= 2),
+                                 stateWait);
 
         QVERIFY(!forms::isLoaded<playInfo_Form>());
         QVERIFY(!forms::isLoaded<another_PlayInfo_Form>());

@@ -7,14 +7,13 @@
 // the tray brings a covered main window forward.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
+#include "app/trayHost.h"
 #include "appearance/aboutForm.h"
 #include "appearance/playSetForm.h"
 #include "core/publciParameter.h"
-#include "core/trayIcon.h"
 #include "platform/app.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
-#include "platform/tray.h"
 #include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/check_SoundDriver_Form.h"
@@ -82,6 +81,8 @@ class tst_keys_program : public QObject
 {
     Q_OBJECT
     programDriver::WindowManager m_wm;
+    programDriver::TrayHost m_tray;
+    bool m_hasTray = false;
     QTemporaryDir m_media;
     QStringList m_tracks;
     programDriver::KeyReleases m_keys;
@@ -147,6 +148,8 @@ private slots:
     void initTestCase()
     {
         DQ_START_DESKTOP(m_wm, true);
+        // The notification area is there before the player adds its icon.
+        m_hasTray = m_tray.start();
         mci::setAudioOutput(QStringLiteral("null"));
         msgbox::setAnswerer([this](const msgbox::Request &r) {
             m_questions << r.text;
@@ -409,7 +412,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&cover, stateWait));
         if (!activate(&cover))
             return;
-        tray_WindowProc(tray_Callback_Message, tray::LButtonUp);
+        if (!m_hasTray)
+            QSKIP("another program owns the screen's notification area");
+        QTRY_VERIFY2_WITH_TIMEOUT(m_tray.hasIcon(), "the player docked no icon in the notification area", stateWait);
+        const QPoint icon = m_tray.iconCentre();
+        programDriver::xdotool({QStringLiteral("mousemove"), QString::number(icon.x()), QString::number(icon.y())});
+        programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
         QVERIFY2(QTest::qWaitForWindowActive(m, 20000), "the main window did not become the active one");
         QCOMPARE(m_exitCode, -1);
     }

@@ -78,7 +78,8 @@ private:
     // A y in pixels inside the given visible row of the list.
     int rowY(int row) const;
     // Drags the local files (or any addresses) over the list and drops them at
-    // a height in pixels, then waits for the drop to end.
+    // a height in pixels, then waits for the drop to end. A drop expected to
+    // be refused is given while the caller holds the list busy, and lets it go.
     void drop(const QList<QUrl> &urls, int y, bool expectRun = true);
     void fill(const QStringList &files);
 
@@ -190,7 +191,15 @@ void tst_playList_interaction::drop(const QList<QUrl> &urls, int y, bool expectR
     QApplication::sendEvent(viewport, &e);
     if (!expectRun) {
         QVERIFY(!e.isAccepted());
-        QTest::qWait(0);
+        // The caller holds the list busy, the one reason a file drop is
+        // refused; it is let go before any event passes, or work the drop
+        // wrongly queued would find the list busy and give up. That work
+        // keeps the list busy until it has saved: a call queued after the
+        // drop runs once it would have begun.
+        form()->controlEnabled(true);
+        const auto passed = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(form(), [passed] { *passed = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(*passed && !form()->isBusy(), stateWait);
         QVERIFY(!QFile::exists(saveOrOpenFile::playListPath()));
         writeAll(saveOrOpenFile::playListPath(), before);
         return;
@@ -481,7 +490,6 @@ void tst_playList_interaction::dropSkipsWhatIsNoMediaFile()
     touch(dir("ok.mp3"));
     form()->controlEnabled(false);
     drop({QUrl::fromLocalFile(dir("ok.mp3"))}, rowY(0), false);
-    form()->controlEnabled(true);
     QCOMPARE(paths(), QStringList{dir("l/1.wav")});
 }
 
