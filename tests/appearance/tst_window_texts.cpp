@@ -3,7 +3,8 @@
 // the data's completeness against the real forms, the pass order, and a
 // switch of language from the settings dialog while every window is open.
 // Screenshots of every window and both menus in every language, and of the
-// screen after the switch, go to the test output folder.
+// screen after the switch, go to the test output folder; every character
+// they show is one its control's font can draw.
 #include "app/windowList.h"
 #include "appearance/language_Set_Table.h"
 #include "appearance/language_Set_Windows.h"
@@ -23,13 +24,16 @@
 #include <QCheckBox>
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QTextDocumentFragment>
 #include <QTest>
 
 #include <climits>
@@ -68,6 +72,50 @@ QString shown(QObject *form, QObject *c, const QString &property)
     else if (auto *a = qobject_cast<QAction *>(c))
         text = a->text();
     return text.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+// The characters `window` shows (its controls' texts, a menu's items) that
+// no font the control gets can draw, its own or a fallback the font system
+// finds for it: each would show as an empty box. One line per character.
+QStringList undrawable(QWidget *window)
+{
+    QStringList faults;
+    const auto check = [&faults](const QString &text, const QFont &font, const QString &where) {
+        const QFontMetrics metrics(font);
+        for (const char32_t c : QStringView(text).toUcs4()) {
+            if (QChar::isSpace(c) || QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_Format)
+                continue;
+            if (!metrics.inFontUcs4(c))
+                faults << QStringLiteral("%1: U+%2 of \"%3\" in %4")
+                              .arg(where)
+                              .arg(uint(c), 4, 16, QLatin1Char('0'))
+                              .arg(text, font.family());
+        }
+    };
+    QList<QWidget *> controls = window->findChildren<QWidget *>();
+    for (QWidget *c : controls) {
+        if (!c->isVisibleTo(window))
+            continue;
+        QString text;
+        if (auto *b = qobject_cast<dqButton *>(c))
+            text = b->Caption();
+        else if (auto *l = qobject_cast<QLabel *>(c))
+            text = Qt::mightBeRichText(l->text()) ? QTextDocumentFragment::fromHtml(l->text()).toPlainText() : l->text();
+        else if (auto *e = qobject_cast<QLineEdit *>(c))
+            text = e->text();
+        else if (auto *e = qobject_cast<QPlainTextEdit *>(c))
+            text = e->toPlainText();
+        else if (auto *b = qobject_cast<QAbstractButton *>(c))
+            text = b->text().remove(QLatin1Char('&'));
+        else if (auto *g = qobject_cast<QGroupBox *>(c))
+            text = g->title().remove(QLatin1Char('&'));
+        check(text, c->font(), window->objectName() + QLatin1Char('.') + c->objectName());
+    }
+    if (auto *menu = qobject_cast<QMenu *>(window))
+        for (QAction *a : menu->actions())
+            if (a->isVisible())
+                check(a->text().remove(QLatin1Char('&')), a->font().resolve(menu->font()), menu->objectName());
+    return faults;
 }
 
 QString asShown(const QString &data)
@@ -470,10 +518,12 @@ private slots:
         QCOMPARE(video->fullScreen_imgButton->toolTip(), QStringLiteral("フルスクリーン（Enter/Esc）"));
     }
 
-    // One picture per window and language, for a person to look at: no
-    // text may show as empty boxes.
+    // One picture per window and language, for a person to look at; no
+    // text shows as empty boxes: every character shown is one the font its
+    // control gets can draw.
     void screenshots()
     {
+        QStringList faults;
         const QString dir = QStringLiteral(DQ_TEST_OUTPUT_DIR "/window_texts");
         QVERIFY(QDir().mkpath(dir));
         const char *const suffix[4] = {"zh", "en", "fr", "ja"};
@@ -485,6 +535,7 @@ private slots:
                 menu->popup(QPoint(40, 40));
                 QVERIFY(QTest::qWaitForWindowExposed(menu, stateWait));
                 QVERIFY(menu->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, menu->objectName(), suffix[code])));
+                faults << undrawable(menu);
                 menu->hide();
             }
             for (const QString &name : windowList::languagePassWindows()) {
@@ -494,9 +545,12 @@ private slots:
                 w->show();
                 QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
                 QVERIFY(w->grab().save(QStringLiteral("%1/%2_%3.png").arg(dir, name, suffix[code])));
+                faults << undrawable(w);
                 w->hide();
             }
         }
+        faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 
