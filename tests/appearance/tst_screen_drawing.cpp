@@ -215,15 +215,30 @@ QString alphaFault(const QWidget *w)
                                              .arg(screen->root_depth);
 }
 
-// Distinct colours in a rectangle of the screen (up to 16).
-int coloursIn(const QImage &screen, const QRect &r)
+// How the screen shows top-level `w` against the picture it draws itself:
+// its own pixels inside its shape, the colour below outside it. Empty when
+// so, else where it first differs.
+QString drawnFault(const QImage &screen, QWidget *w)
 {
-    QList<QRgb> seen;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (const QRgb c = screen.pixel(x, y); !seen.contains(c) && (seen << c).size() >= 16)
-                return 16;
-    return int(seen.size());
+    QImage own = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Painted over in device pixels below.
+    own.setDevicePixelRatio(1);
+    const QRect at(screenRead::deviceRect(w).topLeft(), own.size());
+    const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    if (!QRect(QPoint(), screen.size()).contains(at))
+        return u"%1 at %2,%3 %4x%5 reaches past the screen"_s.arg(name).arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
+    QImage expected = own;
+    if (!w->mask().isEmpty()) {
+        const qreal ratio = w->devicePixelRatioF();
+        expected.fill(backdrop);
+        QPainter p(&expected);
+        for (const QRect &r : w->mask()) {
+            const QRect device = QRectF(r.topLeft() * ratio, r.size() * ratio).toRect();
+            p.drawImage(device, own, device);
+        }
+    }
+    const screenRead::Difference d = screenRead::compare(screen.copy(at), expected, 8);
+    return d ? u"%1 at %2,%3: %4"_s.arg(name).arg(at.x()).arg(at.y()).arg(d.text()) : QString();
 }
 
 // The tick or dot of a ticked check box or chosen option button as the
@@ -364,7 +379,7 @@ private slots:
     }
 
     // The playlist's right-click menu, opened with the mouse as a user opens
-    // it, draws its items on the screen in every language.
+    // it, shows on the screen as it draws itself, in every language.
     void playlistMenu_data()
     {
         QTest::addColumn<int>("code");
@@ -388,11 +403,11 @@ private slots:
                 return;
             if (!waited.isValid())
                 waited.start();
-            const qreal ratio = menu->devicePixelRatioF();
-            const QRect at(menu->geometry().topLeft() * ratio, menu->size() * ratio);
+            const QRect at = screenRead::deviceRect(menu);
             const QImage shot = readScreen();
-            const int colours = coloursIn(shot, at);
-            fault = colours < 3 ? u"the menu shows %1 colour(s) on the screen"_s.arg(colours) : alphaFault(menu);
+            fault = drawnFault(shot, menu);
+            if (fault.isEmpty())
+                fault = alphaFault(menu);
             if (fault.isEmpty() || waited.elapsed() > 15000) {
                 shot.copy(at).save(shotName(u"playlist_menu_"_s + QLatin1String(languageNames[code])));
                 looked = true;
@@ -525,31 +540,28 @@ private slots:
         settings->hide();
     }
 
-    // The tag window draws on the screen (its body is not one colour).
+    // The tag window shows on the screen as it draws itself.
     void tagWindow()
     {
         another_PlayInfo_Form *tags = shownInLanguage<another_PlayInfo_Form>(0, {60, 60});
         QVERIFY(tags);
-        const qreal ratio = tags->devicePixelRatioF();
         // Where the window lies is read at each look: the window manager may
         // still be placing it when it is first exposed.
-        QRect at;
         QImage shot;
-        int colours = 0;
+        QString fault;
         const bool drawn = waitFor([&] {
-            at = QRect(tags->geometry().topLeft() * ratio, tags->size() * ratio);
             shot = readScreen();
-            return (colours = coloursIn(shot, at)) >= 8;
+            return (fault = drawnFault(shot, tags)).isEmpty();
         });
         if (!drawn) {
             shot.save(shotName(u"tag_window_fault"_s));
+            tags->grab().save(shotName(u"tag_window_own"_s));
             const programDriver::Window x = programDriver::geometry(tags->winId());
-            QFAIL(qPrintable(u"%1 colours at %2,%3 %4x%5 (the X window at %6,%7 %8x%9)"_s.arg(colours).arg(at.x())
-                                 .arg(at.y()).arg(at.width()).arg(at.height()).arg(x.x).arg(x.y).arg(x.w).arg(x.h)));
+            QFAIL(qPrintable(u"%1 (the X window at %2,%3 %4x%5)"_s.arg(fault).arg(x.x).arg(x.y).arg(x.w).arg(x.h)));
         }
-        const QString fault = alphaFault(tags);
+        fault = alphaFault(tags);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        shot.copy(at).save(shotName(u"tag_window"_s));
+        shot.copy(screenRead::deviceRect(tags)).save(shotName(u"tag_window"_s));
         tags->hide();
     }
 
