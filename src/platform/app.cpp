@@ -6,6 +6,17 @@
 #include <cstdlib>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DQ_CHECK_LEAKS_AT_END 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DQ_CHECK_LEAKS_AT_END 1
+#endif
+#endif
+#ifdef DQ_CHECK_LEAKS_AT_END
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace app {
 
 namespace {
@@ -48,6 +59,11 @@ void end(int exitCode)
     }
     std::fflush(stdout);
     std::fflush(stderr);
+#ifdef DQ_CHECK_LEAKS_AT_END
+    // _Exit skips the leak check the sanitizer runs at a normal exit; a
+    // leak found here ends the program with the sanitizer's own exit code.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(exitCode);
 }
 

@@ -27,7 +27,7 @@ __attribute__((constructor)) static void keepGlDriversMapped()
 DQ_SANITIZER_HOOK const char *__asan_default_options()
 {
     // Leaks are checked at exit and fail the run like any other report; a
-    // program ended through app::end() leaves by _Exit and skips that check.
+    // program ended through app::end() runs the same check before its _Exit.
     return "halt_on_error=1:detect_leaks=1:check_initialization_order=1:"
            "detect_stack_use_after_return=1:strict_init_order=1";
 }
