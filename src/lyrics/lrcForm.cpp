@@ -5,12 +5,14 @@
 #include "core/eventTap.h"
 #include "formats/lrcReader.h"
 #include "platform/message_box.h"
+#include "platform/shapedPicture.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "engine/player.h"
 
 #include <QEvent>
 #include <algorithm>
+#include <QPaintEvent>
 #include <QScopedValueRollback>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -18,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QScreen>
+#include <QTransform>
 #include <QWindow>
 
 Q_LOGGING_CATEGORY(lcStrip, "dq.lyrics.strip")
@@ -43,6 +46,36 @@ bool tagIsOne(const QString &tag)
     return ok && v == 1;
 }
 
+// The strip's line. It never draws itself onto the strip: the strip puts
+// the label's picture on the screen together with the window's shape, so a
+// line drawn apart from it would show in a shape cut for another line. Each
+// time the label would have drawn itself, the strip hears of it instead.
+class stripLabel : public Label
+{
+public:
+    stripLabel(QWidget *parent, std::function<void()> wouldDraw) : Label(parent), m_wouldDraw(std::move(wouldDraw)) {}
+
+    // The label drawn into `picture` at its corner.
+    void drawInto(QImage *picture)
+    {
+        const QScopedValueRollback<bool> drawing(m_drawing, true);
+        render(picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (m_drawing)
+            Label::paintEvent(event);
+        else
+            m_wouldDraw();
+    }
+
+private:
+    std::function<void()> m_wouldDraw;
+    bool m_drawing = false;
+};
+
 } // namespace
 
 void lrcForm::setKeySource(std::function<QString()> source)
@@ -66,12 +99,12 @@ lrcForm::lrcForm()
     // A plain window cut to the glyphs' shape, with or without a compositor:
     // without one an alpha window would show black wherever it is
     // transparent, and every compositor honours the shape.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, units::fromVbColor(window::colourKey));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    // The strip paints the picture it last put on the screen, nothing else.
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
 
-    lrc_Text = new Label(this);
+    lrc_Text = new stripLabel(this, [this] { presentSoon(); });
     QFont f(QStringLiteral("微软雅黑"));
     f.setPointSize(36);
     lrc_Text->setFont(f);
@@ -92,8 +125,39 @@ lrcForm::lrcForm()
 void lrcForm::Form_Load()
 {
     lrc_Text->setCaption(QString());
-    refreshMask();
     window::setTopmost(this, true);
+}
+
+bool lrcForm::event(QEvent *event)
+{
+    const bool done = Form::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+        // Sent before the window is mapped: it maps with its picture and
+        // shape in place.
+        present();
+        break;
+    case QEvent::Resize:
+    case QEvent::WinIdChange:
+    case QEvent::ScreenChangeInternal:
+        presentSoon();
+        break;
+    default:
+        break;
+    }
+    return done;
+}
+
+void lrcForm::paintEvent(QPaintEvent *event)
+{
+    // What the server already shows (the toolkit paints only over the same
+    // pixels), with the colour key wherever the picture does not reach.
+    QPainter p(this);
+    const QRectF drawn = m_shownPicture.isNull() ? QRectF() : QRectF(QPointF(), m_shownPicture.deviceIndependentSize());
+    if (!drawn.contains(QRectF(event->rect())))
+        p.fillRect(event->rect(), units::fromVbColor(window::colourKey));
+    if (!m_shownPicture.isNull())
+        p.drawImage(QPointF(), m_shownPicture);
 }
 
 bool lrcForm::lrc_Text_Event(QEvent *event)
@@ -103,17 +167,15 @@ bool lrcForm::lrc_Text_Event(QEvent *event)
         if (capFont())
             break; // the capped font's own change did the rest
         m_measuredWidth = -1;
-        m_maskValid = false;
         lrc_Text->resize(lrc_Text->width(), QFontMetrics(lrc_Text->font()).height());
+        presentSoon();
         break;
     case QEvent::PaletteChange:
-        m_maskValid = false;
-        break;
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-        refreshMask();
+        presentSoon();
         break;
     default:
         break;
@@ -149,7 +211,9 @@ void lrcForm::startLoad(const QString &Path)
             lrc_Al = lyrics.al;
             lrc_By = lyrics.by;
             lrc_Path = Path;
+            // The old line goes at once, not at the first tick of the new one.
             lrc_Str.clear();
+            lrc_Text->setCaption(QString());
             isOK = true;
             loaded = !List1.isEmpty();
         }
@@ -166,6 +230,7 @@ void lrcForm::startLoad(const QString &Path)
     } else {
         lrc_Text->setVisible(false);
     }
+    present();
     emit lyricsLoaded();
     // The editor is made when the user opens it, and loads from here then.
     if (doLrcForm *editor = forms::existing<doLrcForm>())
@@ -210,29 +275,33 @@ bool lrcForm::capFont()
 void lrcForm::position()
 {
     const QRect screen = window::screenRect();
-    if (screen.isEmpty())
+    const QRect area = window::workArea();
+    if (screen.isEmpty() || area.isEmpty())
         return;
-    // The work area and the taskbar are measured at start-up; a program (or
+    // The work area and the taskbar as measured at start-up (the work
+    // area's right and bottom edges one past its last pixel); a program (or
     // test) that never measured them gets the screen's own values.
-    QRect area = work_Area;
-    int taskbar = taskbar_Height;
-    if (area.isEmpty()) {
-        area = window::workArea();
-        taskbar = window::taskbarRect().height();
+    int areaHeight = area.height();
+    int taskbar = window::taskbarRect().height();
+    if (!work_Area.isEmpty()) {
+        areaHeight = work_Area.bottom() - work_Area.top();
+        taskbar = taskbar_Height;
     }
     const double height = twips::height(lrc_Text);
     // The taskbar's pixel count is subtracted as twips: the strip sits a
     // little above the work area's bottom, as it always has.
-    double top = double(area.height()) * units::twipsPerPixel - taskbar - height;
-    // Never below the work area's bottom (a fractional twips height rounds up
-    // to a pixel past it).
-    top = std::min(top, units::pixelsToTwips(area.y() + area.height() - lrc_Text->height()));
-    Move(0, top, units::pixelsToTwips(screen.width()), height);
+    double top = double(areaHeight) * units::twipsPerPixel - taskbar - height;
+    // Wholly inside the work area as it is now, whatever was measured: a
+    // strip that reached past the screen's edge would be cut off there.
+    const double highest = units::pixelsToTwips(area.top());
+    const double lowest = units::pixelsToTwips(area.top() + area.height() - lrc_Text->height());
+    top = std::max(highest, std::min(top, lowest));
+    Move(units::pixelsToTwips(area.left()), top, units::pixelsToTwips(area.width()), height);
     twips::move(lrc_Text, 0, 0, Width());
     setVisible(false);
     setVisible(true);
     window::setTopmost(this, true);
-    refreshMask();
+    present();
 }
 
 void lrcForm::Timer1_Timer()
@@ -250,18 +319,16 @@ void lrcForm::showKey(const QString &key)
             qCDebug(lcStrip) << "line" << index << "at" << key << lrc::shownLine(lrc_Str);
         m_lastIndex = index;
     }
-    const QString before = lrc_Text->text();
-    const QRect was = lrc_Text->geometry();
     lrc_Text->setCaption(lrc::shownLine(lrc_Str));
     layoutLine();
-    refreshMask();
-    // The new picture follows the new shape at once, in the same flush:
-    // drawn later (at the next paint event), each scrolled frame would
-    // show the old picture through the new shape for a moment, and the
-    // parts the shape newly takes in stay unpainted until their exposure is
-    // answered: fragments of glyphs.
-    if ((lrc_Text->text() != before || lrc_Text->geometry() != was) && QWidget::isVisible())
-        repaint();
+    present();
+}
+
+void lrcForm::clearLine()
+{
+    lrc_Str.clear();
+    lrc_Text->setCaption(QString());
+    present();
 }
 
 int lrcForm::naturalTextWidthPixels()
@@ -303,28 +370,82 @@ void lrcForm::layoutLine()
     }
 }
 
-void lrcForm::refreshMask()
+lrcForm::Look lrcForm::currentLook() const
 {
-    if (!lrc_Text->isVisibleTo(this) || lrc_Text->text().isEmpty() || lrc_Text->size().isEmpty()) {
-        // Nothing to show: a shape outside the window leaves no pixel on screen.
-        setMask(QRegion(-2, -2, 1, 1));
+    Look look;
+    look.text = lrc_Text->text();
+    look.place = lrc_Text->geometry();
+    look.shown = lrc_Text->isVisibleTo(this) && !look.text.isEmpty() && !look.place.isEmpty();
+    look.alignment = lrc_Text->alignment();
+    look.font = lrc_Text->font();
+    look.colour = lrc_Text->palette().color(QPalette::WindowText).rgba();
+    look.size = size();
+    look.ratio = devicePixelRatioF();
+    look.window = internalWinId();
+    return look;
+}
+
+void lrcForm::renderLabel(const Look &look)
+{
+    const bool same = look.text == m_labelLook.text && look.place.size() == m_labelLook.place.size()
+                      && look.alignment == m_labelLook.alignment && look.font == m_labelLook.font
+                      && look.colour == m_labelLook.colour && look.ratio == m_labelLook.ratio;
+    if (same && !m_labelPicture.isNull())
         return;
+    QImage picture((QSizeF(look.place.size()) * look.ratio).toSize(), QImage::Format_RGB32);
+    picture.setDevicePixelRatio(look.ratio);
+    picture.fill(units::fromVbColor(window::colourKey));
+    static_cast<stripLabel *>(lrc_Text)->drawInto(&picture);
+    picture.setDevicePixelRatio(1);
+    m_labelPicture = picture;
+    m_labelShape = window::keyedShape(picture);
+    m_labelLook = look;
+}
+
+void lrcForm::present()
+{
+    m_presentQueued = false;
+    // Drawing the label delivers a move or resize it still has pending,
+    // which asks for a present again: that one comes after this.
+    if (m_presenting)
+        return;
+    const QScopedValueRollback<bool> busy(m_presenting, true);
+    Look look = currentLook();
+    if (look.shown) {
+        renderLabel(look);
+        look = currentLook();
     }
-    const QString text = lrc_Text->text();
-    if (!m_maskValid || text != m_maskText || lrc_Text->size() != m_maskSize) {
-        // Rendering a label that was never laid out first delivers its
-        // pending move and resize, which land here again.
-        if (m_inRefreshMask)
-            return;
-        const QScopedValueRollback<bool> busy(m_inRefreshMask, true);
-        QImage picture(lrc_Text->size(), QImage::Format_RGB32);
-        picture.fill(units::fromVbColor(window::colourKey));
-        lrc_Text->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
-        m_maskRegion = window::colourKeyRegion(picture);
-        m_maskText = text;
-        m_maskSize = lrc_Text->size();
-        m_maskValid = true;
+    if (m_shownValid && look == m_shownLook)
+        return;
+    const QSize pixels = (QSizeF(look.size) * look.ratio).toSize();
+    QImage picture(pixels, QImage::Format_RGB32);
+    picture.fill(units::fromVbColor(window::colourKey));
+    QRegion shape;
+    if (look.shown && !m_labelPicture.isNull()) {
+        const QPoint at = (QPointF(look.place.topLeft()) * look.ratio).toPoint();
+        QPainter(&picture).drawImage(at, m_labelPicture);
+        shape = m_labelShape.translated(at) & QRect(QPoint(), pixels);
     }
-    const QRegion shown = m_maskRegion.translated(lrc_Text->pos()) & rect();
-    setMask(shown.isEmpty() ? QRegion(-2, -2, 1, 1) : shown);
+    picture.setDevicePixelRatio(look.ratio);
+    m_shownPicture = picture;
+    m_shownShape = shape;
+    m_shownLook = look;
+    m_shownValid = true;
+    // A window not made yet gets both when it is (its show comes first).
+    if (look.window && !window::showShapedPicture(this, picture, shape)) {
+        // Through the toolkit (no X, or pixels not shown that way): the
+        // shape in the toolkit's pixels, and an empty one outside the window.
+        QRegion mask = look.ratio == 1 ? shape : QTransform::fromScale(1 / look.ratio, 1 / look.ratio).map(shape);
+        setMask(mask.isEmpty() ? QRegion(-2, -2, 1, 1) : mask);
+        update();
+    }
+    emit shown();
+}
+
+void lrcForm::presentSoon()
+{
+    if (m_presentQueued)
+        return;
+    m_presentQueued = true;
+    QMetaObject::invokeMethod(this, &lrcForm::present, Qt::QueuedConnection);
 }

@@ -4,6 +4,8 @@
 #include "core/setControl.h"
 #include "core/uiBeat.h"
 
+#include <QFont>
+#include <QImage>
 #include <QRegion>
 #include <QStringList>
 #include <QTimer>
@@ -40,6 +42,13 @@ public:
     void Timer1_Timer();
     // The tick's steps for a given key (the timer passes the play position's).
     void showKey(const QString &key);
+    // The stopped state's empty line: lrc_Str and the strip's line both go
+    // empty, on the screen at once.
+    void clearLine();
+    // What the strip shows on the screen now: its picture (device pixels)
+    // and, inside it, the part the window is cut to.
+    const QImage &shownPicture() const { return m_shownPicture; }
+    const QRegion &shownShape() const { return m_shownShape; }
 
     // Public state read and written by the other windows.
     QString lrc_Path;
@@ -70,15 +79,42 @@ signals:
     // After every startLoad, successful or not (the track-information window
     // refreshes its lyric boxes from the public members).
     void lyricsLoaded();
+    // The strip has put a new picture on the screen.
+    void shown();
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Everything the strip's picture is made from.
+    struct Look {
+        QString text;
+        QRect place;
+        bool shown = false;
+        Qt::Alignment alignment;
+        QFont font;
+        QRgb colour = 0;
+        QSize size;
+        qreal ratio = 1;
+        WId window = 0;
+        bool operator==(const Look &) const = default;
+    };
+
     bool lrc_Text_Event(QEvent *event);
     // Shrinks the strip's font to fit the work area; true when it did.
     bool capFont();
     void failLoad();
     void layoutLine();
-    void refreshMask();
     int naturalTextWidthPixels();
+    Look currentLook() const;
+    // Draws the line as it now is and puts picture and shape on the screen
+    // together; nothing when the look is the one shown.
+    void present();
+    // A present once the current event is done: for changes made to the
+    // label from outside (its caption, font, colour, visibility).
+    void presentSoon();
+    void renderLabel(const Look &look);
 
     // Index of the line matched by the last tick, -1 for none.
     int m_lastIndex = -1;
@@ -87,10 +123,16 @@ private:
     // Width of the label's text, measured once per new caption or font.
     QString m_measuredText;
     int m_measuredWidth = -1;
-    // Glyph shape of the label, rebuilt only when its picture changes.
-    QString m_maskText;
-    QSize m_maskSize;
-    QRegion m_maskRegion;
-    bool m_maskValid = false;
-    bool m_inRefreshMask = false;
+    // The label drawn alone (device pixels) and its glyphs' shape, redrawn
+    // only when its text or look changes, not when it merely moves.
+    Look m_labelLook;
+    QImage m_labelPicture;
+    QRegion m_labelShape;
+    // What the screen shows.
+    Look m_shownLook;
+    bool m_shownValid = false;
+    QImage m_shownPicture;
+    QRegion m_shownShape;
+    bool m_presenting = false;
+    bool m_presentQueued = false;
 };

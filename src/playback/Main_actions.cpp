@@ -92,10 +92,8 @@ void Main::stop_Sub()
     twips::setWidth(load_Played, 15);
     playButton->setVisible(true);
     pauseButton->setVisible(false);
-    if (lrcForm *lyrics = forms::existing<lrcForm>()) {
-        lyrics->lrc_Str.clear();
-        lyrics->lrc_Text->setCaption(QString());
-    }
+    if (lrcForm *lyrics = forms::existing<lrcForm>())
+        lyrics->clearLine();
 }
 
 // ---- transport

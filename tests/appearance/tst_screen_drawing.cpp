@@ -109,18 +109,18 @@ bool near(QRgb a, QRgb b, int tolerance = 2)
 QString stripFault(const QImage &screen, lrcForm *strip, bool insideOnly = false)
 {
     const qreal ratio = strip->devicePixelRatioF();
-    const QImage own = strip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage own = strip->shownPicture().convertToFormat(QImage::Format_ARGB32);
     const QRect at(strip->geometry().topLeft() * ratio, own.size());
     if (!QRect(QPoint(), screen.size()).contains(at))
         return u"the strip %1,%2 %3x%4 reaches past the screen (%5x%6)"_s.arg(at.x()).arg(at.y()).arg(at.width())
             .arg(at.height()).arg(screen.width()).arg(screen.height());
-    // The shape in device pixels, looked up per pixel.
+    // The shape (device pixels), looked up per pixel.
     QImage shape(own.size(), QImage::Format_Grayscale8);
     shape.fill(0);
     {
         QPainter p(&shape);
-        for (const QRect &r : strip->mask().isEmpty() ? QRegion(strip->rect()) : strip->mask())
-            p.fillRect(QRectF(r.topLeft() * ratio, r.size() * ratio), Qt::white);
+        for (const QRect &r : strip->shownShape())
+            p.fillRect(r, Qt::white);
     }
     int letters = 0;
     for (int y = 0; y < own.height(); ++y)

@@ -302,10 +302,10 @@ void tst_lrcform::placement()
     QVERIFY(flags & Qt::WindowTransparentForInput);
     QVERIFY(m_form->testAttribute(Qt::WA_ShowWithoutActivating));
     // Only the glyphs are part of the window's shape.
-    QVERIFY(!m_form->mask().isEmpty());
-    QVERIFY(m_form->mask().boundingRect().width() < screen.width());
+    QVERIFY(!m_form->shownShape().isEmpty());
+    QVERIFY(m_form->shownShape().boundingRect().width() < screen.width() * m_form->devicePixelRatioF());
     m_form->lrc_Text->setVisible(false);
-    QVERIFY((m_form->mask() & m_form->rect()).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->shownShape().isEmpty(), stateWait);
     m_form->lrc_Text->setVisible(true);
 
     // A stored size far past the screen (1000 points) as the settings put it
