@@ -339,7 +339,10 @@ private slots:
     {
         playWithStrip(0);
         FrameGrabber grabber;
-        QVERIFY(grabber.start(stripOnScreen(), m_media.filePath(QStringLiteral("change.raw"))));
+        // Its part on the screen (a strip reaching past the screen fails
+        // its own test).
+        const QRect onScreen = stripOnScreen() & QRect(QPoint(), screenRead::screenSize());
+        QVERIFY(grabber.start(onScreen, m_media.filePath(QStringLiteral("change.raw"))));
         QVERIFY2(grabber.waitForFrames(5), "ffmpeg wrote no frames");
         key(QStringLiteral("F6"), Qt::Key_F6);
         QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, m_tracks[1], stateWait);
