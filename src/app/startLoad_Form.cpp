@@ -9,6 +9,7 @@
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "core/trayIcon.h"
+#include "lyrics/doLrcForm.h"
 #include "online/updateCheck.h"
 #include "online/welcomeForm.h"
 #include "platform/app.h"
@@ -443,6 +444,12 @@ void startLoad_Form::take_Over_Instance_Lock()
 void startLoad_Form::Form_QueryUnload(bool &cancel, int unloadMode)
 {
     Q_UNUSED(unloadMode)
+    // Nothing typed in the lyrics editor is dropped without the user's
+    // answer; Cancel keeps the program running.
+    if (doLrcForm *editor = forms::existing<doLrcForm>(); editor && !editor->mayEnd()) {
+        cancel = true;
+        return;
+    }
     cancel = false;
     // The media device is closed without touching the displays.
     mci::closeAll();

@@ -14,7 +14,7 @@ public:
 
     void Form_Load() override;
     // Closes the media device, removes the tray icon and ends the process.
-    // Never cancels.
+    // Cancels only when the user keeps unsaved lyrics edits (and the program).
     void Form_QueryUnload(bool &cancel, int unloadMode) override;
     // Unloading the splash ends the program.
     void windowManager_Close() override { forms::unload(this, FormControlMenu); }

@@ -13,6 +13,7 @@
 #include "core/trayIcon.h"
 #include "core/windowHold.h"
 #include "lyrics/lrcForm.h"
+#include "lyrics/doLrcForm.h"
 #include "platform/app.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
@@ -175,6 +176,10 @@ void playSetForm::playSet_Resume_Click()
         return;
     }
     if (msgbox::show(resetSet_Done, msgbox::YesNo | msgbox::Question, title, this) != msgbox::Yes)
+        return;
+    // This copy ends once the new one has started: the lyrics editor's
+    // unsaved edits are settled before, or the restart waits.
+    if (doLrcForm *editor = forms::existing<doLrcForm>(); editor && !editor->mayEnd())
         return;
 
     // On Linux the program is its one executable file; a deleted file shows

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QLineEdit>
 #include <QFontDialog>
 #include <QLoggingCategory>
@@ -108,10 +109,13 @@ Answer ask(const Request &request, const std::function<Answer()> &show)
 // minimised away, and the keyboard back in that window once it closes.
 bool runOwned(QDialog &dialog, QWidget *owner)
 {
-    QWidget *focus = QApplication::focusWidget();
+    // The dialog waits in an event loop of its own, where the control that
+    // had the keyboard, or its window, may be destroyed.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QWidget> keptOwner = owner;
     window::attachDialog(&dialog, owner);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    window::returnFocus(owner, focus && owner && focus->window() == owner ? focus : nullptr);
+    window::returnFocus(keptOwner, focus && keptOwner && focus->window() == keptOwner ? focus.data() : nullptr);
     return accepted;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/virtualKey.h"
 #include "platform/window.h"
 #include "engine/player.h"
+#include "engine/trackSideEffects.h"
+#include "lyrics/lrcEditorQuestions.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
 #include "playlist/saveOrOpenFile.h"
@@ -24,6 +26,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <limits>
 
 Q_LOGGING_CATEGORY(lcEditor, "dq.lyrics.editor")
 
@@ -51,6 +56,13 @@ QImage buttonFace(const QString &symbol)
     p.setFont(f);
     p.drawText(QRect(0, 0, 28, 28), Qt::AlignCenter, symbol);
     return img;
+}
+
+// A row or tag value is kept character for character, however long: the
+// text box's own limit would cut it on the way through.
+void keepWhole(QLineEdit *box)
+{
+    box->setMaxLength(std::numeric_limits<int>::max());
 }
 
 std::function<QString()> &timeTagSource()
@@ -131,6 +143,7 @@ doLrcForm::doLrcForm()
 
     lrc_Index_Text = new QLineEdit(this);
     twips::move(lrc_Index_Text, 240, 4080, 6375, 375);
+    keepWhole(lrc_Index_Text);
 
     struct TagRow { Label **label; QLineEdit **box; const char *text; double left; double top; };
     const TagRow tagRows[] = {
@@ -145,6 +158,7 @@ doLrcForm::doLrcForm()
         twips::move(*r.label, r.left, r.top + 45, 1200, 255);
         *r.box = new QLineEdit(this);
         twips::move(*r.box, r.left + 1200, r.top, 1800, 315);
+        keepWhole(*r.box);
     }
 
     struct ButtonRow { Image **image; const char *symbol; const char *tip; };
@@ -186,10 +200,10 @@ doLrcForm::doLrcForm()
     });
     connect(lrc_Index_Text, &QLineEdit::textEdited, this, [this] {
         if (lrcList->count() > 0)
-            m_modified = true;
+            markEdited();
     });
     for (QLineEdit *box : {lrc_Ti_Str, lrc_Ar_Str, lrc_Al_Str, lrc_By_Str})
-        connect(box, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+        connect(box, &QLineEdit::textEdited, this, &doLrcForm::markEdited);
 
     // dragging by the background, title and title icon
     formDrag::attach(this, {this, title, title_ICO});
@@ -278,17 +292,16 @@ void doLrcForm::placeForFirstShow()
 void doLrcForm::startLoad()
 {
     // Playback reloads the lyrics on every start, resume and seek; unsaved
-    // stamps must survive that, and must never pass to the next track.
+    // edits must survive that, and must never pass to the next track.
     if (m_modified) {
-        if (rowsOwner() == nowPlay_File) {
-            m_askedFor.clear();
-            return;
+        if (rowsOwner() != nowPlay_File && !m_keepAnswered && !m_questionDue) {
+            // Asked once the track change is done, not inside it: the box
+            // waits in an event loop of its own, and the windows the change
+            // opens or closes (a video window) must be free to come and go.
+            m_questionDue = true;
+            QTimer::singleShot(0, this, &doLrcForm::askAtTrackChange);
         }
-        if (m_askedFor == nowPlay_File)
-            return;
-        m_askedFor = nowPlay_File;
-        if (!askSaveForOldTrack())
-            return;
+        return;
     }
     clearEditor();
     // No lyrics window yet means no lyrics loaded; asking makes none.
@@ -312,7 +325,7 @@ void doLrcForm::copyFromDesktop()
     m_fileHadLines = false;
     m_modified = false;
     m_rowsTrack = nowPlay_File;
-    m_askedFor.clear();
+    m_keepAnswered = false;
     const lrc::EditorLines lines = lrc::forEditor(desktop->List1);
     lrc_Ti_Str->setText(lines.ti);
     lrc_Ar_Str->setText(lines.ar);
@@ -333,18 +346,51 @@ void doLrcForm::all_Enabled(bool enabledStyle)
         no_Lrc_Clew->raise();
 }
 
-bool doLrcForm::confirmDiscard()
+int doLrcForm::askAboutEdits(const QString &question, int buttons)
+{
+    // Yes, saving, is the default of every such question.
+    m_asking = true;
+    const int answer = msgbox::show(question, buttons | msgbox::Question, saveOrOpenFile::programTitle(), this);
+    m_asking = false;
+    return answer;
+}
+
+void doLrcForm::markEdited()
+{
+    m_modified = true;
+    m_keepAnswered = false;
+}
+
+bool doLrcForm::settleEditsBeforeLoad()
 {
     if (!m_modified)
         return true;
-    return msgbox::show(QStringLiteral("编辑区的歌词已修改，尚未保存。\r\n\r\n是否放弃这些修改？"),
-                        msgbox::YesNo | msgbox::Question, saveOrOpenFile::programTitle(), this)
-        == msgbox::Yes;
+    const int answer = askAboutEdits(lrcEditorQuestions::replacing(get_Song_Name(rowsOwner())), msgbox::YesNoCancel);
+    if (answer == msgbox::Yes)
+        return saveForRowsTrack();
+    return answer == msgbox::No;
+}
+
+bool doLrcForm::mayEnd()
+{
+    // A question of the editor is open already: it settles the edits first.
+    if (m_asking)
+        return false;
+    if (!m_modified)
+        return true;
+    const int answer = askAboutEdits(lrcEditorQuestions::ending(get_Song_Name(rowsOwner())), msgbox::YesNoCancel);
+    if (answer == msgbox::Yes)
+        return saveForRowsTrack();
+    if (answer != msgbox::No)
+        return false;
+    // Dropped by the user's answer: not asked about again on the way out.
+    m_modified = false;
+    return true;
 }
 
 void doLrcForm::list_Load_Click()
 {
-    if (!confirmDiscard())
+    if (!settleEditsBeforeLoad())
         return;
     m_modified = false;
     copyFromDesktop();
@@ -358,7 +404,7 @@ void doLrcForm::openFile_Button_Click()
     m_dialogPath = path;
     if (path.isEmpty())
         return;
-    if (!confirmDiscard())
+    if (!settleEditsBeforeLoad())
         return;
     addFile_To_List(path);
 }
@@ -371,7 +417,7 @@ void doLrcForm::addFile_To_List(const QString &FilePath)
     m_fileHadLines = false;
     m_modified = false;
     m_rowsTrack = nowPlay_File;
-    m_askedFor.clear();
+    m_keepAnswered = false;
     const lrc::FileLines file = lrc::readFile(FilePath);
     if (!file.ok) {
         qCInfo(lcEditor) << "lyrics file unreadable:" << file.error;
@@ -435,7 +481,7 @@ void doLrcForm::addTime_Label_Button_Click()
     QListWidgetItem *item = lrcList->item(m_current);
     const QString stamp = timeTagSource() ? timeTagSource()() : get_Lrc_Time_Tag();
     item->setText(stamp + item->text());
-    m_modified = true;
+    markEdited();
     if (m_current < count - 1) {
         ++m_current;
         selectRow(m_current);
@@ -454,7 +500,7 @@ void doLrcForm::delTime_Label_Button_Click()
     const QString cut = lrc::unstamp(item->text());
     if (cut != item->text()) {
         item->setText(cut);
-        m_modified = true;
+        markEdited();
         if (item->isSelected())
             lrc_Index_Text->setText(cut);
     }
@@ -481,22 +527,36 @@ QString doLrcForm::lrcPathFor(const QString &name, QString *existing) const
     return existing->isEmpty() ? paths::join(lrcSave_Folder, name + QStringLiteral(".Lrc")) : *existing;
 }
 
-// Another track plays now. Yes writes the rows to their own track's file;
-// No keeps them here, and Save still writes them to their own track's file.
-// True when the editor may take the new lyrics.
-bool doLrcForm::askSaveForOldTrack()
+// Another track plays now. Yes writes the rows to their own track's file and
+// the editor takes the playing track's lyrics; No keeps them here, and Save
+// still writes them to their own track's file.
+void doLrcForm::askAtTrackChange()
 {
-    const QString name = get_Song_Name(rowsOwner());
-    if (name.isEmpty())
-        return false;
-    const int answer = msgbox::show(
-        QStringLiteral("曲目：") + name + QStringLiteral("\r\n编辑区的歌词已修改，尚未保存，而现在播放的是另一首曲目。\r\n\r\n")
-            + QStringLiteral("【Y】：保存到该曲目的歌词文件\r\n【N】：保留在编辑区（保存时仍存为该曲目的歌词）"),
-        msgbox::YesNo | msgbox::Question, saveOrOpenFile::programTitle(), this);
-    if (answer != msgbox::Yes)
-        return false;
-    QString existing;
-    saveTo(lrcPathFor(name, &existing), false);
+    m_questionDue = false;
+    // What the change found may be settled by now: the rows saved or
+    // dropped, their own track playing again, another question open.
+    if (!m_modified || m_keepAnswered || m_asking || rowsOwner() == nowPlay_File)
+        return;
+    const int answer = askAboutEdits(lrcEditorQuestions::trackChanged(get_Song_Name(rowsOwner())), msgbox::YesNo);
+    if (answer != msgbox::Yes) {
+        m_keepAnswered = true;
+        return;
+    }
+    if (saveForRowsTrack())
+        startLoad();
+}
+
+bool doLrcForm::saveForRowsTrack()
+{
+    const QString track = rowsOwner();
+    const QString name = get_Song_Name(track);
+    if (name.isEmpty()) {
+        anotherSave_Button_Click();
+    } else {
+        QString existing;
+        // The strip follows only the playing track's file.
+        saveTo(lrcPathFor(name, &existing), track == nowPlay_File);
+    }
     return !m_modified;
 }
 
@@ -511,8 +571,11 @@ void doLrcForm::saveTo(const QString &path, bool reloadDesktop)
         return;
     }
     m_modified = false;
+    m_keepAnswered = false;
     if (reloadDesktop) {
         forms::get<lrcForm>()->startLoad(path);
+        // The playing track has lyrics now: the track window shows their facts.
+        set_LrcInfo_Frame_Enabled(true);
         msgbox::show(place + QStringLiteral("已成功保存，并匹配！\r\n\r\n地址：") + path, msgbox::Information,
                      saveOrOpenFile::programTitle(), this);
     } else {

@@ -23,9 +23,14 @@ public:
 
     // Empties the editor; with lyrics loaded on the desktop, copies them in.
     // Rows the user changed and has not saved are left alone; when they
-    // belong to a track that is no longer playing, the user is asked whether
-    // to save them to that track's file first.
+    // belong to a track that is no longer playing, the user is asked once,
+    // after the track change is done, whether to save them to that track's
+    // file (No keeps them here, and nothing more is asked until they change).
     void startLoad();
+    // Before the program ends: edits not saved are saved, dropped or kept
+    // (the program then goes on) as the user answers. True when the program
+    // may end.
+    bool mayEnd();
     void all_Enabled(bool enabledStyle);
     // Loads a .lrc or .txt file into the editor.
     void addFile_To_List(const QString &FilePath);
@@ -79,18 +84,30 @@ private:
     void selectRow(int row);
     void lrcList_Click();
     void takeSelectedAsCurrent();
-    bool confirmDiscard();
+    // Before the editor takes other lyrics: true when it may (the edits were
+    // saved or the user drops them).
+    bool settleEditsBeforeLoad();
+    void markEdited();
+    int askAboutEdits(const QString &question, int buttons);
+    void askAtTrackChange();
+    // Writes the rows to their track's file in the lyrics folder (Save As
+    // when they belong to no track). True when they were written.
+    bool saveForRowsTrack();
     QStringList rows() const;
     void saveTo(const QString &path, bool reloadDesktop);
     QString rowsOwner() const;
     QString lrcPathFor(const QString &name, QString *existing) const;
-    bool askSaveForOldTrack();
 
     int m_current = 0;
     bool m_modified = false;
     bool m_fileHadLines = false;
     QString m_dialogPath;
     QString m_rowsTrack;
-    // The playing track for which the question about unsaved rows was asked.
-    QString m_askedFor;
+    // The user chose to keep these edits at a track change: no more
+    // questions about them until they change.
+    bool m_keepAnswered = false;
+    // The track-change question waits for the change to be done.
+    bool m_questionDue = false;
+    // One of the editor's questions is open.
+    bool m_asking = false;
 };

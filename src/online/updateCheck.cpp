@@ -2,6 +2,7 @@
 
 #include "core/Controls.h"
 #include "core/Form.h"
+#include "lyrics/doLrcForm.h"
 #include "core/fileShell.h"
 #include "core/onlineSettings.h"
 #include "core/publciParameter.h"
@@ -386,6 +387,10 @@ void check_Update(bool showMessages)
     }
     set_Status(QStringLiteral("成功下载最新版本：【") + s.new_Vesion + QStringLiteral("】，等待用户选择是否重启..."));
     if (msgbox::show(update_Done, msgbox::YesNo, title) != msgbox::Yes)
+        return;
+    // This copy ends once the new one has started: the lyrics editor's
+    // unsaved edits are settled before, or the restart waits.
+    if (doLrcForm *editor = forms::existing<doLrcForm>(); editor && !editor->mayEnd())
         return;
     set_Status(QStringLiteral("准备重启..."));
     const QString program = update::newProgramPath();

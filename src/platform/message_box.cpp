@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -140,24 +141,45 @@ QString breakablePaths(const QString &text)
     return out;
 }
 
+namespace {
+
+// A box with no window of its own to stay above must still not open behind
+// a window the program keeps above all others (the mini strip, a video).
+bool programKeepsAWindowOnTop()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && window::isTopmost(w))
+            return true;
+    return false;
+}
+
+} // namespace
+
 int show(const QString &text, int style, const QString &title, QWidget *parent)
 {
     if (answerer())
         return answerer()(Request{text, style, title});
 
     // Owned by the window it speaks for (or the one the user is in), so the
-    // window manager keeps it above that window and centres it there.
-    QWidget *owner = window::dialogOwner(parent);
-    QWidget *focus = QApplication::focusWidget();
-    OwnedBox box(owner);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(breakablePaths(text));
-    box.setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    // window manager keeps it above that window and centres it there. The box
+    // waits for its answer in an event loop of its own, where any window may
+    // be closed and destroyed (a video window at a track change): the owner,
+    // the control that had the keyboard and the box itself are held so that
+    // their going is seen, and a box destroyed with its owner counts as
+    // closed without an answer.
+    const QPointer<QWidget> owner = window::dialogOwner(parent);
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<OwnedBox> box = new OwnedBox(owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(breakablePaths(text));
+    box->setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
+    if ((!owner || !window::isTopmost(owner)) && programKeepsAWindowOnTop())
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (style & 0x70) {
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Information: box.setIcon(QMessageBox::Information); break;
+    case Critical: box->setIcon(QMessageBox::Critical); break;
+    case Question: box->setIcon(QMessageBox::Question); break;
+    case Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Information: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     struct B { QMessageBox::StandardButton b; int answer; };
@@ -173,24 +195,27 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     QMessageBox::StandardButtons set;
     for (const B &b : buttons)
         set |= b.b;
-    box.setStandardButtons(set);
+    box->setStandardButtons(set);
     const int defIndex = (style & DefaultButton3) ? 2 : (style & DefaultButton2) ? 1 : 0;
     if (defIndex < int(buttons.size()))
-        box.setDefaultButton(buttons[size_t(defIndex)].b);
-    keepOnScreen(box, parent);
-    window::attachDialog(&box, owner);
-    box.exec();
+        box->setDefaultButton(buttons[size_t(defIndex)].b);
+    keepOnScreen(*box, owner);
+    window::attachDialog(box, owner);
+    box->exec();
     // The keyboard goes back where it was (the playlist's list after its
     // Del question), whatever the window manager activates meanwhile.
-    window::returnFocus(owner, focus && owner && focus->window() == owner ? focus : nullptr);
-    const auto clicked = box.standardButton(box.clickedButton());
+    window::returnFocus(owner, focus && owner && focus->window() == owner ? focus.data() : nullptr);
+    const auto clicked = box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
+    delete box.data();
     for (const B &b : buttons)
         if (b.b == clicked)
             return b.answer;
-    // Closed with Esc or the title bar: Cancel where there is one, else the only button.
-    for (const B &b : buttons)
-        if (b.answer == Cancel || b.answer == No)
-            return b.answer;
+    // Closed with Esc or the title bar: Cancel where there is one, else No,
+    // else the only button.
+    for (const int answer : {int(Cancel), int(No)})
+        for (const B &b : buttons)
+            if (b.answer == answer)
+                return b.answer;
     return buttons.front().answer;
 }
 

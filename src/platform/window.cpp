@@ -530,7 +530,10 @@ void programActivates(const QWidget *widget)
 
 QWidget *dialogOwner(QWidget *given)
 {
-    if (given)
+    // A hidden window (one closed, or going away) cannot hold a dialog: the
+    // window manager would keep the dialog with it, out of sight, and the
+    // dialog would outlive it. The user's window takes it instead.
+    if (given && given->window()->isVisible())
         return given->window();
     if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
         return active;

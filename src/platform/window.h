@@ -55,9 +55,9 @@ void keepPlacesTrue();
 // as a modal dialog belongs to its owner on the desktop the player was
 // designed for.
 //
-// The owner of a dialog opened from `given`: its window, else the program's
-// active window, else the newest visible window of the program that is not a
-// dialog itself. nullptr when the program shows nothing.
+// The owner of a dialog opened from `given`: its window while that is shown,
+// else the program's active window, else the newest visible window of the
+// program that is not a dialog itself. nullptr when the program shows nothing.
 QWidget *dialogOwner(QWidget *given);
 
 // Makes `dialog` (a window, before it shows) belong to `owner`: the window

@@ -8,6 +8,8 @@
 #include "lyrics/doLrcForm.h"
 #include "lyrics/lrcForm.h"
 #include "engine/player.h"
+#include "engine/trackSideEffects.h"
+#include "playback/playInfo_Form.h"
 #include "platform/message_box.h"
 #include "platform/safe_file.h"
 #include "support/stateWait.h"
@@ -44,11 +46,17 @@ private slots:
     void keys();
     void emptyListIgnoresEditing();
     void unsavedRowsSurvivePlaybackReload();
+    void reloadAsksBeforeReplacing_data();
+    void reloadAsksBeforeReplacing();
+    void endAsksAboutUnsavedRows_data();
+    void endAsksAboutUnsavedRows();
+    void longRowsAndTagsKeptWhole();
     void saveFollowsOnDesktop();
     void saveOverwritesRealName();
     void saveWithoutTitleAsks();
     void rowsStayWithTheirTrack_data();
     void rowsStayWithTheirTrack();
+    void keptRowsAskedOnceUntilEditedAgain();
     void fullDiskSaveSaysSo_data();
     void fullDiskSaveSaysSo();
     void readOnlyLyricsSaveSaysSo();
@@ -58,6 +66,8 @@ private:
     QStringList rows() const;
     void loadDesktop(const QByteArray &bytes);
     void pressOnList(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void clickRow(int row);
+    QByteArray savedFile(const QString &name) const;
 
     QTemporaryDir m_dir;
     QString m_lyrics;
@@ -98,6 +108,19 @@ void tst_dolrcform::pressOnList(int key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(m_editor->lrcList, Qt::Key(key), modifiers);
 }
 
+void tst_dolrcform::clickRow(int row)
+{
+    m_editor->lrcList->scrollToItem(m_editor->lrcList->item(row));
+    const QRect r = m_editor->lrcList->visualItemRect(m_editor->lrcList->item(row));
+    QTest::mouseClick(m_editor->lrcList->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+QByteArray tst_dolrcform::savedFile(const QString &name) const
+{
+    QFile f(QDir(m_lyrics).filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void tst_dolrcform::initTestCase()
 {
     engineLinks::install();
@@ -134,8 +157,9 @@ void tst_dolrcform::init()
 
 void tst_dolrcform::cleanup()
 {
-    // Leave no unsaved edits behind for the next case.
-    m_answer = msgbox::Yes;
+    // Leave no unsaved edits, nor a question waiting, behind for the next case.
+    m_answer = msgbox::No;
+    QCoreApplication::processEvents();
     m_editor->list_Load_Click();
     for (const QString &f : QDir(m_lyrics).entryList(QDir::Files))
         QFile::remove(QDir(m_lyrics).filePath(f));
@@ -319,20 +343,117 @@ void tst_dolrcform::unsavedRowsSurvivePlaybackReload()
     // A resume or seek loads the lyrics again.
     loadDesktop("Other\r\n");
     QCOMPARE(rows(), edited);
+    QCoreApplication::processEvents();
+    QVERIFY(m_boxes.isEmpty());
+}
 
-    // The reload button asks first; No keeps the rows, Yes replaces them.
-    m_answer = msgbox::No;
-    m_editor->list_Load_Click();
-    QCOMPARE(m_boxes.size(), 1);
-    QCOMPARE(rows(), edited);
-    m_answer = msgbox::Yes;
-    m_editor->list_Load_Click();
-    QCOMPARE(rows(), QStringList{u"Other"_s});
+void tst_dolrcform::reloadAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("byOpen");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("saved");
+    // Yes saves the edits to their track's file (which the strip then
+    // shows), No drops them, Cancel (or closing the box) keeps them and
+    // loads nothing.
+    const QStringList edited{u"[00:03.00]Alpha"_s, u"Beta"_s};
+    QTest::newRow("reload, Yes") << int(msgbox::Yes) << false << edited << true;
+    QTest::newRow("reload, No") << int(msgbox::No) << false << QStringList{u"Alpha"_s, u"Beta"_s} << false;
+    QTest::newRow("reload, Cancel") << int(msgbox::Cancel) << false << edited << false;
+    QTest::newRow("open, Yes") << int(msgbox::Yes) << true << QStringList{u"Other"_s} << true;
+    QTest::newRow("open, No") << int(msgbox::No) << true << QStringList{u"Other"_s} << false;
+    QTest::newRow("open, Cancel") << int(msgbox::Cancel) << true << edited << false;
+}
+
+void tst_dolrcform::reloadAsksBeforeReplacing()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, byOpen);
+    QFETCH(QStringList, after);
+    QFETCH(bool, saved);
+    loadDesktop("Alpha\r\nBeta\r\n");
+    m_stamps = QStringList{u"[00:03.00]"_s};
+    pressOnList(Qt::Key_F9);
+    const QStringList edited = rows();
+
+    m_answer = answer;
+    if (byOpen) {
+        m_dialogAnswer = write(u"other.txt"_s, "Other\r\n");
+        pressOnList(Qt::Key_O, Qt::ControlModifier);
+    } else {
+        m_editor->list_Load_Click();
+    }
+    QVERIFY(!m_boxes.isEmpty());
+    const msgbox::Request &question = m_boxes.first();
+    QCOMPARE(question.style & 0x0F, int(msgbox::YesNoCancel));
+    QCOMPARE(question.style & (msgbox::DefaultButton2 | msgbox::DefaultButton3), 0); // Enter saves
+    QVERIFY2(question.text.contains(u"【Y】：保存"_s) && question.text.contains(u"【N】：不保存"_s), qPrintable(question.text));
+    QCOMPARE(rows(), after);
+    QCOMPARE(savedFile(u"Song.Lrc"_s).endsWith("[00:03.00]Alpha\r\nBeta\r\n"), saved);
+    QCOMPARE(m_editor->isModified(), answer == msgbox::Cancel);
+}
+
+void tst_dolrcform::endAsksAboutUnsavedRows_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Yes saves, then ends") << int(msgbox::Yes) << true << true;
+    QTest::newRow("No ends without saving") << int(msgbox::No) << true << false;
+    QTest::newRow("Cancel stays") << int(msgbox::Cancel) << false << false;
+}
+
+void tst_dolrcform::endAsksAboutUnsavedRows()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, ends);
+    QFETCH(bool, saved);
+    loadDesktop("Alpha\r\n");
+    QVERIFY(m_editor->mayEnd()); // nothing to lose, nothing asked
+    QVERIFY(m_boxes.isEmpty());
+    pressOnList(Qt::Key_F9);
+    m_answer = answer;
+    QCOMPARE(m_editor->mayEnd(), ends);
+    QCOMPARE(m_boxes.first().style & 0x0F, int(msgbox::YesNoCancel));
+    QVERIFY2(m_boxes.first().text.contains(u"曲目：Song"_s), qPrintable(m_boxes.first().text));
+    QCOMPARE(savedFile(u"Song.Lrc"_s).endsWith("[00:00.00]Alpha\r\n"), saved);
+    QCOMPARE(rows(), QStringList{u"[00:00.00]Alpha"_s});
+    // Once answered Yes or No, the way out asks no more.
+    const qsizetype asked = m_boxes.size();
+    if (ends) {
+        QVERIFY(m_editor->mayEnd());
+        QCOMPARE(m_boxes.size(), asked);
+    }
+}
+
+// Rows and tag values far past a text box's usual limit go through the
+// editor character for character: shown, clicked, stamped and saved.
+void tst_dolrcform::longRowsAndTagsKeptWhole()
+{
+    const QString longRow = QString(40000, u'啊') + u"end"_s;
+    const QString longTag = QString(40000, u't');
+    loadDesktop(u"Short\r\n%1\r\n[ti:%2]\r\n"_s.arg(longRow, longTag).toUtf8());
+    QCOMPARE(m_editor->lrc_Ti_Str->text(), longTag);
+    clickRow(1);
+    QCOMPARE(m_editor->currentRow(), 1);
+    QCOMPARE(m_editor->lrc_Index_Text->text(), longRow);
     QVERIFY(!m_editor->isModified());
+    m_stamps = QStringList{u"[00:01.00]"_s, u"[00:02.00]"_s};
+    clickRow(0);
+    pressOnList(Qt::Key_F9); // moves on to the long row
+    QCOMPARE(m_editor->lrc_Index_Text->text(), longRow);
+    pressOnList(Qt::Key_F9);
+    QCOMPARE(rows(), (QStringList{u"[00:01.00]Short"_s, u"[00:02.00]"_s + longRow}));
+    pressOnList(Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(savedFile(u"Song.Lrc"_s),
+             (u"[Ti:%1]\r\n[Ar:]\r\n[Al:]\r\n[By:]\r\n[00:01.00]Short\r\n[00:02.00]%2\r\n"_s.arg(longTag, longRow)).toUtf8());
 }
 
 void tst_dolrcform::saveFollowsOnDesktop()
 {
+    playInfo_Form *info = forms::get<playInfo_Form>();
+    set_LrcInfo_Frame_Enabled(false);
+    QVERIFY(!info->lrcInfo_Frame->isEnabled());
     loadDesktop("[ti:T]\r\n[offset:500]\r\nOne\r\nTwo\r\n");
     m_stamps = QStringList{u"[00:01.50]"_s, u"[00:03.25]"_s};
     const QRect r1 = m_editor->lrcList->visualItemRect(m_editor->lrcList->item(1));
@@ -354,6 +475,8 @@ void tst_dolrcform::saveFollowsOnDesktop()
     m_desktop->showKey(u"00:03"_s);
     QCOMPARE(m_desktop->lrc_Str, u"Two"_s);
     QVERIFY(!m_editor->isModified());
+    // The track window shows the facts of the lyrics just saved.
+    QVERIFY(info->lrcInfo_Frame->isEnabled());
 }
 
 void tst_dolrcform::saveOverwritesRealName()
@@ -419,11 +542,15 @@ void tst_dolrcform::rowsStayWithTheirTrack()
     nowPlay_File = m_dir.filePath(u"B.mp3"_s);
     m_answer = answer;
     m_desktop->startLoad(bFile);
-    // The question, and after Yes the saved message.
-    QCOMPARE(m_boxes.size(), answer == msgbox::Yes ? 2 : 1);
+    // The question comes once the change is done; after Yes the saved message.
+    QVERIFY(m_boxes.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), answer == msgbox::Yes ? 2 : 1, stateWait);
+    QCOMPARE(m_boxes.first().style & 0x0F, int(msgbox::YesNo));
+    QCOMPARE(m_boxes.first().style & msgbox::DefaultButton2, 0); // Enter saves
     QVERIFY2(m_boxes.first().text.contains(u"曲目：A"_s), qPrintable(m_boxes.first().text));
     // Seeking in B loads its lyrics again: the question is not repeated.
     m_desktop->startLoad(bFile);
+    QCoreApplication::processEvents();
     QCOMPARE(m_boxes.size(), answer == msgbox::Yes ? 2 : 1);
 
     if (answer == msgbox::No) {
@@ -445,6 +572,40 @@ void tst_dolrcform::rowsStayWithTheirTrack()
     if (answer == msgbox::Yes)
         QCOMPARE(rows(), (QStringList{u"[00:01.00]B one"_s, u"[00:02.00]B two"_s}));
     QVERIFY(!m_editor->isModified());
+}
+
+// No keeps the edits for good: later track changes ask nothing until the
+// edits change, and the rows stay in the editor throughout.
+void tst_dolrcform::keptRowsAskedOnceUntilEditedAgain()
+{
+    nowPlay_File = m_dir.filePath(u"A.mp3"_s);
+    loadDesktop("A one\r\nA two\r\n");
+    pressOnList(Qt::Key_F9);
+    const QStringList edited = rows();
+    m_answer = msgbox::No;
+    for (const char *track : {"B.mp3", "C.mp3", "D.mp3"}) {
+        nowPlay_File = m_dir.filePath(QLatin1String(track));
+        loadDesktop("Other\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 1, stateWait);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(rows(), edited);
+    QVERIFY(m_editor->isModified());
+    // Back on A and away again, still nothing asked.
+    nowPlay_File = m_dir.filePath(u"A.mp3"_s);
+    loadDesktop("Other\r\n");
+    nowPlay_File = m_dir.filePath(u"B.mp3"_s);
+    loadDesktop("Other\r\n");
+    QCoreApplication::processEvents();
+    QCOMPARE(m_boxes.size(), 1);
+
+    // A new edit is worth a new question.
+    pressOnList(Qt::Key_F9);
+    nowPlay_File = m_dir.filePath(u"C.mp3"_s);
+    loadDesktop("Other\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.size(), 2, stateWait);
+    QVERIFY2(m_boxes.last().text.contains(u"曲目：A"_s), qPrintable(m_boxes.last().text));
 }
 
 // A full disk: the old lyrics keep their bytes and the editor says the save failed.
