@@ -148,6 +148,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m->isVisible(), stateWait);
         msgbox::clearAnswerer();
         m_boxes = new BoxWatch;
+        m_boxes->setParent(this);
         QVERIFY(QTest::qWaitForWindowExposed(m, stateWait));
         QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, m_song, stateWait);
         QTRY_VERIFY_WITH_TIMEOUT(forms::get<lrcForm>()->isOK, stateWait);
