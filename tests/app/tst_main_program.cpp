@@ -14,6 +14,7 @@
 #include "engine/player.h"
 #include "playback/mediaMaker.h"
 #include "playlist/playList_Form.h"
+#include "support/screenRead.h"
 #include "support/stateWait.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ private slots:
         // The screen holds that paint once its drawing is sent and the X
         // server has answered after it.
         QGuiApplication::sync();
-        const QImage shot = m->screen()->grabWindow(0, m->x(), m->y(), m->width(), m->height()).toImage();
+        const QImage shot = screenRead::readLogical(m->geometry(), m->devicePixelRatioF());
         QVERIFY(!shot.isNull());
         QVERIFY(QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR)));
         const QString path = QStringLiteral(DQ_TEST_OUTPUT_DIR "/main_window_playing.png");

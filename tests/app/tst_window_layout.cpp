@@ -42,6 +42,7 @@
 #include "engine/player.h"
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
+#include "support/screenRead.h"
 #include "support/stateWait.h"
 #include "support/testRegistry.h"
 
@@ -346,7 +347,7 @@ class tst_window_layout : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(w, stateWait));
         QCoreApplication::processEvents();
         problems << problemsOf(w);
-        QVERIFY(w->screen()->grabWindow(0, w->x(), w->y(), w->width(), w->height()).save(m_shots + u'/' + shot + shotSuffix() + ".png"));
+        QVERIFY(screenRead::readLogical(w->geometry(), w->devicePixelRatioF()).save(m_shots + u'/' + shot + shotSuffix() + ".png"));
     }
 
     // The longest texts each window shows in use.
@@ -483,8 +484,7 @@ private slots:
             }
             return all ? double(hits) / all : 0.0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT((shot = video->screen()->grabWindow(0, video->x() + at.x(), video->y() + at.y(),
-                                                                      bar->width(), bar->height()).toImage(),
+        QTRY_VERIFY_WITH_TIMEOUT((shot = screenRead::readLogical(QRect(video->geometry().topLeft() + at, bar->size()), ratio),
                                   fillShare(bar->width() / 8, bar->width() * 3 / 8) > 0.9),
                                  10000);
         QVERIFY(fillShare(bar->width() * 5 / 8, bar->width() * 7 / 8) < 0.1);
@@ -526,8 +526,7 @@ private slots:
         };
         const QRect box = video->videoScreen->geometry();
         QImage shot;
-        QTRY_VERIFY_WITH_TIMEOUT((shot = video->screen()->grabWindow(0, video->x(), video->y(), video->width(),
-                                                                      video->height()).toImage(),
+        QTRY_VERIFY_WITH_TIMEOUT((shot = screenRead::readLogical(video->geometry(), ratio),
                                   pictureIn(shot, box) > 100),
                                  30000);
         shot.save(m_shots + QStringLiteral("/video_playing") + shotSuffix() + ".png");

@@ -22,6 +22,7 @@
 #include "playlist/listControl_Form.h"
 #include "playlist/playList_Form.h"
 #include "app/windowList.h"
+#include "support/screenRead.h"
 #include "support/stateWait.h"
 
 #include <QDir>
@@ -73,8 +74,7 @@ bool keyBlockAt(const QImage &img, int x, int y)
 
 QImage grab(QScreen *screen, const QRect &area)
 {
-    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return screenRead::readLogical(area, screen->devicePixelRatio());
 }
 
 bool allBackdrop(const QImage &img)

@@ -18,6 +18,7 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/miniForm.h"
 #include "playback/playInfo_Form.h"
+#include "support/screenRead.h"
 #include "support/stateWait.h"
 
 #include <QAbstractButton>
@@ -456,7 +457,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         auto screenshot = [&dir](const QString &name) {
             QCoreApplication::processEvents();
-            QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/switch_" + name + ".png"));
+            QVERIFY(screenRead::read().save(dir + "/switch_" + name + ".png"));
         };
         pass(1);
         QList<QWidget *> open;

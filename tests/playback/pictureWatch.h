@@ -1,6 +1,8 @@
 #pragma once
 // Whether a video picture really shows on the X screen: lit pixels inside
 // the picture's area, and a later sample unlike an earlier one.
+#include "support/screenRead.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,7 +18,9 @@ namespace picture {
 // What the screen shows inside `area` (global pixels), sampled on a grid.
 inline QList<QRgb> sample(const QRect &area)
 {
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QImage shot = screenRead::readLogical(area, QGuiApplication::primaryScreen()->devicePixelRatio());
+    if (shot.isNull())
+        return {};
     QList<QRgb> points;
     for (int gy = 1; gy < 8; ++gy)
         for (int gx = 1; gx < 8; ++gx)

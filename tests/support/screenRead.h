@@ -131,6 +131,16 @@ inline QImage read()
     return s.isEmpty() ? QImage() : read(QRect(QPoint(0, 0), s));
 }
 
+// `area` in the toolkit's logical pixels on a screen scaled by `ratio` (a
+// window's devicePixelRatioF()): the device pixels under it, the picture
+// marked with that ratio as the toolkit's own pictures are.
+inline QImage readLogical(const QRect &area, qreal ratio)
+{
+    QImage img = read(QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toRect());
+    img.setDevicePixelRatio(ratio);
+    return img;
+}
+
 // Where a top-level widget's picture lies on the screen, in device pixels.
 template <class W>
 QRect deviceRect(const W *w)
