@@ -1,19 +1,23 @@
-// The light path on a private sound server that stops answering (SIGSTOP)
+// Both back-ends on a private sound server that stops answering (SIGSTOP)
 // before the first open, or stops or goes away (SIGKILL) in the middle of a
-// track: every command still
-// returns, the time runs on as on the null output, the track is not given
-// up, a track opened meanwhile plays on the same clock, and once the server
-// answers again (or a new one is started) the track is heard again from
-// where it had got to.
+// track: every command still returns, the time runs on as on the null
+// output, the track is not given up, a track opened meanwhile plays on the
+// same clock, and once the server answers again (or a new one is started)
+// the track is heard again from where it had got to. On the libmpv device,
+// a channel setting never changes the stream's volume on the server.
 #include "platform/mci/mci.h"
 #include "platform/mciSend.h"
 #include "playback/mediaMaker.h"
 #include "privateSoundServer.h"
 
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -59,6 +63,43 @@ private:
     std::thread m_thread;
 };
 
+// Makes a tone of `seconds` with ffmpeg: sound only (M4A) or with a small
+// picture (MP4), in mono or stereo.
+bool makeLossMedia(const QString &path, int seconds, int channels, bool picture)
+{
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("sine=f=440:d=%1").arg(seconds)};
+    if (picture)
+        args << "-f" << "lavfi" << "-i" << QStringLiteral("color=c=blue:s=64x48:r=5:d=%1").arg(seconds) << "-c:v"
+             << "mpeg4";
+    args << "-ac" << QString::number(channels) << "-c:a" << "aac" << path;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), args);
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+// The raw volume (first channel) of the player's playing stream on the
+// server, and its channel count; -1 when none plays.
+struct StreamVolume {
+    int volume = -1;
+    int channels = 0;
+};
+StreamVolume playingStreamVolume(const PrivateSoundServer &server)
+{
+    const QStringList inputs = server.pactl({"list", "sink-inputs"}).split(QStringLiteral("Sink Input #"));
+    static const QRegularExpression volume(QStringLiteral("\\bVolume:\\s+[\\w-]+:\\s+(\\d+)"));
+    static const QRegularExpression spec(QStringLiteral("Sample Specification:\\s+\\S+\\s+(\\d+)ch"));
+    for (const QString &input : inputs) {
+        if (!input.contains(QLatin1String("application.name = \"dqplayer\""))
+            || !input.contains(QRegularExpression(QStringLiteral("Corked: no\\b"))))
+            continue;
+        const auto v = volume.match(input);
+        const auto c = spec.match(input);
+        if (v.hasMatch())
+            return {v.captured(1).toInt(), c.captured(1).toInt()};
+    }
+    return {};
+}
+
 } // namespace
 
 class tst_soundServerLoss : public QObject
@@ -66,12 +107,28 @@ class tst_soundServerLoss : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     PrivateSoundServer m_server;
-    QString m_track;
+    bool m_madeMedia = false;
 
-    bool openAndPlay(qint64 from)
+    QString track(const QString &name) const { return m_dir.filePath(name); }
+
+    // The row's track: the light path's WAV or, on the libmpv device, an M4A
+    // or MP4, which ffmpeg made.
+    bool rowTrackMade(const QString &file) const { return file.endsWith(QLatin1String(".wav")) || m_madeMedia; }
+
+    static bool openAndPlay(const QString &path, qint64 from)
     {
-        return send(QStringLiteral("open %1 type Waveaudio alias NOWMUSIC").arg(m_track)) == 0
+        const QString type = path.endsWith(QLatin1String(".wav")) ? QStringLiteral("Waveaudio") : QStringLiteral("MPEGVideo");
+        return send(QStringLiteral("open \"%1\" type %2 alias NOWMUSIC").arg(path, type)) == 0
             && send(QStringLiteral("seek NOWMUSIC to %1").arg(from)) == 0 && send(QStringLiteral("play NOWMUSIC")) == 0;
+    }
+
+    static void addFileColumn(bool withVideo = true)
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("light path (WAV)") << "long tone.wav";
+        QTest::newRow("libmpv (M4A)") << "long tone.m4a";
+        if (withVideo)
+            QTest::newRow("libmpv (MP4)") << "long clip.mp4";
     }
 
 private slots:
@@ -80,8 +137,12 @@ private slots:
         if (!PrivateSoundServer::available())
             QSKIP("pulseaudio and pulseaudio-utils are not installed");
         QVERIFY(m_dir.isValid());
-        m_track = m_dir.filePath(QStringLiteral("long tone.wav"));
-        QVERIFY(media::writeWav(m_track, 240000, 440, 440, 0.5, 22050));
+        QVERIFY(media::writeWav(track(QStringLiteral("long tone.wav")), 240000, 440, 440, 0.5, 22050));
+        m_madeMedia = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()
+            && makeLossMedia(track(QStringLiteral("long tone.m4a")), 240, 2, false)
+            && makeLossMedia(track(QStringLiteral("long clip.mp4")), 240, 2, true)
+            && makeLossMedia(track(QStringLiteral("mono tone.m4a")), 60, 1, false)
+            && makeLossMedia(track(QStringLiteral("stereo tone.m4a")), 60, 2, false);
         QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.log()));
         qputenv("PULSE_SERVER", m_server.address().toUtf8());
         setAudioOutput(QStringLiteral("pulse"));
@@ -89,13 +150,18 @@ private slots:
 
     void cleanup() { send(QStringLiteral("close NOWMUSIC")); }
 
-    // Runs first, before anything has connected: the first open meets a
-    // server that takes the connection and says nothing.
+    // Runs first, before anything has connected: the first open of each
+    // back-end meets a server that takes the connection and says nothing.
+    void firstOpenWhileTheServerIsStopped_data() { addFileColumn(false); }
     void firstOpenWhileTheServerIsStopped()
     {
+        QFETCH(QString, file);
+        if (!rowTrackMade(file))
+            QSKIP("ffmpeg could not make the M4A and MP4 files");
+        const QString path = track(file);
         QVERIFY(m_server.stopAnswering());
         Rescue rescue(m_server);
-        QVERIFY(openAndPlay(0));
+        QVERIFY(openAndPlay(path, 0));
         QVERIFY2(QTest::qWaitFor([] { return position() >= 1500; }, 60000), qPrintable(QString::number(position())));
         QVERIFY2(!rescue.cancel(), "a command waited for the stopped server");
         const qint64 lost = position();
@@ -107,19 +173,25 @@ private slots:
 
     void trackHeardAgainAfterTheServer_data()
     {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("kill");
         QTest::addColumn<bool>("reopen");
-        for (bool kill : {false, true})
-            for (bool reopen : {false, true})
-                QTest::addRow("%s, %s", kill ? "killed, then started again" : "stopped, then answering again",
-                              reopen ? "track opened again meanwhile" : "track left playing")
-                    << kill << reopen;
+        for (const char *file : {"long tone.wav", "long tone.m4a", "long clip.mp4"})
+            for (bool kill : {false, true})
+                for (bool reopen : {false, true})
+                    QTest::addRow("%s, %s, %s", file, kill ? "killed, then started again" : "stopped, then answering again",
+                                  reopen ? "track opened again meanwhile" : "track left playing")
+                        << QString::fromLatin1(file) << kill << reopen;
     }
     void trackHeardAgainAfterTheServer()
     {
+        QFETCH(QString, file);
         QFETCH(bool, kill);
         QFETCH(bool, reopen);
-        QVERIFY(openAndPlay(0));
+        if (!rowTrackMade(file))
+            QSKIP("ffmpeg could not make the M4A and MP4 files");
+        const QString path = track(file);
+        QVERIFY(openAndPlay(path, 0));
         QVERIFY(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000));
         QVERIFY(m_server.waitForSound(30000));
 
@@ -137,7 +209,7 @@ private slots:
             // again, played on from where it was.
             const qint64 reached = position();
             QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
-            QVERIFY(openAndPlay(reached));
+            QVERIFY(openAndPlay(path, reached));
             QVERIFY2(QTest::qWaitFor([reached] { return position() >= reached + 1500; }, 60000),
                      qPrintable(QString::number(position())));
         }
@@ -152,6 +224,73 @@ private slots:
         QVERIFY(m_server.waitForSound(30000));
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
         QVERIFY2(position() >= lost, qPrintable(QStringLiteral("%1 after %2").arg(position()).arg(lost)));
+        // Heard from there on, not from where the output was left.
+        const qint64 heard = position();
+        QVERIFY(QTest::qWaitFor([heard] { return position() >= heard + 1000; }, 30000));
+        QVERIFY2(position() >= lost, qPrintable(QStringLiteral("%1 after %2").arg(position()).arg(lost)));
+    }
+
+    // The stream's volume on the server is the level set, whatever the
+    // file's channels and the channel chosen: at the open, after a channel
+    // change, and on the next file (the player kept between sound files).
+    void channelKeepsTheLevel_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("level");
+        static const char *const sources[] = {"stereo", "left", "right"};
+        for (bool monoFirst : {true, false})
+            for (int source = 0; source < 3; ++source)
+                for (int level : {0, 400})
+                    QTest::addRow("%s then %s, %s, %s", monoFirst ? "mono" : "stereo", monoFirst ? "stereo" : "mono",
+                                  sources[source], level ? "level 400" : "muted")
+                        << (monoFirst ? "mono tone.m4a" : "stereo tone.m4a") << (monoFirst ? "stereo tone.m4a" : "mono tone.m4a")
+                        << source << level;
+    }
+    void channelKeepsTheLevel()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(int, source);
+        QFETCH(int, level);
+        if (!m_madeMedia)
+            QSKIP("ffmpeg could not make the M4A files");
+        static const char *const words[] = {"stereo", "left", "right"};
+        // The stream's volume is cubic on the server; the level is linear.
+        const int expected = int(std::lround(65536.0 * std::cbrt(level / 1000.0)));
+        const auto openAt = [&](const QString &name, int channel) {
+            return send(QStringLiteral("open \"%1\" type MPEGVideo alias NOWMUSIC").arg(track(name))) == 0
+                && send(QStringLiteral("setaudio NOWMUSIC volume to %1").arg(level)) == 0
+                && send(QStringLiteral("setaudio NOWMUSIC source to %1").arg(QLatin1String(words[channel]))) == 0
+                && send(QStringLiteral("play NOWMUSIC")) == 0;
+        };
+        // Waits until the track has played on for a second (whatever new
+        // stream the change made is up by then), then reads its volume.
+        const auto heardVolume = [this] {
+            const qint64 from = position();
+            if (!QTest::qWaitFor([from] { return position() >= from + 1000; }, 30000))
+                return StreamVolume{};
+            StreamVolume v;
+            if (!QTest::qWaitFor([&] { return (v = playingStreamVolume(m_server)).volume >= 0; }, 30000))
+                return StreamVolume{};
+            return v;
+        };
+        const auto near = [expected](StreamVolume v) { return v.volume >= 0 && std::abs(v.volume - expected) <= 656; };
+
+        QVERIFY(openAt(first, source));
+        StreamVolume v = heardVolume();
+        QVERIFY2(near(v), qPrintable(QStringLiteral("at the open: %1 (%2 channels), %3 expected").arg(v.volume).arg(v.channels).arg(expected)));
+
+        const int other = (source + 1) % 3;
+        QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC source to %1").arg(QLatin1String(words[other]))), 0);
+        v = heardVolume();
+        QVERIFY2(near(v), qPrintable(QStringLiteral("after the channel change: %1 (%2 channels), %3 expected").arg(v.volume).arg(v.channels).arg(expected)));
+
+        QCOMPARE(send(QStringLiteral("close NOWMUSIC")), 0);
+        QVERIFY(openAt(second, other));
+        v = heardVolume();
+        QVERIFY2(near(v), qPrintable(QStringLiteral("on the next file: %1 (%2 channels), %3 expected").arg(v.volume).arg(v.channels).arg(expected)));
     }
 
     void cleanupTestCase()

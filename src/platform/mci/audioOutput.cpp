@@ -115,4 +115,9 @@ bool AudioOutput::serverPresent()
     return output_detail::serverPresent(unused);
 }
 
+bool AudioOutput::serverAnswers(int waitMs)
+{
+    return output_detail::serverAnswers(waitMs);
+}
+
 } // namespace mci

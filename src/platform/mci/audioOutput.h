@@ -27,6 +27,9 @@ public:
     // A sound server took the light path's connection in this run (it may
     // not answer at the moment): it is the system's output.
     static bool serverPresent();
+    // The sound server answers a question now, asked within `waitMs`
+    // (0: at once, learning of an answer to an earlier call's question).
+    static bool serverAnswers(int waitMs);
 
     virtual ~AudioOutput() = default;
 
@@ -73,6 +76,7 @@ std::unique_ptr<AudioOutput> openPulse(AudioOutput::Format format, QString &erro
 std::unique_ptr<AudioOutput> openAlsa(AudioOutput::Format format, QString &error);
 std::unique_ptr<AudioOutput> openNull(AudioOutput::Format format);
 bool serverPresent(QString &error);
+bool serverAnswers(int waitMs);
 } // namespace output_detail
 
 } // namespace mci

@@ -134,6 +134,8 @@ int openMedia(OpenRequest request, std::unique_ptr<MediaDevice> &device)
     }
     if (request.audioOutput.isEmpty())
         request.audioOutput = outputWhenNoneAnswers(request.audioOutput);
+    if (request.audioOutput.isEmpty() || request.audioOutput == QLatin1String("pulse"))
+        request.serverAnswers = [](int waitMs) { return AudioOutput::serverAnswers(waitMs); };
     return mpv_module::open(request, layer().openTimeoutMs, device);
 }
 

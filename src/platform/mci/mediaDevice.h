@@ -24,6 +24,10 @@ struct OpenRequest {
     // a close of the alias (or a newer open of it) sent from there drops
     // this open, which then answers no device. Asked during the wait only.
     std::function<bool()> abandoned;
+    // For an output that may be the sound server ("" or "pulse"): whether the
+    // server answers now, asked within the milliseconds given (0: at once).
+    // Safe from any thread; the device may keep it for its whole life.
+    std::function<bool(int waitMs)> serverAnswers;
 };
 
 class MediaDevice

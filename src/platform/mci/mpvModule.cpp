@@ -3,8 +3,15 @@
 #include "platform/mci/mciCodes.h"
 #include "platform/moduleSearch.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLibrary>
 #include <QLoggingCategory>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcModule, "dq.platform.mci.module")
 
@@ -16,6 +23,18 @@ struct Module {
     QLibrary *library = nullptr;    // never unloaded: libmpv's threads and the devices' code live in it
     OpenFunction open = nullptr;
     ShutdownFunction shutdown = nullptr;
+    // Loading libmpv and what it links takes from a tenth of a second to
+    // most of one on a busy machine: it runs on a thread of its own while
+    // the open waits with the windows answering. Set once the thread is done.
+    std::thread loader;
+    std::atomic_bool loadDone{false};
+    bool loadTried = false;
+
+    ~Module()
+    {
+        if (loader.joinable())
+            loader.join();
+    }
 };
 
 Module &module()
@@ -30,12 +49,9 @@ QStringList candidates()
                             QStringLiteral(DQ_MPV_MODULE_BUILD_DIR));
 }
 
-bool load()
+bool loadFrom(const QStringList &paths)
 {
     Module &m = module();
-    if (m.open)
-        return true;
-    const QStringList paths = m.overridePath.isEmpty() ? candidates() : QStringList{m.overridePath};
     m.library = loadFirstModule(paths, [&m](QLibrary &library, const QString &path) {
         auto open = reinterpret_cast<OpenFunction>(library.resolve(openSymbol));
         auto shutdown = reinterpret_cast<ShutdownFunction>(library.resolve(shutdownSymbol));
@@ -54,14 +70,59 @@ bool load()
     return false;
 }
 
+// The module's load, begun on its thread by the first open, waited for by
+// every open until it is done. An open dropped meanwhile (or out of time)
+// stops waiting; the load goes on for the next one.
+enum class Loading { Loaded, Missing, GivenUp };
+
+Loading load(const OpenRequest &request, QDeadlineTimer deadline)
+{
+    Module &m = module();
+    if (m.open)
+        return Loading::Loaded;
+    if (!m.loadTried) {
+        m.loadTried = true;
+        const QStringList paths = m.overridePath.isEmpty() ? candidates() : QStringList{m.overridePath};
+        if (!QCoreApplication::instance())
+            return loadFrom(paths) ? Loading::Loaded : Loading::Missing;
+        m.loader = std::thread([paths, &m] {
+            loadFrom(paths);
+            m.loadDone.store(true, std::memory_order_release);
+        });
+    }
+    if (!m.loadDone.load(std::memory_order_acquire)) {
+        const auto givenUp = [&] { return deadline.hasExpired() || (request.abandoned && request.abandoned()); };
+        QEventLoop loop;
+        QTimer check;
+        check.setInterval(10);
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (m.loadDone.load(std::memory_order_acquire) || givenUp())
+                loop.quit();
+        });
+        check.start();
+        if (!givenUp())
+            loop.exec();
+        if (!m.loadDone.load(std::memory_order_acquire))
+            return Loading::GivenUp;
+    }
+    if (m.loader.joinable())
+        m.loader.join();
+    return m.open ? Loading::Loaded : Loading::Missing;
+}
+
 } // namespace
 
 int open(const OpenRequest &request, qint64 deadlineMs, std::unique_ptr<MediaDevice> &out)
 {
-    if (!load())
-        return ErrCannotLoadDriver;
+    const QDeadlineTimer deadline(deadlineMs);
+    switch (load(request, deadline)) {
+    case Loading::Loaded: break;
+    case Loading::Missing: return ErrCannotLoadDriver;
+    case Loading::GivenUp: return ErrDeviceNotReady;
+    }
     MediaDevice *device = nullptr;
-    const int code = module().open(&request, deadlineMs, &device);
+    const qint64 left = deadline.isForever() ? deadlineMs : qMax<qint64>(0, deadline.remainingTime());
+    const int code = module().open(&request, left, &device);
     if (code == NoError)
         out.reset(device);
     return code;
@@ -80,7 +141,16 @@ bool loaded()
 
 void setPath(const QString &path)
 {
-    module().overridePath = path;
+    Module &m = module();
+    m.overridePath = path;
+    // A test points at another module before anything was loaded: the
+    // next open tries again. A loaded module stays.
+    if (!m.open && (!m.loadTried || m.loadDone.load())) {
+        if (m.loader.joinable())
+            m.loader.join();
+        m.loadTried = false;
+        m.loadDone = false;
+    }
 }
 
 } // namespace mci::mpv_module

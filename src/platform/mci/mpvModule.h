@@ -14,8 +14,11 @@ using ShutdownFunction = void (*)();
 inline constexpr const char *openSymbol = "dq_mpv_open";
 inline constexpr const char *shutdownSymbol = "dq_mpv_shutdown";
 
-// Opens the file on libmpv, loading the module first if need be. Fails with
-// ErrCannotLoadDriver when the module cannot be found or loaded.
+// Opens the file on libmpv, loading the module first if need be: on a
+// thread of its own, the event loop running meanwhile, within the deadline
+// (ms). Fails with ErrCannotLoadDriver when the module cannot be found or
+// loaded, and with ErrDeviceNotReady when the open is dropped or out of
+// time while the load goes on.
 int open(const OpenRequest &request, qint64 deadlineMs, std::unique_ptr<MediaDevice> &out);
 
 // Ends the module's kept player, if the module was ever loaded.

@@ -56,6 +56,49 @@ pa_context_state_t Connection::settle(pa_usec_t deadline)
     return state;
 }
 
+bool Connection::answers(pa_usec_t deadline)
+{
+    pa_context *context = ready();
+    if (!context && PA_CONTEXT_IS_GOOD(settle(deadline)))
+        context = ready();
+    if (!context) {
+        dropQuestion();
+        return false;
+    }
+    if (m_question && (m_questionContext != context || pa_operation_get_state(m_question) == PA_OPERATION_CANCELLED))
+        dropQuestion();
+    if (!m_question) {
+        m_answered = false;
+        m_question = pa_context_get_server_info(context, onServerInfo, this);
+        m_questionContext = context;
+        if (!m_question)
+            return false;
+    }
+    waitUntil(m_loop, context, deadline, [this] { return m_answered; });
+    if (!m_answered)
+        return false;
+    dropQuestion();
+    return true;
+}
+
+void Connection::onServerInfo(pa_context *, const pa_server_info *, void *self)
+{
+    auto *c = static_cast<Connection *>(self);
+    c->m_answered = true;
+    signalLoop(c->m_loop);
+}
+
+void Connection::dropQuestion()
+{
+    if (!m_question)
+        return;
+    if (pa_operation_get_state(m_question) == PA_OPERATION_RUNNING)
+        pa_operation_cancel(m_question);
+    pa_operation_unref(m_question);
+    m_question = nullptr;
+    m_questionContext = nullptr;
+}
+
 QString Connection::error() const
 {
     return QString::fromUtf8(m_context ? pa_strerror(pa_context_errno(m_context)) : "out of memory");

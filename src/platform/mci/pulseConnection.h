@@ -67,6 +67,13 @@ public:
     // then is there all the same (it may be stopped).
     pa_context_state_t settle(pa_usec_t deadline);
 
+    // With the loop locked: whether the server answers a question now,
+    // waiting until the deadline at most. A server that is stopped keeps its
+    // connection and says nothing: only an answer tells. The one question
+    // under way is kept between calls, so a caller that asks every half
+    // second (deadline now) learns of the answer at the next call.
+    bool answers(pa_usec_t deadline);
+
     // A server took a connection in this run: it is where the sound goes,
     // even while it does not answer or after it went away.
     bool seen() const { return m_seen; }
@@ -78,11 +85,16 @@ private:
     // A failed context cannot connect again: a new one takes its place.
     // Streams of the old one hold it until they go.
     void reconnect();
+    static void onServerInfo(pa_context *context, const pa_server_info *info, void *self);
+    void dropQuestion();
 
     pa_threaded_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_usec_t m_triedAt = 0;
     bool m_seen = false;
+    pa_operation *m_question = nullptr;     // asked of m_questionContext
+    pa_context *m_questionContext = nullptr;
+    bool m_answered = false;
 };
 
 } // namespace mci::pulse

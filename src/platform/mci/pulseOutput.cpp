@@ -437,6 +437,15 @@ bool serverPresent(QString &error)
     error = connection->error();
     return false;
 }
+
+bool serverAnswers(int waitMs)
+{
+    Connection *connection = Connection::instance();
+    if (!connection)
+        return false;
+    Locked lock(connection->loop());
+    return connection->answers(pa_rtclock_now() + pa_usec_t(qMax(0, waitMs)) * PA_USEC_PER_MSEC);
+}
 } // namespace output_detail
 
 } // namespace mci

@@ -19,7 +19,10 @@ Q_LOGGING_CATEGORY(lcMpv, "dq.platform.mci.mpv")
 
 namespace mci {
 
-MpvDevice::MpvDevice() = default;
+MpvDevice::MpvDevice()
+{
+    connect(&m_watch, &QTimer::timeout, this, &MpvDevice::watchOutput);
+}
 
 void MpvDevice::shutdown()
 {
@@ -38,8 +41,10 @@ MpvDevice::~MpvDevice()
         // was given a window may still have its video output inside it, and
         // the window must outlive that output: mpv's X error at its end
         // would otherwise end the whole program.
+        // Nor is one whose output is held by a stopped sound server: its
+        // next command would wait for the server.
         const bool keep = QCoreApplication::instance() && m_load != Load::Waiting && !m_pictureOffered
-                          && !m_picture.picture();
+                          && !m_picture.picture() && !m_freeClock;
         if (keep) {
             command({"stop"});
             players::keep(m_mpv, m_ao);
@@ -106,7 +111,11 @@ int MpvDevice::play()
         anchorAt(m_anchorMs);
         m_run = Run::Playing;
         m_mpvPaused = false;
+        // A clock running alone goes on doing so: the output still holds mpv.
+        m_clockMoved = false;
+        m_timePosClock.start();
         setFlag("pause", false);
+        ensureWatching();
     }
     return NoError;
 }
@@ -137,6 +146,9 @@ int MpvDevice::seek(qint64 ms)
     m_seekPending = true;
     m_seekIssued = false;
     m_seekTarget = ms;
+    m_freeClock = false;
+    m_clockMoved = false;
+    m_timePosClock.start();
     anchorAt(double(ms));
     m_seekTag = kTagSeekBase + (m_seekTag >= kTagSeekBase ? m_seekTag - kTagSeekBase + 1 : 0);
     const QByteArray secs = QByteArray::number(double(ms) / 1000.0, 'f', 3);
@@ -174,6 +186,48 @@ void MpvDevice::applyVolume()
         mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
         break;
     }
+}
+
+void MpvDevice::ensureWatching()
+{
+    // Quicker while the server is looked for: it is heard soon after it is back.
+    const int interval = m_waitingForServer ? 250 : 500;
+    if (m_watch.interval() != interval)
+        m_watch.setInterval(interval);
+    if (!m_watch.isActive() && (m_run == Run::Playing || m_waitingForServer))
+        m_watch.start();
+}
+
+void MpvDevice::watchOutput()
+{
+    // How long mpv's clock may stand still while it plays before the output
+    // counts as stuck (a stopped server takes what it was given and plays none of it).
+    constexpr qint64 stuckMs = 1500;
+    if (m_waitingForServer && m_serverAnswers && m_serverAnswers(0)) {
+        m_waitingForServer = false;
+        // The output opens anew on the server: setting the outputs reopens
+        // it; the same setting as before needs the explicit reload.
+        if (m_aoSetNull) {
+            m_aoSetNull = false;
+            const char *list = m_aoList.constData();
+            mpv_set_property_async(m_mpv, 0, "ao", MPV_FORMAT_STRING, &list);
+        } else {
+            command({"ao-reload"});
+        }
+    }
+    if (m_run == Run::Playing && m_clockMoved && !m_freeClock && !m_seekPending && !m_eof && !m_ended
+        && m_timePosClock.elapsed() > stuckMs) {
+        qCDebug(lcMpv) << "the audio output holds the clock; it runs on alone";
+        m_freeClock = true;
+    }
+    if (m_freeClock && m_run == Run::Playing && position() >= length()) {
+        m_freeClock = false;
+        finishTrack();
+    }
+    if (m_run != Run::Playing && !m_waitingForServer)
+        m_watch.stop();
+    else
+        ensureWatching();
 }
 
 int MpvDevice::setSource(int source)
@@ -234,7 +288,7 @@ qint64 MpvDevice::position() const
         return len;
     double ms = m_anchorMs;
     if (m_run == Run::Playing && m_anchorClock.isValid())
-        ms += double(qMin(m_anchorClock.elapsed(), maxRunOnMs));
+        ms += double(m_freeClock ? m_anchorClock.elapsed() : qMin(m_anchorClock.elapsed(), maxRunOnMs));
     return qBound<qint64>(0, std::llround(ms), len);
 }
 

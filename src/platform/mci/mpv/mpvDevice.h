@@ -8,8 +8,10 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 struct mpv_handle;
@@ -67,7 +69,8 @@ private:
     MpvDevice();
     int load(const OpenRequest &request, QDeadlineTimer deadline);
     int waitForFile(const OpenRequest &request, QDeadlineTimer deadline);
-    int createPlayer(const QByteArray &ao);
+    int createPlayer(const QByteArray &ao, bool askServer, bool &serverAnswers);
+    static int makePlayer(const QByteArray &aoList, mpv_handle *&mpv);
     void applyVolume();
     void setAoName(const QByteArray &name);
     void readTracks();
@@ -80,6 +83,8 @@ private:
     void onPause(const mpv_event_property &property);
     void onCurrentAo(const mpv_event_property &property);
     void checkEnd();
+    void watchOutput();
+    void ensureWatching();
     void finishTrack();
     void anchorAt(double ms);
     void command(std::initializer_list<const char *> args, quint64 tag = 0);
@@ -124,6 +129,22 @@ private:
     int m_aoVolumeSets = 0;             // stream volume settings not yet answered
     int m_source = 0;
     std::atomic_bool m_drainQueued{false};
+
+    // A sound server that goes away, or was not answering when the file
+    // opened, leaves mpv on its null output, which keeps time; it is asked
+    // every quarter second and, once it answers, the output is opened on it
+    // again. A server that stops answering in the middle holds mpv's clock
+    // still: the device's clock then runs on alone, and once mpv plays again
+    // it is sent to where that clock has got to.
+    QByteArray m_aoList;                // the outputs to try, in order
+    std::function<bool(int)> m_serverAnswers;
+    bool m_waitingForServer = false;
+    bool m_aoSetNull = false;           // "ao" is set to null (the server did not answer at the open)
+    bool m_freeClock = false;
+    bool m_clockMoved = false;          // mpv's clock has moved since the last play or seek
+    double m_lastTimePos = -1;
+    QElapsedTimer m_timePosClock;       // since mpv last reported a new time-pos while playing
+    QTimer m_watch;
 
     // Device state (milliseconds).
     Run m_run = Run::Stopped;

@@ -115,6 +115,11 @@ void MpvDevice::handleEvent(const mpv_event &event)
             mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
         }
         break;
+    case MPV_EVENT_AUDIO_RECONFIG:
+        // A new output (another channel layout, an output opened again) is
+        // a new stream on the server, at full volume.
+        applyVolume();
+        break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto &message = *static_cast<const mpv_event_log_message *>(event.data);
         qCDebug(lcMpv) << "mpv" << message.prefix << QByteArray(message.text).trimmed();
@@ -138,8 +143,23 @@ void MpvDevice::onTimePos(const mpv_event_property &p)
 {
     // While paused or stopped the position stands where it was left; mpv may
     // still settle its own value meanwhile.
-    if (p.format == MPV_FORMAT_DOUBLE && m_run == Run::Playing && !m_seekPending)
-        anchorAt(*static_cast<const double *>(p.data) * 1000.0);
+    if (p.format != MPV_FORMAT_DOUBLE || m_run != Run::Playing || m_seekPending)
+        return;
+    const double ms = *static_cast<const double *>(p.data) * 1000.0;
+    const bool moved = ms != m_lastTimePos;
+    if (moved) {
+        m_lastTimePos = ms;
+        m_timePosClock.start();
+        m_clockMoved = true;
+    }
+    if (m_freeClock) {
+        // mpv plays again after its output held it: on from where the
+        // time has got to, as a track heard again after a silence.
+        if (moved && !m_ended)
+            seek(position());
+        return;
+    }
+    anchorAt(ms);
 }
 
 void MpvDevice::onDuration(const mpv_event_property &p)
@@ -163,8 +183,15 @@ void MpvDevice::onPause(const mpv_event_property &p)
 
 void MpvDevice::onCurrentAo(const mpv_event_property &p)
 {
-    setAoName(p.format == MPV_FORMAT_STRING ? QByteArray(*static_cast<const char *const *>(p.data)) : QByteArray());
+    const QByteArray name = p.format == MPV_FORMAT_STRING ? QByteArray(*static_cast<const char *const *>(p.data)) : QByteArray();
+    setAoName(name);
     applyVolume();
+    // mpv fell back to the null output on its own: every output it tried
+    // failed, the sound server's first (it went away).
+    if (name == "null" && !m_aoSetNull && m_serverAnswers && !m_aoList.startsWith("null")) {
+        m_waitingForServer = true;
+        ensureWatching();
+    }
 }
 
 void MpvDevice::setAoName(const QByteArray &name)

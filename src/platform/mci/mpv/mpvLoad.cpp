@@ -7,12 +7,16 @@
 #include "platform/mci/mpv/mpvMap.h"
 #include "platform/mci/mpv/mpvPlayers.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <mpv/client.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <utility>
 
 namespace mci {
@@ -26,17 +30,61 @@ int MpvDevice::open(const OpenRequest &request, QDeadlineTimer deadline, std::un
     return code;
 }
 
-int MpvDevice::createPlayer(const QByteArray &ao)
+int MpvDevice::createPlayer(const QByteArray &ao, bool askServer, bool &serverAnswers)
 {
-    m_mpv = players::takeKept(ao);
-    if (m_mpv) {
-        m_ao = ao;
-        return NoError;
-    }
-    m_mpv = mpv_create();
-    if (!m_mpv)
-        return ErrOutOfMemory;
+    // Making a player (libmpv's start) and asking a sound server that may be
+    // stopped each take a while: they run on a thread of their own while the
+    // event loop runs. A player being made is waited for even when the open
+    // is dropped meanwhile: it is a player like any other then.
     m_ao = ao;
+    m_aoList = ao.isEmpty() ? QByteArrayLiteral("pulse,alsa,") : ao;
+    m_mpv = players::takeKept(ao);
+    if (!m_mpv || askServer) {
+        struct Work {
+            mpv_handle *mpv = nullptr;
+            int code = NoError;
+            bool answers = true;
+            std::atomic_bool done{false};
+        };
+        auto work = std::make_shared<Work>();
+        const bool make = !m_mpv;
+        const std::function<bool(int)> ask = askServer ? m_serverAnswers : nullptr;
+        const QByteArray aoList = m_aoList;
+        std::thread worker([work, make, ask, aoList] {
+            // Asked before the player opens its output on the server: a
+            // stopped one would hold that output's start until it answers.
+            if (ask)
+                work->answers = ask(250);
+            if (make)
+                work->code = makePlayer(aoList, work->mpv);
+            work->done.store(true);
+        });
+        if (QCoreApplication::instance() && !work->done.load()) {
+            QEventLoop loop;
+            QTimer check;
+            check.setInterval(10);
+            QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+                if (work->done.load())
+                    loop.quit();
+            });
+            check.start();
+            loop.exec();
+        }
+        worker.join();
+        serverAnswers = work->answers;
+        if (make)
+            m_mpv = work->mpv;
+        if (work->code != NoError)
+            return work->code;
+    }
+    return m_mpv ? NoError : ErrOutOfMemory;
+}
+
+int MpvDevice::makePlayer(const QByteArray &aoList, mpv_handle *&mpv)
+{
+    mpv = mpv_create();
+    if (!mpv)
+        return ErrOutOfMemory;
     const std::pair<const char *, const char *> options[] = {
         {"config", "no"}, {"terminal", "no"}, {"load-scripts", "no"}, {"osc", "no"}, {"ytdl", "no"},
         // The built-in scripts each run in a thread of their own with a
@@ -57,20 +105,23 @@ int MpvDevice::createPlayer(const QByteArray &ao)
         {"audio-client-name", "dqplayer"},
         // The sound server first, with about a second queued: the audio
         // thread then wakes a few times a second instead of ten. The volume
-        // is applied on the server's side of that queue.
-        {"ao", ao.isEmpty() ? "pulse,alsa," : ao.constData()}, {"pulse-buffer", "1000"},
+        // is applied on the server's side of that queue. With no output
+        // left (the server went away) mpv plays on the null one, which
+        // keeps time, rather than giving up the sound and, for a sound
+        // file, the file.
+        {"ao", aoList.constData()}, {"pulse-buffer", "1000"}, {"audio-fallback-to-null", "yes"},
     };
     for (const auto &[name, value] : options)
-        if (const int rc = mpv_set_option_string(m_mpv, name, value); rc < 0)
+        if (const int rc = mpv_set_option_string(mpv, name, value); rc < 0)
             qCWarning(lcMpv) << "libmpv refused the option" << name << "=" << value << mpv_error_string(rc);
-    if (const int rc = mpv_initialize(m_mpv); rc < 0) {
+    if (const int rc = mpv_initialize(mpv); rc < 0) {
         qCWarning(lcMpv) << "libmpv did not start:" << mpv_error_string(rc);
         return ErrHardware;
     }
     // mpv's warnings (an X error in its video output among them) go to our log.
-    mpv_request_log_messages(m_mpv, "warn");
+    mpv_request_log_messages(mpv, "warn");
     for (size_t i = 0; i < std::size(kObserved); ++i)
-        if (const int rc = mpv_observe_property(m_mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format)); rc < 0)
+        if (const int rc = mpv_observe_property(mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format)); rc < 0)
             qCWarning(lcMpv) << "libmpv does not report" << kObserved[i].name << mpv_error_string(rc);
     return NoError;
 }
@@ -97,19 +148,31 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
         qCDebug(lcMpv) << "earlier players still ending; not opened" << request.path;
         return ErrDeviceNotReady;
     }
-    const int created = createPlayer(ao);
+    m_serverAnswers = request.serverAnswers;
+    bool serverAnswers = true;
+    const int created = createPlayer(ao, bool(m_serverAnswers), serverAnswers);
     if (created != NoError)
         return created;
+    // Dropped while the player was made: it gets no file (nor a picture
+    // window, whose output could overlap a newer open's).
+    if (deadline.hasExpired() || (request.abandoned && request.abandoned()))
+        return ErrDeviceNotReady;
+    // A server that does not answer now would hold the output's start:
+    // mpv keeps time on the null output until it answers.
+    m_aoSetNull = !serverAnswers;
+    m_waitingForServer = m_aoSetNull;
     // What this file needs of the player, which may have played another.
+    // Sent in order, without waiting: a player whose output still waits
+    // for a stopped server must not hold the window.
     const quint32 picture = m_picture.picture();
     const QByteArray wid = QByteArray::number(picture ? qint64(picture) : qint64(-1));
     const std::pair<const char *, const char *> perFile[] = {
         {"pause", "yes"}, {"volume", "100"}, {"af", ""}, {"wid", wid.constData()},
         {"vid", picture ? "auto" : "no"}, {"stop-screensaver", picture ? "yes" : "no"},
+        {"ao", m_aoSetNull ? "null" : m_aoList.constData()},
     };
     for (const auto &[name, value] : perFile)
-        if (const int rc = mpv_set_property_string(m_mpv, name, value); rc < 0)
-            qCWarning(lcMpv) << "libmpv refused" << name << "=" << value << mpv_error_string(rc);
+        mpv_set_property_async(m_mpv, 0, name, MPV_FORMAT_STRING, const_cast<char **>(&value));
     m_pictureOffered = picture != 0;
 
     // An absolute path never reads as a URL or an mpv protocol. Sent the way
@@ -121,6 +184,7 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
     if (waited != NoError)
         return waited;
 
+    ensureWatching();
     readTracks();
     double duration = 0;
     if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)

@@ -24,8 +24,16 @@ struct Players {
     struct Ending {
         std::thread thread;
         std::shared_ptr<std::atomic_bool> done;
-        quint32 pictureWindow = 0;
+        quint32 pictureWindow = 0;      // 0: the player never had a video output
     };
+    // Whether a player that may have had a video output is still ending.
+    bool videoEnding() const
+    {
+        for (const Ending &e : ending)
+            if (e.pictureWindow)
+                return true;
+        return false;
+    }
     mpv_handle *kept = nullptr;
     QByteArray keptAo;
     std::vector<Ending> ending;
@@ -110,7 +118,9 @@ bool mustWaitForEndings(const QByteArray &ao, bool video)
 {
     Players &p = players();
     p.reap(false);
-    if (p.ending.empty())
+    // Only video outputs must not overlap; a player that never had one
+    // may take long to end (its output waits for a stopped sound server).
+    if (!p.videoEnding())
         return false;
     return video || !p.kept || p.keptAo != ao;
 }
@@ -119,7 +129,7 @@ bool waitForEndings(const std::function<bool()> &givenUp)
 {
     Players &p = players();
     p.reap(false);
-    if (p.ending.empty())
+    if (!p.videoEnding())
         return true;
     if (givenUp())
         return false;
@@ -130,12 +140,12 @@ bool waitForEndings(const std::function<bool()> &givenUp)
     check.setInterval(20);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
         p.reap(false);
-        if (p.ending.empty() || givenUp())
+        if (!p.videoEnding() || givenUp())
             loop.quit();
     });
     check.start();
     loop.exec();
-    return p.ending.empty();
+    return !p.videoEnding();
 }
 
 void keep(mpv_handle *mpv, const QByteArray &ao)

@@ -18,8 +18,8 @@ mpv_handle *takeKept(const QByteArray &ao);
 // Whether a player for this audio output, with or without a picture, would
 // have to be made anew (or be given a video output) while others still end.
 bool mustWaitForEndings(const QByteArray &ao, bool video);
-// Runs the event loop until every player still ending has ended and its
-// window is gone; false when `givenUp` says so first. Two players' video
+// Runs the event loop until every player still ending that had a picture
+// window has ended and its window is gone; false when `givenUp` says so first. Two players' video
 // outputs must not overlap: the GPU output's libraries corrupt the heap
 // when one starts while another is being torn down.
 bool waitForEndings(const std::function<bool()> &givenUp);
