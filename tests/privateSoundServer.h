@@ -64,6 +64,7 @@ public:
     }
     // A new server on the same socket.
     bool startAgain() { return start(m_folder); }
+    bool running() const { return m_server.state() != QProcess::NotRunning; }
 
     // A playback stream of the player's ("dqplayer") is on the server, not corked.
     bool playerStreamPlaying() const
