@@ -98,8 +98,8 @@ lrcForm::lrcForm()
     setWindowTitle(QStringLiteral("lrcForm"));
     // A plain window cut to the glyphs' shape, with or without a compositor:
     // without one an alpha window would show black wherever it is
-    // transparent, and every compositor honours the shape.
-    // The strip paints the picture it last put on the screen, nothing else.
+    // transparent, and every compositor honours the shape. It paints the
+    // picture it last put on the screen, and nothing else.
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
