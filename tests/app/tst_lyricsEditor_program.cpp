@@ -183,13 +183,13 @@ private slots:
         miniForm *mini = forms::get<miniForm>();
         QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible() && !m->isVisible(), stateWait);
         QStringList questions;
-        bool videoSeen = false;
+        bool videoSeen = false, videoWent = false;
         m_boxes->onBox = [&](QMessageBox *shown) {
             questions << shown->text();
             const QPointer<QMessageBox> box = shown;
             const QPointer<VideoScreen_Form> video = forms::existing<VideoScreen_Form>();
             videoSeen = video && nowPlay_File == m_clip;
-            QTest::qWaitFor([&] { return !box || (nowPlay_File == m_m4a && video.isNull()); }, 120000);
+            videoWent = QTest::qWaitFor([&] { return !box || (nowPlay_File == m_m4a && video.isNull()); }, 120000);
             // A box taken down with a window that went counts as No.
             if (box)
                 keyTo(box, u"n"_s);
@@ -198,6 +198,7 @@ private slots:
         clickOn(mini->nextButton);
         QTRY_VERIFY_WITH_TIMEOUT(!questions.isEmpty() && !shownBox() && nowPlay_File == m_m4a, 120000);
         QVERIFY(videoSeen);
+        QVERIFY(videoWent);
         QVERIFY2(questions.first().contains(u"song"_s), qPrintable(questions.first()));
         QVERIFY(editor->isModified());
         QCOMPARE(editor->lrcList->item(2)->text(), edited.at(2));
