@@ -5,8 +5,10 @@
 // never comes into the player. A server that stops answering or is killed
 // in the middle of a track leaves the window answering (Next included), and
 // once it answers again or a new one starts the track sounds again, with no
-// message on the way.
+// message on the way. The same holds for a track on the libmpv device (an
+// M4A, an MP4): it stays the entry playing, the next one never comes.
 #include "app/programDriver.h"
+#include "core/setControl.h"
 #include "platform/wave_out.h"
 #include "privateSoundServer.h"
 #include "support/testFiles.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -104,6 +107,39 @@ bool answersPing(qulonglong window, int ms)
     return false;
 }
 
+// A tone of two minutes with ffmpeg: sound only (M4A) or with a small
+// picture (MP4).
+bool makeModuleSong(const QString &path, bool picture)
+{
+    QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=120"};
+    if (picture)
+        args << "-f" << "lavfi" << "-i" << "color=c=blue:s=64x48:r=5:d=120" << "-c:v" << "mpeg4";
+    args << "-c:a" << "aac" << path;
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), args);
+    return p.waitForFinished(120000) && p.exitCode() == 0;
+}
+
+// The list `entries` and its first entry as the last played file, written
+// into `home` as the player itself writes them: it resumes that entry at start.
+bool seedResumedList(const QString &home, const QStringList &entries)
+{
+    const QByteArray saved[] = {qgetenv("HOME"), qgetenv("XDG_CONFIG_HOME"), qgetenv("XDG_DATA_HOME")};
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    const QString listFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                               + QStringLiteral("/DQ SoftWare/青禾乐匣/List");
+    QDir().mkpath(listFolder);
+    const bool ok = writeFile(listFolder + QStringLiteral("/dqPlayList.m3u"), (entries.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    if (ok)
+        save_LastPlayFileName(entries.first());
+    qputenv("HOME", saved[0]);
+    qputenv("XDG_CONFIG_HOME", saved[1]);
+    qputenv("XDG_DATA_HOME", saved[2]);
+    return ok;
+}
+
 } // namespace
 
 class tst_soundserver_program : public QObject
@@ -173,6 +209,69 @@ private slots:
                  qPrintable(m_server.log() + QString::fromUtf8(m_player.readAll())));
         QVERIFY(m_server.waitForSound(30000));
         QVERIFY2(answersPing(m_main.id, 60000), "the main window stopped answering");
+        QVERIFY(readText(m_dir.filePath(QStringLiteral("boxes.log"))).isEmpty());
+    }
+
+    // A track on the libmpv device, resumed at start from a list of two:
+    // the server killed (then a new one started) or stopped (then going on)
+    // while it plays. The track stays the entry playing (the title names it,
+    // not the next entry) and is heard again, with no message.
+    void moduleTrackStaysThroughTheServer_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("kill");
+        for (const char *file : {"module song.m4a", "module clip.mp4"})
+            for (bool kill : {true, false})
+                QTest::addRow("%s, %s", file, kill ? "killed" : "stopped") << QString::fromLatin1(file) << kill;
+    }
+    void moduleTrackStaysThroughTheServer()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, kill);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+        if (m_player.state() != QProcess::NotRunning) {
+            m_player.kill();
+            m_player.waitForFinished(10000);
+        }
+        const QString track = m_dir.filePath(file);
+        if (!QFile::exists(track))
+            QVERIFY(makeModuleSong(track, file.endsWith(QLatin1String(".mp4"))));
+        const QString after = m_dir.filePath(QStringLiteral("next entry.wav"));
+        if (!QFile::exists(after))
+            QVERIFY(writeFile(after, squareWav(60)));
+        const QString home = m_dir.filePath(QStringLiteral("home %1 %2").arg(QFileInfo(file).suffix()).arg(kill));
+        QVERIFY(seedResumedList(home, {track, after}));
+        QDir().mkpath(m_dir.filePath(QStringLiteral("run")));
+        QFile::remove(m_dir.filePath(QStringLiteral("boxes.log")));
+
+        QProcessEnvironment env = programDriver::environment(home, m_dir.path());
+        env.remove("DQ_AUDIO_OUTPUT");
+        env.insert("PULSE_SERVER", m_serverAddress);
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(QStringLiteral(DQ_PLAYER_EXE), {});
+        QVERIFY(player.waitForStarted());
+        const auto end = qScopeGuard([&player] {
+            player.kill();
+            player.waitForFinished(10000);
+        });
+        Window main;
+        QVERIFY2(waitForWindow(4245 / 15, 5775 / 15, &main), "the main window did not show");
+        const QString name = QFileInfo(file).completeBaseName();
+        QVERIFY2(QTest::qWaitFor([&] { return windowName(main.id).contains(name); }, 60000), qPrintable(windowName(main.id)));
+        QVERIFY2(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000),
+                 qPrintable(m_server.log() + QString::fromUtf8(player.readAll())));
+
+        QVERIFY(kill ? m_server.killHard() : m_server.stopAnswering());
+        const auto resume = qScopeGuard([this] { m_server.answerAgain(); });
+        QVERIFY2(answersPing(main.id, 60000), "the main window stopped answering");
+        QVERIFY2(kill ? m_server.startAgain() : m_server.answerAgain(), qPrintable(m_server.log()));
+        QVERIFY2(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000),
+                 qPrintable(m_server.log() + QString::fromUtf8(player.readAll())));
+        QVERIFY(m_server.waitForSound(30000));
+        QVERIFY2(windowName(main.id).contains(name), qPrintable(windowName(main.id)));
         QVERIFY(readText(m_dir.filePath(QStringLiteral("boxes.log"))).isEmpty());
     }
 
