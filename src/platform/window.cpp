@@ -272,8 +272,8 @@ void writeTransientFor(QWidget *dialog, QWidget *owner)
     xcb_connection_t *c = x11::connection();
     if (!c || !dialog->windowHandle() || !dialog->windowHandle()->handle() || !owner || !owner->windowHandle())
         return;
-    const xcb_window_t target = xcb_window_t(owner->winId());
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(dialog->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+    const xcb_window_t target = xcb_window_t(owner->windowHandle()->winId());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(dialog->windowHandle()->winId()), XCB_ATOM_WM_TRANSIENT_FOR,
                         XCB_ATOM_WINDOW, 32, 1, &target);
     xcb_flush(c);
 }
@@ -549,6 +549,22 @@ QWidget *dialogOwner(QWidget *given)
     return nullptr;
 }
 
+namespace {
+
+// Gives a window its X window now, as showing it would. Not through winId():
+// on a window not made yet that marks the widget native, and the toolkit
+// then makes every child of the widget's parent a native window too: a
+// dialog's owner would be left with each button, bar and fill an X window of
+// its own, and a click on a fill that lets the mouse through to its bar
+// would go to the owner instead.
+void makeNativeWindow(QWidget *window)
+{
+    if (!window->testAttribute(Qt::WA_WState_Created))
+        window->createWinId();
+}
+
+} // namespace
+
 void attachDialog(QWidget *dialog, QWidget *owner)
 {
     if (!dialog || !dialog->isWindow())
@@ -568,8 +584,8 @@ void attachDialog(QWidget *dialog, QWidget *owner)
     DialogKeeper::instance().attach(dialog, owner);
     if (!owner)
         return;
-    owner->winId();
-    dialog->winId();
+    makeNativeWindow(owner);
+    makeNativeWindow(dialog);
     if (QWindow *handle = dialog->windowHandle())
         handle->setTransientParent(owner->windowHandle());
     if (dialog->isVisible())
