@@ -304,15 +304,20 @@ bool listScrollbar::eventFilter(QObject *watched, QEvent *event)
         dropHeldThumb();
         return false;
     }
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
         return false;
     const auto *me = static_cast<QMouseEvent *>(event);
+    // The second press of a quick pair comes as a double-click: neither the
+    // arrows nor the thumb give that an action of its own, so it is a press
+    // like the first, and the pair moves the list twice.
+    const bool press = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
     if (watched == m_P2) {
         // The pointer's height within the thumb, against the thumb's exact
         // place rather than the whole pixel it is drawn at.
         const double inTrack = (m_P2->y() + me->position().y()) * units::twipsPerPixel;
         const double y = inTrack - m_thumbTop;
-        if (type == QEvent::MouseButtonPress) {
+        if (press) {
             if (me->buttons() == Qt::LeftButton)
                 P2_MouseDown(1, y);
         } else if (type == QEvent::MouseMove) {
@@ -326,7 +331,7 @@ bool listScrollbar::eventFilter(QObject *watched, QEvent *event)
         auto *w = static_cast<QWidget *>(watched);
         if (me->button() != Qt::LeftButton)
             return false;
-        if (type == QEvent::MouseButtonPress) {
+        if (press) {
             m_arrowPressed = true;
         } else if (type == QEvent::MouseButtonRelease && m_arrowPressed) {
             m_arrowPressed = false;
