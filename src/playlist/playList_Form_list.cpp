@@ -5,6 +5,7 @@
 #include "core/eventTap.h"
 #include "core/fileShell.h"
 #include "core/formLinks.h"
+#include "core/pathToolTip.h"
 #include "core/publciParameter.h"
 #include "core/windowHold.h"
 #include "playback/Main.h"
@@ -21,7 +22,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStringMatcher>
-#include <QTextDocument>
 
 namespace {
 
@@ -107,7 +107,7 @@ void playList_Form::playList_Item_MouseMove(double x, double y)
     const int row = get_PlayListIndex_ByY(x, y);
     QString tip;
     if (const QString path = playListEntries::instance().path(row); !path.isEmpty())
-        tip = Qt::convertFromPlainText(path, Qt::WhiteSpacePre);
+        tip = pathToolTip(path, playList_Item);
     if (playList_Item->toolTip() != tip)
         playList_Item->setToolTip(tip);
 }
