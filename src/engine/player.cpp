@@ -96,7 +96,12 @@ bool open_Music_Steps(const QString &path)
         return false;
     close_Music(0);
     reset_Stopped_State();
-    ++g_generation;
+    const quint64 generation = ++g_generation;
+    // The video window's making and the wait for a file the video back-end
+    // opens let the windows run: a track change or a stop given meanwhile
+    // is newer than this open, which then ends without a word, leaving the
+    // title, the list position and the windows to the newer one.
+    const auto superseded = [generation] { return generation != g_generation; };
 
     // Short (8.3) paths do not exist here: the device takes the path as it is.
     const QString type = get_Device_Type(path);
@@ -115,14 +120,20 @@ bool open_Music_Steps(const QString &path)
             command += QStringLiteral(" style child ");
         } else if (videoInterface_Value == 1) {
             const quint64 screen = windows.newVideoScreen ? windows.newVideoScreen() : 0;
+            if (superseded())
+                return false;
             if (screen != 0)
                 command += QStringLiteral(" parent ") + QString::number(screen) + QStringLiteral(" style CHILD ");
         }
     }
 
     const int opened = send(command);
+    if (superseded())
+        return false;
     if (videoInterface_Value == 1)
         emit events().videoPlaced(windows.placeVideo && windows.placeVideo());
+    if (superseded())
+        return false;
     send(QStringLiteral("set NOWMUSIC time format milliseconds"));
     build_Title(path, opened == 0);
 
