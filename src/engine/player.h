@@ -56,6 +56,9 @@ QString get_Position_Text();    // HH:MM:SS
 QString get_Position_Mmss();    // lyrics key mm:ss, position rounded to the second
 QString get_Lrc_Time_Tag();     // [mm:ss.xx]
 bool seek_Music(qint64 ms);
+// Takes the track to its end, where it ends as a track played to its end
+// does (the main loop then moves on as at every end).
+bool seek_Music_To_End();
 bool set_Volume(int level);
 bool set_Audio_Source(int audio_Source);
 

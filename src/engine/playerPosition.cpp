@@ -78,6 +78,21 @@ bool seek_Music(qint64 ms)
     return true;
 }
 
+bool seek_Music_To_End()
+{
+    // A playing track plays on from its end and so ends by itself; a play
+    // sent after the seek could come once the device has ended, and a play
+    // of an ended track starts it again. A paused or stopped one is played
+    // from there, which ends it at once.
+    const bool playing = device_Play_State() == 3;
+    if (mci::sendString(QStringLiteral("seek NOWMUSIC to ") + QString::number(get_Length())) != 0)
+        return false;
+    playerState::instance().refresh();
+    if (!playing)
+        play_Music();
+    return true;
+}
+
 bool set_Volume(int level)
 {
     return mci::sendString(QStringLiteral("setaudio NOWMUSIC volume to ") + QString::number(level)) == 0;

@@ -10,6 +10,8 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/miniForm.h"
 
+#include <algorithm>
+
 namespace {
 
 struct SeekBar {
@@ -94,7 +96,14 @@ void set_Progress(int window_Index, float X)
     const double scale = twips::width(b.bar) - 60;
     if (scale <= 0)
         return;
-    seek_Music(num::roundHalfEven(double(X) / scale * double(get_Length())));
+    // The scale is the bar less its end margin, so the last pixels ask for a
+    // point past the end, which the device refuses: they mean the end.
+    const qint64 length = get_Length();
+    const qint64 ms = num::roundHalfEven(double(X) / scale * double(length));
+    if (length > 0 && ms >= length)
+        seek_Music_To_End();
+    else
+        seek_Music(std::max<qint64>(ms, 0));
 }
 
 bool put_Video_Window(int x, int y, int w, int h)

@@ -370,13 +370,15 @@ private slots:
         // The fill spans the bar less its two 120-twip margins: 3570 twips for the whole track.
         QVERIFY2(qAbs(w - 3570.0 * double(at) / double(length)) <= 1.0,
                  qPrintable(QStringLiteral("%1 twips at %2 ms").arg(w).arg(at)));
-        // 30 twips before the bar's end lies past the end of the track:
-        // nothing plays, the track stays where it was.
+        // 30 twips before the bar's end lies past the end of the track: it
+        // means the end, and the paused track, played on from there, ends
+        // as a track played to its end does.
         m_log.commands.clear();
         set_Progress(0, 3810 - 30);
-        QVERIFY(!m_log.commands.contains(QStringLiteral("play NOWMUSIC")));
-        QCOMPARE(nowMusic::mode(), QStringLiteral("paused"));
-        QCOMPARE(nowMusic::position(), at);
+        QVERIFY2(m_log.commands.contains(QStringLiteral("seek NOWMUSIC to %1").arg(length)),
+                 qPrintable(m_log.commands.join(u'|')));
+        QTRY_COMPARE_WITH_TIMEOUT(nowMusic::mode(), QStringLiteral("stopped"), stateWait);
+        QCOMPARE(nowMusic::position(), length);
     }
 
     void channel()
