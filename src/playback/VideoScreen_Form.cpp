@@ -331,8 +331,10 @@ void VideoScreen_Form::place_Bar()
     const double volLeft = twips::left(nowTime) - 1600 - 100, volHeight = 200;
     const double volTop = rowTop + (button - volHeight) / 2;
     twips::move(Volume_Set_BG, volLeft, volTop, 1600, volHeight);
-    const double level = playerState::instance().volume() / 1000;
-    twips::move(Volume_Set, volLeft + 50, volTop + 40, std::max(0.0, level * 1600 - 70), volHeight - 80);
+    twips::move(Volume_Set, volLeft + 50, volTop + 40, 0, volHeight - 80);
+    // The level as every other window shows it, so a window made while a
+    // track plays agrees with the main window to the pixel.
+    playerDisplay::showVolume(Volume_Set_BG, Volume_Set);
 
     // 14-17: from the volume bar leftwards, 100 twips apart
     twips::move(Volume_ICO, volLeft - twips::width(Volume_ICO) - 100, onRow(Volume_ICO));

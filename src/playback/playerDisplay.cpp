@@ -16,6 +16,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcPlayerDisplay, "dq.playback.display")
 
 namespace playerDisplay {
@@ -164,7 +166,12 @@ void mute()
 
 void showVolume(Image *bar, Shape *fill)
 {
-    twips::setWidth(fill, playerState::instance().volume() / 1000 * twips::width(bar));
+    // One rule for every window, at every change and when a window is made:
+    // the level's share of the bar. A fill set in from its bar's left edge
+    // (the video window's) stops at the bar's end.
+    const double w = twips::width(bar);
+    const double room = w - std::max(0.0, twips::left(fill) - twips::left(bar));
+    twips::setWidth(fill, std::max(0.0, std::min(playerState::instance().volume() / 1000 * w, room)));
 }
 
 void chooseChannel(int clicked)

@@ -69,7 +69,8 @@ bool seekRelease(const PlayerView &view, Form *form, Image *bar, double x, bool 
 void volumeRelease(Image *bar, double x, double rightMargin, double endInset);
 // The speaker: silence, and every volume fill empty.
 void mute();
-// The fill of a volume bar for the state's level.
+// The fill of a volume bar for the state's level: its share of the bar's
+// width, the same in every window, never past the bar's right end.
 void showVolume(Image *bar, Shape *fill);
 // A click on the channel icon that showed `clicked`: the next channel.
 void chooseChannel(int clicked);

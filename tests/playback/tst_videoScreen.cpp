@@ -147,10 +147,11 @@ private slots:
         COMPARE_TWIPS(twips::left(v->load_Played_BG), 100);
         COMPARE_TWIPS(twips::width(v->load_Played_BG), W - 200);
         COMPARE_TWIPS(right(v->nowTime), W - 100);
-        // The volume bar of 1600 twips 100 left of the clock, its fill 1600 / 2 - 70.
+        // The volume bar of 1600 twips 100 left of the clock, its fill the
+        // main window's half of its bar: 1600 / 2, as every window shows it.
         COMPARE_TWIPS(twips::width(v->Volume_Set_BG), 1600);
         COMPARE_TWIPS(right(v->Volume_Set_BG), twips::left(v->nowTime) - 100);
-        COMPARE_TWIPS(twips::width(v->Volume_Set), 730);
+        COMPARE_TWIPS(twips::width(v->Volume_Set), 800);
         // The title frame fills the room between the position text and the channel icon.
         COMPARE_TWIPS(twips::left(v->nameBox), right(v->play_Time) + 100);
         COMPARE_TWIPS(right(v->nameBox), twips::left(v->AudioSource_H) - 200);
