@@ -10,6 +10,7 @@
 #include "playback/mediaMaker.h"
 #include "privateSoundServer.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -231,7 +232,11 @@ private slots:
 
         const qint64 lost = position();
         QVERIFY(kill ? m_server.startAgain() : m_server.answerAgain());
+        QElapsedTimer back;
+        back.start();
         QVERIFY2(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000), qPrintable(m_server.log()));
+        // Told, not held to: how soon the track plays on the server again.
+        qInfo("the track plays on the server %lld ms after it is back", back.elapsed());
         QVERIFY(m_server.waitForSound(30000));
         QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
         QVERIFY2(position() >= lost, qPrintable(QStringLiteral("%1 after %2").arg(position()).arg(lost)));
