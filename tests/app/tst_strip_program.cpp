@@ -373,8 +373,12 @@ private slots:
         const int left = strip->lrc_Text->x();
         QTRY_VERIFY_WITH_TIMEOUT(strip->lrc_Text->x() != left, stateWait);
         QList<StripShown> shown{{strip->shownPicture(), strip->shownShape()}};
+        // Far more than the frames' second and a bit takes, even slowed down
+        // many times; a screen's width of pictures each.
+        const qsizetype most = 600;
         const QMetaObject::Connection noting = connect(strip, &lrcForm::shown, this, [&] {
-            shown.append({strip->shownPicture(), strip->shownShape()});
+            if (shown.size() < most)
+                shown.append({strip->shownPicture(), strip->shownShape()});
         });
         const auto stopNoting = qScopeGuard([&] { disconnect(noting); });
         FrameGrabber grabber;
