@@ -89,11 +89,20 @@ private slots:
     void screenshotWhilePlaying()
     {
         QTRY_VERIFY_WITH_TIMEOUT(m->play_Time->caption().startsWith(QStringLiteral("00:00:01")), stateWait);
-        // The screen holds that paint once its drawing is sent and the X
-        // server has answered after it.
-        QGuiApplication::sync();
-        const QImage shot = screenRead::readLogical(m->geometry(), m->devicePixelRatioF());
-        QVERIFY(!shot.isNull());
+        QImage shot, own;
+        screenRead::Difference d;
+        // Inside its shape the screen shows what the window draws itself
+        // (read together: the time it shows moves on each second). The
+        // screen holds a paint once its drawing is sent and the X server has
+        // answered after it.
+        const auto drawnAsItself = [&] {
+            QGuiApplication::sync();
+            shot = screenRead::readLogical(m->geometry(), m->devicePixelRatioF());
+            own = m->grab().toImage();
+            d = screenRead::compare(shot, own, 8, screenRead::deviceShape(m));
+            return !shot.isNull() && !d;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(drawnAsItself(), qPrintable(d.text()), stateWait);
         QVERIFY(QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR)));
         const QString path = QStringLiteral(DQ_TEST_OUTPUT_DIR "/main_window_playing.png");
         QVERIFY(shot.save(path));

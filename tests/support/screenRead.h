@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -181,7 +182,10 @@ struct Difference
     }
 };
 
-inline Difference compare(const QImage &shownImage, const QImage &expectedImage, int tolerance = 2)
+// Only the pixels inside `inside` (the pictures' pixels; all of them when
+// empty) are compared.
+inline Difference compare(const QImage &shownImage, const QImage &expectedImage, int tolerance = 2,
+                          const QRegion &inside = {})
 {
     Difference d;
     if (shownImage.size() != expectedImage.size()) {
@@ -190,19 +194,32 @@ inline Difference compare(const QImage &shownImage, const QImage &expectedImage,
     }
     const QImage shown = shownImage.convertToFormat(QImage::Format_RGB32);
     const QImage expected = expectedImage.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < shown.height(); ++y) {
-        const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
-        const auto *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
-        for (int x = 0; x < shown.width(); ++x)
-            if (!near(a[x], b[x], tolerance)) {
-                if (d.pixels++ == 0) {
+    const QRect whole(QPoint(0, 0), shown.size());
+    const QRegion area = inside.isEmpty() ? QRegion(whole) : inside & whole;
+    for (const QRect &r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+            const auto *b = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (!near(a[x], b[x], tolerance) && d.pixels++ == 0) {
                     d.first = {x, y};
                     d.shown = a[x];
                     d.expected = b[x];
                 }
-            }
-    }
+        }
     return d;
+}
+
+// A widget's shape (its mask, else all of it) in device pixels.
+template <class W>
+QRegion deviceShape(const W *w)
+{
+    const qreal ratio = w->devicePixelRatioF();
+    const QRegion logical = w->mask().isEmpty() ? QRegion(w->rect()) : w->mask();
+    QRegion device;
+    for (const QRect &r : logical)
+        device += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toRect();
+    return device;
 }
 
 } // namespace screenRead
