@@ -13,13 +13,17 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcMci, "dq.platform.mci.command")
 
@@ -109,13 +113,41 @@ int checkRequest(const OpenRequest &request)
     return NoError;
 }
 
+// A MIDI song's first open starts FluidSynth and every one loads the sound
+// font, which takes a quarter of a second and more on a busy machine: the
+// song is opened on a thread of its own while the event loop runs, as the
+// libmpv module's opens wait.
+DecoderVerdict openDecoderAnswering(const QString &path, std::unique_ptr<Decoder> &out)
+{
+    if (!QCoreApplication::instance() || !midi::looksLikeMidi(path))
+        return openDecoder(path, out);
+    std::atomic_bool done{false};
+    DecoderVerdict verdict = DecoderVerdict::Broken;
+    std::thread worker([&] {
+        verdict = openDecoder(path, out);
+        done.store(true);
+    });
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(10);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done.load())
+            loop.quit();
+    });
+    check.start();
+    if (!done.load())
+        loop.exec();
+    worker.join();
+    return verdict;
+}
+
 // Sound files the light path decodes play there; videos and every other
 // format go to the libmpv module.
 int openMedia(OpenRequest request, std::unique_ptr<MediaDevice> &device)
 {
     std::unique_ptr<Decoder> decoder;
     const DecoderVerdict verdict =
-        layer().backEnd == BackEnd::MpvOnly ? DecoderVerdict::NotOurs : openDecoder(request.path, decoder);
+        layer().backEnd == BackEnd::MpvOnly ? DecoderVerdict::NotOurs : openDecoderAnswering(request.path, decoder);
     switch (verdict) {
     case DecoderVerdict::Broken:
         return ErrInvalidFile;

@@ -1,11 +1,13 @@
-// The first open of a process on the libmpv device (the module loaded, its
-// first player made) and the first video keep the user-interface thread
+// The first opens of a process on both back-ends (a WAV and an MP3, a MIDI
+// song with FluidSynth's start, then the libmpv module loaded and its first
+// player made, and the first video) keep the user-interface thread
 // answering: on two cores shared with two busy loops, a timer of that thread
-// never waits more than a quarter of a second during either open, beyond
+// never waits more than a quarter of a second during any of them, beyond
 // what a timer on an idle thread of the same process waits meanwhile (the
 // machine's own delays).
 #include "platform/mci/mci.h"
 #include "platform/mciSend.h"
+#include "playback/mediaMaker.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -68,7 +70,7 @@ bool makeFirstOpenMedia(const QString &path, bool picture)
 
 } // namespace
 
-class tst_moduleFirstOpen : public QObject
+class tst_mciFirstOpens : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -82,6 +84,11 @@ private slots:
         const QString video = m_dir.filePath(QStringLiteral("first.mp4"));
         QVERIFY(makeFirstOpenMedia(sound, false));
         QVERIFY(makeFirstOpenMedia(video, true));
+        const QString wave = m_dir.filePath(QStringLiteral("first.wav"));
+        const QString midi = m_dir.filePath(QStringLiteral("first.mid"));
+        QVERIFY(media::writeWav(wave, 20000));
+        QVERIFY(media::writeMidi(midi, 200));
+        const QString mp3 = QStringLiteral(DQ_FIXTURES_DIR "/tone.mp3");
         mci::setAudioOutput(QStringLiteral("null"));
 
         // Two cores of the ones given, shared with two busy loops: the
@@ -121,11 +128,14 @@ private slots:
             idle.wait();
         });
         TickGap ui;
-        for (const QString &path : {sound, video}) {
+        for (const QString &path : {wave, mp3, midi, sound, video}) {
             QMetaObject::invokeMethod(control.get(), [&control] { control->start(); }, Qt::BlockingQueuedConnection);
             ui.start();
             QTest::qWait(100);
-            const int code = send(QStringLiteral("open \"%1\" type MPEGVideo alias NOWMUSIC").arg(path));
+            const QString type = path.endsWith(QLatin1String(".wav")) ? QStringLiteral("Waveaudio")
+                                 : path.endsWith(QLatin1String(".mid")) ? QStringLiteral("Sequencer")
+                                                                        : QStringLiteral("MPEGVideo");
+            const int code = send(QStringLiteral("open \"%1\" type %2 alias NOWMUSIC").arg(path, type));
             ui.stop();
             QMetaObject::invokeMethod(control.get(), [&control] { control->stop(); }, Qt::BlockingQueuedConnection);
             QCOMPARE(code, 0);
@@ -138,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_moduleFirstOpen)
-#include "tst_moduleFirstOpen.moc"
+QTEST_MAIN(tst_mciFirstOpens)
+#include "tst_mciFirstOpens.moc"
