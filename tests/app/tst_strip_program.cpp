@@ -16,6 +16,7 @@
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "playback/Main.h"
+#include "playback/MenuForm.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
 #include "engine/player.h"
@@ -31,7 +32,9 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -165,7 +168,7 @@ class tst_strip_program : public QObject
 
     // A real click on the middle of a control; the mini strip is brought
     // down from the screen's top edge first, as a user does.
-    static void clickOn(QWidget *w)
+    static void clickOn(QWidget *w, const QString &button = QStringLiteral("1"))
     {
         if (qobject_cast<miniForm *>(w->window()))
             QVERIFY(programDriver::bringDownFromTopEdge(w->window(), stateWait));
@@ -174,7 +177,45 @@ class tst_strip_program : public QObject
         const QPoint at = w->mapToGlobal(w->rect().center()) * ratio();
         programDriver::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
                                 QString::number(at.y())});
-        programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        programDriver::xdotool({QStringLiteral("click"), button});
+    }
+
+    // Points at the middle of a menu's item (the pointer resting there opens
+    // its submenu); clicks it with `click`.
+    static void pointAtItem(QMenu *menu, QAction *item, bool click)
+    {
+        const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center()) * ratio();
+        programDriver::xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                                QString::number(at.y())});
+        if (click)
+            programDriver::xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // The pop-up menu's stop item, chosen as a user does: a right click on
+    // the main window's title, the pointer on the play-control item, a
+    // click on stop in its submenu. The menu runs its own loop until it
+    // closes, so the steps are taken from inside it.
+    void stopFromTheMenu()
+    {
+        MenuForm *menus = forms::get<MenuForm>();
+        bool chosen = false, busy = false;
+        QTimer poll;
+        poll.setInterval(100);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (chosen || busy)
+                return;
+            busy = true;
+            if (menus->playControl->isVisible()) {
+                pointAtItem(menus->playControl, menus->stop, true);
+                chosen = true;
+            } else if (menus->menu->isVisible()) {
+                pointAtItem(menus->menu, menus->playControl->menuAction(), false);
+            }
+            busy = false;
+        });
+        poll.start();
+        clickOn(m->title, QStringLiteral("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(chosen && !menus->menu->isVisible(), stateWait);
     }
 
     void key(const QString &keys, Qt::Key last)
@@ -292,6 +333,7 @@ private slots:
         QTest::newRow("F4") << QStringLiteral("F4");
         QTest::newRow("main window's stop button") << QStringLiteral("main");
         QTest::newRow("mini window's stop button") << QStringLiteral("mini");
+        QTest::newRow("pop-up menu's stop item") << QStringLiteral("menu");
     }
     void stopEmptiesTheStrip()
     {
@@ -302,6 +344,8 @@ private slots:
             key(QStringLiteral("F4"), Qt::Key_F4);
         } else if (stop == QLatin1String("main")) {
             clickOn(m->stopButton);
+        } else if (stop == QLatin1String("menu")) {
+            stopFromTheMenu();
         } else {
             clickOn(m->mini_Button);
             mini = forms::get<miniForm>();
