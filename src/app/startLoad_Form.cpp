@@ -258,7 +258,10 @@ void startLoad_Form::player_Start_Load()
             shell::privateTempFolder(), QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
         if (lock == process::InstanceLock::Elsewhere || check_Instance_Running(lock == process::InstanceLock::Ours)) {
             ending = true;
-            msgbox::show(already_Running, msgbox::Exclamation, programTitle());
+            // Nothing of this copy is on the screen but the splash, and the
+            // other copy's windows may come up after the box.
+            msgbox::show(already_Running, msgbox::Exclamation | msgbox::Topmost | msgbox::SetForeground,
+                         programTitle());
         }
     });
     if (ending) {

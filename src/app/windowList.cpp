@@ -171,6 +171,7 @@ void dress(Form *form)
     if (!e)
         return;
     qCDebug(lcWindowList) << "dressing" << e->name;
+    dress_Other_Lrc_Line(form);
     if (skinApplied && e->skinStep > 0)
         skin(*e);
     if (languageApplied && e->languageStep > 0)

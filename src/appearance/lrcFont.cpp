@@ -32,7 +32,10 @@ Look designed(double points, quint32 fore)
 Look &kept(bool desktop)
 {
     static Look desktopLook = designed(36, 0x0000FF);
-    static Look otherLook = designed(14.25, 0x00FFFF);
+    // The lyric lines' own design size: a first start and an OK without a
+    // change draw them alike only when the box they are dressed from says
+    // what they showed before.
+    static Look otherLook = designed(12, 0x00FFFF);
     return desktop ? desktopLook : otherLook;
 }
 
@@ -120,18 +123,34 @@ void desktopLrc_Font_Set(bool fromSaved)
     strip->position();
 }
 
+namespace {
+
+void dressInfoLine(playInfo_Form *info, const Look &look)
+{
+    dress(info->lrc_Text, look);
+    QPalette pal = info->lrc_Text->palette();
+    pal.setColor(QPalette::Window, look.back);
+    info->lrc_Text->setPalette(pal);
+    info->lrc_Text->setAutoFillBackground(true);
+}
+
+} // namespace
+
 void otherLrc_Font_Set(bool fromSaved)
 {
     if (fromSaved)
         takeRecord(false);
     const Look look = working(false);
     dress(forms::get<Main>()->lrc_Text, look);
-    playInfo_Form *info = forms::get<playInfo_Form>();
-    dress(info->lrc_Text, look);
-    QPalette pal = info->lrc_Text->palette();
-    pal.setColor(QPalette::Window, look.back);
-    info->lrc_Text->setPalette(pal);
-    info->lrc_Text->setAutoFillBackground(true);
+    dressInfoLine(forms::get<playInfo_Form>(), look);
+}
+
+void dress_Other_Lrc_Line(QWidget *window)
+{
+    if (auto *main = qobject_cast<Main *>(window))
+        dress(main->lrc_Text, working(false));
+    else if (auto *info = qobject_cast<playInfo_Form *>(window))
+        dressInfoLine(info, working(false));
 }
 
 void fill_Lrc_Font_Record(const QWidget *preview, int charset)

@@ -20,6 +20,12 @@ void desktopLrc_Font_Set(bool fromSaved);
 // its back colour. Nothing moves.
 void otherLrc_Font_Set(bool fromSaved);
 
+// A main or track-information window as it is made: its lyric line wears
+// the working copy of the other font, as an OK without a change dresses it,
+// so that a first start with nothing stored draws what the settings then
+// keep. Any other window is left alone.
+void dress_Other_Lrc_Line(QWidget *window);
+
 // The record filled from a preview box: its font, its charset kept beside
 // it, its fore and back colours.
 void fill_Lrc_Font_Record(const QWidget *preview, int charset);

@@ -32,12 +32,17 @@ constexpr int kCtrl = 2;
 
 const QColor kLightText(0xe8, 0xe8, 0xe8);
 
+// Light words on the dark skin. A disabled control's words are greyed, as
+// the toolkit greys them on its own light windows: halfway to the back.
+const QColor kGreyedText(0x8a, 0x8e, 0x96);
+
 void lightText(QWidget *w)
 {
     QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, kLightText);
-    pal.setColor(QPalette::Text, kLightText);
-    pal.setColor(QPalette::ButtonText, kLightText);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        pal.setColor(role, kLightText);
+        pal.setColor(QPalette::Disabled, role, kGreyedText);
+    }
     w->setPalette(pal);
 }
 
@@ -73,15 +78,16 @@ Image *image(QWidget *parent, const char *name, const QString &picture, double l
     return i;
 }
 
-// A lyrics font's preview: its sample text in the chosen font, which at a
-// desktop-lyrics size is far wider than the box. A line edit scrolls such a
-// text to its cursor (the end) and cuts whatever lies left of it; while the
-// user is not typing in it the box shows the sample from its start, with an
-// ellipsis where it goes on.
-class previewBox : public QLineEdit
+// A one-line box whose text can be far wider than the box: a lyrics font's
+// sample at a desktop-lyrics size, a long folder path. A line edit scrolls
+// such a text to its cursor (the end) and cuts whatever lies left of it,
+// mid-character; while the user is not typing in it the box shows the text
+// elided instead, the ellipsis where the text goes on (at the end for a
+// sample, in the middle for a path, whose start and name both matter).
+class elidingBox : public QLineEdit
 {
 public:
-    using QLineEdit::QLineEdit;
+    elidingBox(QWidget *parent, Qt::TextElideMode mode) : QLineEdit(parent), m_mode(mode) {}
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -98,7 +104,7 @@ protected:
             QLineEdit::paintEvent(event);
             return;
         }
-        const QString shown = metrics.elidedText(text(), Qt::ElideRight, room);
+        const QString shown = metrics.elidedText(text(), m_mode, room);
         // Laid out and placed as the line edit places a line of its own, so
         // the text does not move when the box takes the focus.
         QTextLayout layout(shown, font());
@@ -113,6 +119,27 @@ protected:
         p.setClipRect(contents);
         p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::Text));
         layout.draw(&p, at);
+    }
+
+private:
+    Qt::TextElideMode m_mode;
+};
+
+class previewBox : public elidingBox
+{
+public:
+    explicit previewBox(QWidget *parent) : elidingBox(parent, Qt::ElideRight) {}
+};
+
+// A folder box: the whole path in its tooltip, however it is shown.
+class folderBox : public elidingBox
+{
+public:
+    explicit folderBox(QWidget *parent) : elidingBox(parent, Qt::ElideMiddle)
+    {
+        connect(this, &QLineEdit::textChanged, this, [this](const QString &path) {
+            setToolTip(Qt::mightBeRichText(path) ? QStringLiteral("<qt>") + path.toHtmlEscaped() : path);
+        });
     }
 };
 
@@ -234,16 +261,16 @@ playSetForm::playSetForm()
 
     // folders
     save_Lrc_Path_Label = label(folder_Frame, "save_Lrc_Path_Label", QStringLiteral("歌词保存目录："), 240, 360, 1260, 255);
-    save_Lrc_Path = textBox(folder_Frame, "save_Lrc_Path", 240, 720, 4335, 270);
+    save_Lrc_Path = textBox<folderBox>(folder_Frame, "save_Lrc_Path", 240, 720, 4335, 270);
     save_Lrc_Path_Image = image(folder_Frame, "save_Lrc_Path_Image", QStringLiteral("openFile_Button"), 4200, 360, 360, 345);
     save_PlayList_Path_Label = label(folder_Frame, "save_PlayList_Path_Label", QStringLiteral("播放列表保存目录："), 240,
                                      1200, 1620, 255);
-    save_PlayList_Path = textBox(folder_Frame, "save_PlayList_Path", 240, 1560, 4335, 270);
+    save_PlayList_Path = textBox<folderBox>(folder_Frame, "save_PlayList_Path", 240, 1560, 4335, 270);
     save_PlayList_Path_Image = image(folder_Frame, "save_PlayList_Path_Image", QStringLiteral("openFile_Button"), 4200,
                                      1200, 360, 345);
     save_PlayCache_Path_Label = label(folder_Frame, "save_PlayCache_Path_Label", QStringLiteral("歌曲下载缓存目录："),
                                       240, 1920, 1620, 255);
-    save_PlayCache_Path = textBox(folder_Frame, "save_PlayCache_Path", 240, 2280, 4335, 270);
+    save_PlayCache_Path = textBox<folderBox>(folder_Frame, "save_PlayCache_Path", 240, 2280, 4335, 270);
     save_PlayCache_Path_Image = image(folder_Frame, "save_PlayCache_Path_Image", QStringLiteral("openFile_Button"), 4200,
                                       1920, 360, 345);
     for (Label *l : {save_Lrc_Path_Label, save_PlayList_Path_Label, save_PlayCache_Path_Label})

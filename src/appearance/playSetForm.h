@@ -119,7 +119,10 @@ protected:
 private:
     void set_Frame_Place();
     void close_Dialog();
-    void save_Dialog_Settings();
+    // False, saving nothing, when a folder box cannot be used: the dialog
+    // then says why and shows that box with its text for correction.
+    bool save_Dialog_Settings();
+    bool foldersUsable();
     void install_Store_Links();
     QLineEdit *pathBox(int box) const;
 };

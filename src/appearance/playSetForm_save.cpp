@@ -58,8 +58,67 @@ void open_PlaySet_Help()
     dialog->show();
 }
 
-void playSetForm::save_Dialog_Settings()
+namespace {
+
+// Why a folder box was refused, in the interface language, with the box's
+// own caption first.
+QString folderRefusal(playSetRules::FolderProblem problem, const QString &box, const QString &text)
 {
+    using playSetRules::FolderProblem;
+    const int language = now_Language >= 0 && now_Language <= 3 ? now_Language : 0;
+    static const char *const empty[] = {
+        "文件夹不能为空，请填写一个完整的文件夹路径。",
+        "The folder cannot be empty: please enter a full folder path.",
+        "Le dossier ne peut pas être vide : veuillez saisir le chemin complet d'un dossier.",
+        "フォルダーを空にすることはできません。フォルダーの完全なパスを入力してください。",
+    };
+    static const char *const relative[] = {
+        "“%1”不是完整的文件夹路径，请填写以“/”开头的路径。",
+        "\"%1\" is not a full folder path: please enter a path that starts with \"/\".",
+        "« %1 » n'est pas un chemin complet : veuillez saisir un chemin qui commence par « / ».",
+        "「%1」は完全なパスではありません。「/」で始まるパスを入力してください。",
+    };
+    static const char *const notCreatable[] = {
+        "无法创建文件夹“%1”，请选择其他文件夹。",
+        "The folder \"%1\" cannot be created: please choose another folder.",
+        "Impossible de créer le dossier « %1 » : veuillez choisir un autre dossier.",
+        "フォルダー「%1」を作成できません。別のフォルダーを選んでください。",
+    };
+    const char *const *table = problem == FolderProblem::Empty      ? empty
+                               : problem == FolderProblem::Relative ? relative
+                                                                    : notCreatable;
+    QString why = QString::fromUtf8(table[language]);
+    if (why.contains(QLatin1String("%1")))
+        why = why.arg(text);
+    return box.trimmed() + QStringLiteral("\r\n") + why;
+}
+
+} // namespace
+
+bool playSetForm::foldersUsable()
+{
+    const Label *labels[] = {save_Lrc_Path_Label, save_PlayList_Path_Label, save_PlayCache_Path_Label};
+    for (int box = 0; box < 3; ++box) {
+        QLineEdit *path = pathBox(box);
+        const playSetRules::FolderProblem problem = playSetRules::folderProblem(path->text());
+        if (problem == playSetRules::FolderProblem::None)
+            continue;
+        qCInfo(lcPlaySet) << "folder box" << box << "refused:" << int(problem);
+        show_Frame(folder_Frame);
+        msgbox::show(folderRefusal(problem, labels[box]->caption(), path->text()), msgbox::Exclamation, error_Title,
+                     this);
+        // The text stays for the user to correct.
+        path->setFocus(Qt::OtherFocusReason);
+        path->selectAll();
+        return false;
+    }
+    return true;
+}
+
+bool playSetForm::save_Dialog_Settings()
+{
+    if (!foldersUsable())
+        return false;
     bool stored = true;
     // Every value below goes into the one settings file: written once, at the
     // end, so Apply costs one rewrite and a kill meanwhile leaves the old file.
@@ -99,13 +158,6 @@ void playSetForm::save_Dialog_Settings()
         break;
     }
 
-    // A box that names no absolute folder shows the folder in force again,
-    // which is then what is saved.
-    QString *folders[] = {&lrcSave_Folder, &playListSave_Folder, &playCacheSave_Folder};
-    for (int box = 0; box < 3; ++box) {
-        if (!playSetRules::isSavableFolder(pathBox(box)->text()))
-            pathBox(box)->setText(*folders[box]);
-    }
     playListSave_Folder = save_PlayList_Path->text();
     lrcSave_Folder = save_Lrc_Path->text();
     playCacheSave_Folder = save_PlayCache_Path->text();
@@ -126,15 +178,25 @@ void playSetForm::save_Dialog_Settings()
         qCWarning(lcPlaySet) << "settings not stored; the values in force changed all the same";
         msgbox::show(saveFailure::settingsText(), msgbox::Critical, error_Title, this);
     }
+    return true;
 }
 
 void playSetForm::close_Dialog()
 {
+    // The keyboard goes back to the window the dialog was opened from (the
+    // playlist's list after its Ctrl+S) as the dialog hides; the main
+    // window is brought forward and activated only when it was that window.
+    const QWidget *opener = windowHold::openedFrom(this);
     setVisible(false);
     windowHold::releaseAll(this);
     // In mini mode the main window stays hidden.
-    if (mainIsCurrentMode()())
-        forms::get<Main>()->get_Focus();
+    Main *main = forms::get<Main>();
+    if (mainIsCurrentMode()()) {
+        if (!opener || opener == main)
+            main->get_Focus();
+        else
+            main->raise();
+    }
     // The playlist docks again beside the main window where it stands.
     if (forms::get<playList_Form>()->isVisible())
         set_Main_Place(true, true);
@@ -150,8 +212,8 @@ void playSetForm::hideEvent(QHideEvent *event)
 
 void playSetForm::qd_Click()
 {
-    save_Dialog_Settings();
-    close_Dialog();
+    if (save_Dialog_Settings())
+        close_Dialog();
 }
 
 void playSetForm::yy_Click() { save_Dialog_Settings(); }

@@ -96,6 +96,9 @@ void Form::setVisible(bool visible)
         m_shownOnce = true;
         placeForFirstShow();
     }
+    // Each time: a window the toolkit made afresh carries nothing over.
+    if (visible && !ShowInTaskbar && isWindow())
+        window::keepOffTaskbar(this);
     QWidget::setVisible(visible);
 }
 

@@ -54,6 +54,9 @@ public:
     // A dialog takes the focus as it shows: its keys must reach it, not the
     // windows it holds disabled behind it. Nor can it be minimised away.
     bool TakesFocusOnShow = false;
+    // Only the main window has a taskbar button; every other window stays
+    // out of the taskbar and the pager from its first show.
+    bool ShowInTaskbar = false;
 
     // Twips geometry of the window.
     double Left() const;

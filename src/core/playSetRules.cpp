@@ -3,6 +3,9 @@
 #include "core/setControl.h"
 #include "platform/numbers.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace playSetRules {
 
 namespace {
@@ -47,6 +50,31 @@ LineAction lineAfterSave(bool autoOpen, bool isOK, bool isVisible)
 bool isSavableFolder(const QString &text)
 {
     return !text.trimmed().isEmpty() && text.startsWith(QLatin1Char('/'));
+}
+
+FolderProblem folderProblem(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return FolderProblem::Empty;
+    if (!isSavableFolder(text))
+        return FolderProblem::Relative;
+    // The nearest part of the path that exists must be a folder the user
+    // may make folders in, unless it is the folder itself.
+    QString path = QDir::cleanPath(text);
+    bool whole = true;
+    while (!QFileInfo::exists(path)) {
+        whole = false;
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return FolderProblem::NotCreatable;
+        path = parent;
+    }
+    const QFileInfo found(path);
+    if (!found.isDir())
+        return FolderProblem::NotCreatable;
+    if (!whole && !(found.isWritable() && found.isExecutable()))
+        return FolderProblem::NotCreatable;
+    return FolderProblem::None;
 }
 
 bool isPlainMailAddress(const QString &address)

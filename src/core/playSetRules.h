@@ -33,6 +33,13 @@ LineAction lineAfterSave(bool autoOpen, bool isOK, bool isVisible);
 // emptied box would send the files to "/", where every save fails.
 bool isSavableFolder(const QString &text);
 
+// Why a folder box's text cannot be saved: nothing in it, no absolute path
+// (it would follow the working folder of whoever started the player), or a
+// folder that cannot be made (a file of that name on the way, a parent the
+// user may not write). Nothing is created to find out.
+enum class FolderProblem { None, Empty, Relative, NotCreatable };
+FolderProblem folderProblem(const QString &text);
+
 // An address usable after "mailto:": nothing that could add headers, a body
 // or attachments ("?", "&", "%", "/", blanks, control characters), one "@",
 // at most 254 characters. Surrounding blanks are trimmed first.

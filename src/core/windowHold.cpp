@@ -86,6 +86,14 @@ public:
         dialog->installEventFilter(this);
     }
 
+    QWidget *ownerOf(const QWidget *dialog) const
+    {
+        for (const Opened &o : m_opened)
+            if (o.dialog == dialog)
+                return o.owner;
+        return nullptr;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -161,6 +169,11 @@ bool isHeld(const QWidget *window)
 {
     const Held *h = find(window);
     return h && !h->holders.isEmpty();
+}
+
+QWidget *openedFrom(const QWidget *dialog)
+{
+    return DialogOwners::instance().ownerOf(dialog);
 }
 
 } // namespace windowHold

@@ -26,4 +26,8 @@ void releaseAll(const void *holder);
 // True while anyone holds the window.
 bool isHeld(const QWidget *window);
 
+// The held window a shown dialog was opened from (the one the user was in),
+// which gets the keyboard back when the dialog hides; nullptr when none.
+QWidget *openedFrom(const QWidget *dialog);
+
 } // namespace windowHold

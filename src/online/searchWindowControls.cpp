@@ -34,6 +34,8 @@ void makeWindow(Form *form, const QString &name, double width, double height)
 {
     form->setObjectName(name);
     window::makeSkinWindow(form);
+    form->TakesFocusOnShow = true;
+    form->KeyPreview = true;
     form->setFixedSize(units::twipsToPixels(width), units::twipsToPixels(height));
     QImage back(form->size(), QImage::Format_RGB32);
     back.fill(units::fromVbColor(window::colourKey));

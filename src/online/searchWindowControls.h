@@ -15,8 +15,12 @@ class dqButton;
 // the interface texts look them up, placed in twips.
 namespace searchWindow {
 
+// The Esc key's code, which closes either window.
+inline constexpr int kKeyEscape = 27;
+
 // The skinned window itself: frameless, no taskbar entry, colour-key
-// background of the given client size.
+// background of the given client size. Shown, it takes the keyboard, and
+// its keys reach it first.
 void makeWindow(Form *form, const QString &name, double width, double height);
 
 Label *label(QWidget *parent, const char *name, const QString &text, quint32 colour, double left, double top,

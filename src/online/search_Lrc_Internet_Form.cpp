@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QPointer>
 
 Q_LOGGING_CATEGORY(lcLrcWindow, "dq.online.lyricswindow")
@@ -53,6 +54,7 @@ search_Lrc_Internet_Form::search_Lrc_Internet_Form()
     title->setWordWrap(false);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     close = image(this, "close", QString(), 6480, 0, 285, 255);
+    close->setToolTipText(QStringLiteral("退出(Esc)"));
 
     singer_Str = textBox(this, "singer_Str", 840, 600, 1215, 270);
     singer_Label = fieldLabel(this, "singer_Label", QStringLiteral("歌手："), 240, 540, singer_Str);
@@ -321,6 +323,20 @@ void search_Lrc_Internet_Form::search_Lrc_List_MouseMove(int, int, double x, dou
 void search_Lrc_Internet_Form::close_Click()
 {
     hide();
+}
+
+void search_Lrc_Internet_Form::Form_KeyUp(int &keyCode, int)
+{
+    if (keyCode == searchWindow::kKeyEscape)
+        close_Click();
+}
+
+void search_Lrc_Internet_Form::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    // Shown to be typed in: the keyboard goes to the first field.
+    if (!event->spontaneous())
+        singer_Str->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void search_Lrc_Internet_Form::placeForFirstShow()

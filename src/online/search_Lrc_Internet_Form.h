@@ -20,6 +20,8 @@ public:
 
     void Form_Load() override;
     void windowManager_Close() override { close_Click(); }
+    // Esc, which the close names, closes the window.
+    void Form_KeyUp(int &keyCode, int shift) override;
 
     // Prefills the boxes from the playing track; left alone while busy.
     void startLoad();
@@ -54,6 +56,7 @@ public:
 
 protected:
     void placeForFirstShow() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // The matched target: the lyrics folder, the track's title, ".LRC".

@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QShowEvent>
 
 namespace {
 
@@ -38,6 +39,7 @@ search_Song_Internet_Form::search_Song_Internet_Form()
     title->setWordWrap(false);
     title->setFont(QFont(QStringLiteral("微软雅黑"), 9));
     close = image(this, "close", QString(), 6480, 0, 285, 255);
+    close->setToolTipText(QStringLiteral("退出(Esc)"));
 
     // The captions sit level with their boxes (the design has them lower).
     singer_Str = textBox(this, "singer_Str", 840, 480, 1215, 270);
@@ -241,6 +243,20 @@ void search_Song_Internet_Form::set_Download_Controls(bool style)
     search_Button->setVisible(style);
     save->setVisible(style);
     anotherSave->setVisible(style);
+}
+
+void search_Song_Internet_Form::Form_KeyUp(int &keyCode, int)
+{
+    if (keyCode == searchWindow::kKeyEscape)
+        close_Click();
+}
+
+void search_Song_Internet_Form::showEvent(QShowEvent *event)
+{
+    Form::showEvent(event);
+    // Shown to be typed in: the keyboard goes to the first field.
+    if (!event->spontaneous())
+        singer_Str->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void search_Song_Internet_Form::placeForFirstShow()

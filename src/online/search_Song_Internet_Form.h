@@ -24,6 +24,8 @@ public:
 
     void Form_Load() override;
     void windowManager_Close() override { close_Click(); }
+    // Esc, which the close names, closes the window.
+    void Form_KeyUp(int &keyCode, int shift) override;
 
     // Prefills the boxes from the playing track; left alone while busy.
     void startLoad();
@@ -75,6 +77,7 @@ public:
 
 protected:
     void placeForFirstShow() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     static inline const QString kSongSearchTitle = QStringLiteral("曲目网络搜索");

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -89,6 +90,27 @@ class OwnedBox : public QMessageBox
 {
 public:
     using QMessageBox::QMessageBox;
+
+    // Asks the window manager to activate the box as soon as it is on the
+    // screen: an activation asked for before the window manager has taken
+    // the window in is dropped.
+    void comeForwardWhenShown()
+    {
+        // Not winId(): that would make every control of the owner a window.
+        if (!testAttribute(Qt::WA_WState_Created))
+            createWinId();
+        if (QWindow *handle = windowHandle())
+            handle->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+            windowHandle()->removeEventFilter(this);
+            window::bringToFront(this);
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -200,7 +222,11 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (defIndex < int(buttons.size()))
         box->setDefaultButton(buttons[size_t(defIndex)].b);
     keepOnScreen(*box, owner);
+    if (style & Topmost)
+        box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     window::attachDialog(box, owner);
+    if (style & SetForeground)
+        box->comeForwardWhenShown();
     box->exec();
     // The keyboard goes back where it was (the playlist's list after its
     // Del question), whatever the window manager activates meanwhile.

@@ -81,8 +81,8 @@ void makeSkinWindow(QWidget *widget)
 {
     if (!widget || !widget->isWindow())
         return;
-    // A tool window keeps its frame off and stays out of the taskbar and the
-    // window switcher on X11 desktops.
+    // A tool window: the toolkit names it a utility window, which the window
+    // manager stacks and focuses as the player's windows were designed to be.
     widget->setWindowFlags(widget->windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
 }
 
@@ -104,13 +104,36 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     return atom;
 }
 
+// The states this program keeps on a window, with the names the window
+// manager knows them by.
+const char kOffTaskbarProperty[] = "_dq_offTaskbar";
+const char kStateAskedProperty[] = "_dq_stateAsked";
+
+struct KeptStates {
+    QList<xcb_atom_t> add;
+    QList<xcb_atom_t> remove;
+};
+
+KeptStates keptStates(xcb_connection_t *c, const QWindow *w)
+{
+    KeptStates kept;
+    const QVariant topmost = w->property(kTopmostProperty);
+    if (topmost.isValid())
+        (topmost.toBool() ? kept.add : kept.remove).append(internAtom(c, "_NET_WM_STATE_ABOVE"));
+    if (w->property(kOffTaskbarProperty).toBool())
+        kept.add << internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR") << internAtom(c, "_NET_WM_STATE_SKIP_PAGER");
+    kept.add.removeAll(XCB_ATOM_NONE);
+    kept.remove.removeAll(XCB_ATOM_NONE);
+    return kept;
+}
+
 // A window not mapped carries its state in the property, which the window
 // manager reads when it maps the window (and drops when it withdraws it).
-void writeAboveProperty(xcb_connection_t *c, xcb_window_t w, bool on)
+// The toolkit adds its own states to what it finds there as it maps.
+void writeStateProperty(xcb_connection_t *c, xcb_window_t w, const KeptStates &kept)
 {
     const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    const xcb_atom_t above = internAtom(c, "_NET_WM_STATE_ABOVE");
-    if (state == XCB_ATOM_NONE || above == XCB_ATOM_NONE)
+    if (state == XCB_ATOM_NONE)
         return;
     QList<xcb_atom_t> atoms;
     xcb_get_property_reply_t *reply =
@@ -120,15 +143,15 @@ void writeAboveProperty(xcb_connection_t *c, xcb_window_t w, bool on)
         atoms = QList<xcb_atom_t>(data, data + xcb_get_property_value_length(reply) / 4);
     }
     free(reply);
-    atoms.removeAll(above);
-    if (on)
-        atoms.append(above);
+    for (const xcb_atom_t a : kept.remove + kept.add)
+        atoms.removeAll(a);
+    atoms.append(kept.add);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32, quint32(atoms.size()), atoms.constData());
     xcb_flush(c);
 }
 
 // A mapped window asks the window manager, which owns the property then.
-void requestAbove(xcb_connection_t *c, xcb_window_t w, bool on)
+void requestState(xcb_connection_t *c, xcb_window_t w, bool on, xcb_atom_t first, xcb_atom_t second = XCB_ATOM_NONE)
 {
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_client_message_event_t event = {};
@@ -137,28 +160,61 @@ void requestAbove(xcb_connection_t *c, xcb_window_t w, bool on)
     event.window = w;
     event.type = internAtom(c, "_NET_WM_STATE");
     event.data.data32[0] = on ? 1 : 0;
-    event.data.data32[1] = internAtom(c, "_NET_WM_STATE_ABOVE");
+    event.data.data32[1] = first;
+    event.data.data32[2] = second;
     event.data.data32[3] = 1;   // a normal application
     xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(c);
 }
 
-// Puts the state back into the property each time the window is about to
-// be mapped again (the window manager dropped it at the hide).
-class TopmostKeeper : public QObject
+void requestAbove(xcb_connection_t *c, xcb_window_t w, bool on)
 {
+    requestState(c, w, on, internAtom(c, "_NET_WM_STATE_ABOVE"));
+}
+
+// Puts the kept states into the property each time the window is about to
+// be mapped again (the window manager dropped them at the hide). A window
+// kept out of the taskbar asks for it once more when it is on the screen:
+// a window hidden and shown again quickly can be mapped before the window
+// manager has let go of it, and the property written in between is then
+// dropped with the old state.
+class StateKeeper : public QObject
+{
+public:
+    static StateKeeper &instance()
+    {
+        static StateKeeper keeper;
+        return keeper;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        auto *w = static_cast<QWindow *>(watched);
+        xcb_connection_t *c = x11::connection();
+        if (!c || !w->handle())
+            return false;
         if (event->type() == QEvent::Show) {
-            auto *w = static_cast<QWindow *>(watched);
-            if (xcb_connection_t *c = x11::connection(); c && w->handle())
-                writeAboveProperty(c, xcb_window_t(w->winId()), w->property(kTopmostProperty).toBool());
+            writeStateProperty(c, xcb_window_t(w->winId()), keptStates(c, w));
+            w->setProperty(kStateAskedProperty, false);
+        } else if (event->type() == QEvent::Expose && w->isExposed() && w->property(kOffTaskbarProperty).toBool()
+                   && !w->property(kStateAskedProperty).toBool()) {
+            w->setProperty(kStateAskedProperty, true);
+            requestState(c, xcb_window_t(w->winId()), true, internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                         internAtom(c, "_NET_WM_STATE_SKIP_PAGER"));
         }
         return false;
     }
 };
+
+void keepStates(QWindow *handle)
+{
+    if (!handle->property("_dq_statesKept").toBool()) {
+        handle->setProperty("_dq_statesKept", true);
+        handle->installEventFilter(&StateKeeper::instance());
+    }
+}
 
 } // namespace
 
@@ -185,16 +241,13 @@ bool setTopmost(QWidget *widget, bool on)
     QWindow *handle = widget->windowHandle();
     xcb_connection_t *c = x11::connection();
     if (handle && handle->handle() && c) {
-        if (!handle->property(kTopmostProperty).isValid()) {
-            static TopmostKeeper keeper;
-            handle->installEventFilter(&keeper);
-        }
+        keepStates(handle);
         handle->setProperty(kTopmostProperty, on);
         const xcb_window_t w = xcb_window_t(handle->winId());
         if (widget->isVisible())
             requestAbove(c, w, on);
         else
-            writeAboveProperty(c, w, on);
+            writeStateProperty(c, w, keptStates(c, handle));
         if (on && widget->isVisible())
             handle->raise();
         return true;
@@ -208,6 +261,26 @@ bool setTopmost(QWidget *widget, bool on)
     // Not created yet: the flag goes into the window when it is first shown.
     widget->setWindowFlag(Qt::WindowStaysOnTopHint, on);
     return true;
+}
+
+void keepOffTaskbar(QWidget *widget)
+{
+    if (!widget || !widget->isWindow())
+        return;
+    // Not winId(), which would make the controls of a parent windows too.
+    if (!widget->testAttribute(Qt::WA_WState_Created))
+        widget->createWinId();
+    QWindow *handle = widget->windowHandle();
+    if (!handle || !x11::connection())
+        return;
+    keepStates(handle);
+    if (handle->property(kOffTaskbarProperty).toBool())
+        return;
+    handle->setProperty(kOffTaskbarProperty, true);
+    if (widget->isVisible())
+        requestState(x11::connection(), xcb_window_t(handle->winId()), true,
+                     internAtom(x11::connection(), "_NET_WM_STATE_SKIP_TASKBAR"),
+                     internAtom(x11::connection(), "_NET_WM_STATE_SKIP_PAGER"));
 }
 
 bool isTopmost(const QWidget *widget)

@@ -21,9 +21,15 @@ void applyColourKey(QWidget *widget, const QImage &picture);
 // The mask region of `picture` without its colour-keyed pixels.
 QRegion colourKeyRegion(const QImage &picture);
 
-// A skinned window: frameless, with no taskbar entry. Call before the window
-// is first shown.
+// A skinned window: a frameless tool window. Call before the window is
+// first shown.
 void makeSkinWindow(QWidget *widget);
+
+// Keeps a window out of the taskbar and the pager: the window manager finds
+// the states with every map, the first included, so that no taskbar shows a
+// button for it even for a moment. Creates the window if need be; nothing
+// without X11.
+void keepOffTaskbar(QWidget *widget);
 
 // Writes the caption the desktop shows for `widget` (a created window)
 // without going through the toolkit: on X11 only the EWMH name, which window

@@ -80,6 +80,7 @@ Main::Main()
     // The borderless window takes the keyboard focus itself: its controls take none.
     setFocusPolicy(Qt::StrongFocus);
     KeyPreview = true;
+    ShowInTaskbar = true;
     setCaption(QStringLiteral("青禾乐匣"));
     Move(0, 0, 4245, 5775);
 

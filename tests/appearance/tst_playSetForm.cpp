@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -245,20 +246,75 @@ private slots:
         const QString chosen = dir.filePath("歌词") + "/";
         pickerAnswer = picked(chosen);
         w->save_Path_Image_Click(0);
-        // an emptied and a relative box are not saved
-        const QString listBefore = playListSave_Folder;
-        const QString cacheBefore = playCacheSave_Folder;
-        w->save_PlayList_Path->clear();
-        w->save_PlayCache_Path->setText(QStringLiteral("Cache"));
         w->yy_Click();
         QCOMPARE(lrcSave_Folder, chosen);
         QCOMPARE(stored("LrcSaveFolder"), chosen.toUtf8()); // with its separator
         QVERIFY(QFileInfo(chosen).isDir());
-        QCOMPARE(playListSave_Folder, listBefore);
-        QCOMPARE(w->save_PlayList_Path->text(), listBefore);
-        QCOMPARE(stored("PlayListSaveFolder"), listBefore.toUtf8());
-        QCOMPARE(w->save_PlayCache_Path->text(), cacheBefore);
-        QCOMPARE(playCacheSave_Folder, cacheBefore);
+    }
+
+    // A box that cannot be used stops OK and Apply before anything is
+    // saved or applied: the dialog stays, says why in the interface
+    // language, and shows the box with its text for correction.
+    void folders_unusableBoxRefused_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("emptied, Chinese") << 1 << "" << 0 << "文件夹不能为空";
+        QTest::newRow("blank, English") << 0 << "   " << 1 << "cannot be empty";
+        QTest::newRow("relative, French") << 2 << "Cache" << 2 << "« Cache » n'est pas un chemin complet";
+        QTest::newRow("relative, Japanese") << 0 << "relfolder" << 3 << "「relfolder」は完全なパスではありません";
+        QTest::newRow("under a file, English") << 1 << "<file>/sub" << 1 << "cannot be created";
+    }
+    void folders_unusableBoxRefused()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, text);
+        QFETCH(int, language);
+        QFETCH(QString, said);
+        const QString file = dir.filePath("a file");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        text.replace(QStringLiteral("<file>"), file);
+        QLineEdit *boxes3[] = {w->save_Lrc_Path, w->save_PlayList_Path, w->save_PlayCache_Path};
+        const Label *labels3[] = {w->save_Lrc_Path_Label, w->save_PlayList_Path_Label, w->save_PlayCache_Path_Label};
+        const QString folders[] = {lrcSave_Folder, playListSave_Folder, playCacheSave_Folder};
+        const QByteArray storedBefore[] = {stored("LrcSaveFolder"), stored("PlayListSaveFolder"),
+                                           stored("PlayCacheSaveFolder")};
+        const int languageBefore = now_Language;
+        now_Language = language;
+        const auto restore = qScopeGuard([&] {
+            now_Language = languageBefore;
+            boxes3[box]->setText(folders[box]);
+        });
+        // A change elsewhere in the dialog, which the refusal must not save.
+        w->autoUpdate->setChecked(!autoUpdate_Value);
+        const int autoUpdateBefore = autoUpdate_Value;
+        w->show();
+        w->show_Frame(w->playFrame);
+        boxes3[box]->setText(text);
+        for (const auto click : {&playSetForm::qd_Click, &playSetForm::yy_Click}) {
+            boxes.clear();
+            (w->*click)();
+            QVERIFY(w->isVisible());
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].text.contains(said), qPrintable(boxes[0].text));
+            // The box is named as the dialog names it.
+            QVERIFY2(boxes[0].text.startsWith(labels3[box]->caption().trimmed()), qPrintable(boxes[0].text));
+            QCOMPARE(boxes3[box]->text(), text);
+            QVERIFY(w->folder_Frame->isVisible());
+            QCOMPARE(w->focusWidget(), boxes3[box]);
+            QCOMPARE(autoUpdate_Value, autoUpdateBefore);
+            QCOMPARE(lrcSave_Folder, folders[0]);
+            QCOMPARE(playListSave_Folder, folders[1]);
+            QCOMPARE(playCacheSave_Folder, folders[2]);
+            QCOMPARE(stored("LrcSaveFolder"), storedBefore[0]);
+            QCOMPARE(stored("PlayListSaveFolder"), storedBefore[1]);
+            QCOMPARE(stored("PlayCacheSaveFolder"), storedBefore[2]);
+        }
+        w->autoUpdate->setChecked(autoUpdate_Value == 1);
     }
 
     // record -> preview -> labels, both prefixes

@@ -4,6 +4,11 @@
 #include "core/playSetRules.h"
 #include "core/setControl.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using playSetRules::LineAction;
@@ -129,6 +134,46 @@ private slots:
         QFETCH(bool, folder);
         QCOMPARE(playSetRules::isPlainMailAddress(text), mail);
         QCOMPARE(playSetRules::isSavableFolder(text), folder);
+    }
+
+    // Why a folder box cannot be saved, against real folders; nothing is
+    // created by asking.
+    void folderProblem_data()
+    {
+        using playSetRules::FolderProblem;
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("problem");
+        QTest::newRow("empty") << "" << int(FolderProblem::Empty);
+        QTest::newRow("blank") << "  " << int(FolderProblem::Empty);
+        QTest::newRow("relative") << "relfolder" << int(FolderProblem::Relative);
+        QTest::newRow("blank before the path") << " <tmp>/x" << int(FolderProblem::Relative);
+        QTest::newRow("existing folder") << "<tmp>" << int(FolderProblem::None);
+        QTest::newRow("new folders below one, with separator") << "<tmp>/a/b/歌词/" << int(FolderProblem::None);
+        QTest::newRow("the file itself") << "<tmp>/file" << int(FolderProblem::NotCreatable);
+        QTest::newRow("below a file") << "<tmp>/file/sub" << int(FolderProblem::NotCreatable);
+        QTest::newRow("below a read-only folder") << "<tmp>/locked/sub" << int(FolderProblem::NotCreatable);
+        QTest::newRow("a read-only folder itself") << "<tmp>/locked" << int(FolderProblem::None);
+    }
+    void folderProblem()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, problem);
+        QTemporaryDir tmp;
+        QFile file(tmp.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("locked")));
+        QFile::setPermissions(tmp.filePath(QStringLiteral("locked")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const auto unlock = qScopeGuard([&] {
+            QFile::setPermissions(tmp.filePath(QStringLiteral("locked")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        // Whoever may write there anyway (root) may make the folder.
+        if (text.contains(QLatin1String("locked/")) && QFileInfo(tmp.filePath(QStringLiteral("locked"))).isWritable())
+            problem = int(playSetRules::FolderProblem::None);
+        text.replace(QStringLiteral("<tmp>"), tmp.path());
+        QCOMPARE(int(playSetRules::folderProblem(text)), problem);
+        QVERIFY(!QFileInfo::exists(tmp.filePath(QStringLiteral("a"))));
     }
 };
 

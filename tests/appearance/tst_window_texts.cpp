@@ -169,7 +169,7 @@ private slots:
         const QMap<QString, int> counts = {{"miniForm", 15},        {"playInfo_Form", 6},
                                            {"playList_Form", 9},    {"listControl_Form", 3},
                                            {"aboutForm", 7},        {"doLrcForm", 2},
-                                           {"check_SoundDriver_Form", 2}, {"search_Lrc_Internet_Form", 1},
+                                           {"check_SoundDriver_Form", 2}, {"search_Lrc_Internet_Form", 2},
                                            {"playSetForm", 49},     {"MenuForm", 35},
                                            {"VideoScreen_Form", 5},  {"Main", 27},
                                            {"another_PlayInfo_Form", 2}};
@@ -478,6 +478,10 @@ private slots:
         });
         dialog->raise();
         dialog->help_Click();
+        // The folders start-up gives the dialog: boxes it could not save
+        // would keep it from applying anything.
+        for (QLineEdit *path : {dialog->save_Lrc_Path, dialog->save_PlayList_Path, dialog->save_PlayCache_Path})
+            path->setText(dir);
 
         dialog->language_Load(2);
         dialog->yy_Click();
