@@ -218,6 +218,10 @@ private slots:
             return;
         if (auto *settings = forms::existing<playSetForm>(); settings && settings->isVisible())
             settings->qx_Click();
+        for (QWidget *w : std::initializer_list<QWidget *>{forms::existing<search_Lrc_Internet_Form>(),
+                                                            forms::existing<search_Song_Internet_Form>()})
+            if (w)
+                w->hide();
         close_Music(0);
     }
 
