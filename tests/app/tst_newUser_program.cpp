@@ -32,6 +32,7 @@
 #include "playback/playInfo_Form.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
+#include "support/screenRead.h"
 #include "support/stateWait.h"
 #include "support/testFiles.h"
 
@@ -41,7 +42,6 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -83,13 +83,10 @@ QStringList newUserWmState(qulonglong id)
     return names;
 }
 
-// The brightest pixel of a rectangle of the screen as it is shown: one
-// GetImage of the root window on the toolkit's connection.
+// The brightest pixel of a rectangle of the screen as it is shown.
 int newUserBrightest(const QRect &global)
 {
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
-                            .toImage();
+    const QImage shot = screenRead::read(global);
     int brightest = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x)
@@ -452,9 +449,7 @@ private slots:
         // The screen where the box's first characters stand.
         const QFontMetrics metrics = box->fontMetrics();
         const QRect head(box->mapToGlobal(QPoint(0, 0)), QSize(metrics.horizontalAdvance(start) + 4, box->height()));
-        const auto shot = [&head] {
-            return QGuiApplication::primaryScreen()->grabWindow(0, head.x(), head.y(), head.width(), head.height()).toImage();
-        };
+        const auto shot = [&head] { return screenRead::read(head); };
         const QImage before = shot();
         box->setText(start);
         QImage fits;
