@@ -365,6 +365,11 @@ private slots:
         if (fromList) {
             if (!activate(list))
                 return;
+            // Shown just now beside the main window, the list may still be
+            // on its way there: the click goes where X has it.
+            QTRY_VERIFY_WITH_TIMEOUT(programDriver::geometry(list->winId()).x == list->geometry().x()
+                                         && programDriver::geometry(list->winId()).y == list->geometry().y(),
+                                     stateWait);
             ListBox *rows = list->playList_Item;
             clickAt(rows->viewport()->mapToGlobal(rows->visualItemRect(rows->item(0)).center()));
             QTRY_VERIFY_WITH_TIMEOUT(rows->hasFocus() && rows->item(0)->isSelected(), stateWait);
