@@ -318,7 +318,8 @@ private slots:
                     if (QApplication::activePopupWidget() != menus->menu || !menus->menu->isVisible())
                         return;
                     inMenu.stop();
-                    QTest::qWaitForWindowExposed(menus->menu, stateWait);
+                    if (!QTest::qWaitForWindowExposed(menus->menu, stateWait))
+                        return;
                     clickAt(menus->menu->mapToGlobal(menus->menu->actionGeometry(menus->search_Lrc_To_Internet).center()));
                     chosen = true;
                 });
