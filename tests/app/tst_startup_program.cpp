@@ -261,7 +261,7 @@ private slots:
         else if (settings == "removed")
             QVERIFY(QFile::remove(reg));
         else
-            for (const QString &folder : {"/.config", "/.local", "/Documents"})
+            for (const char *folder : {"/.config", "/.local", "/Documents"})
                 QVERIFY(QDir(home.home() + folder).removeRecursively());
         const auto everything = [&home] {
             QStringList state;

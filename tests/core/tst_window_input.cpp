@@ -6,6 +6,7 @@
 #include "app/windowList.h"
 #include "appearance/skinSet.h"
 #include "controls/dqButton.h"
+#include "core/folderSet.h"
 #include "core/formLinks.h"
 #include "core/myCommondialog.h"
 #include "core/publciParameter.h"
@@ -29,6 +30,7 @@
 #include "playlist/playList_Form.h"
 #include "support/stateWait.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -108,6 +110,12 @@ private slots:
         engineLinks::install();
         QVERIFY(dir.isValid());
         mci::setAudioOutput(QStringLiteral("null"));
+        // The list and the deletion log go to this test's own folders: left
+        // empty they would name files in the working folder, which a run
+        // before this one has already filled.
+        playListSave_Folder = dir.filePath(QStringLiteral("List"));
+        delFilesLog_Folder = dir.filePath(QStringLiteral("DelFilesLog"));
+        QVERIFY(QDir().mkpath(playListSave_Folder) && QDir().mkpath(delFilesLog_Folder));
         for (int i = 0; i < 3; ++i)
             tracks << dir.filePath(QStringLiteral("track %1.wav").arg(i + 1));
         msgbox::setAnswerer([this](const msgbox::Request &) {
