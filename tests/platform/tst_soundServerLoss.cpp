@@ -88,13 +88,13 @@ StreamVolume playingStreamVolume(const PrivateSoundServer &server)
 {
     const QStringList inputs = server.pactl({"list", "sink-inputs"}).split(QStringLiteral("Sink Input #"));
     static const QRegularExpression volume(QStringLiteral("\\bVolume:\\s+[\\w-]+:\\s+(\\d+)"));
-    static const QRegularExpression spec(QStringLiteral("Sample Specification:\\s+\\S+\\s+(\\d+)ch"));
+    static const QRegularExpression layout(QStringLiteral("Sample Spec\\w*:\\s+\\S+\\s+(\\d+)ch"));
     for (const QString &input : inputs) {
         if (!input.contains(QLatin1String("application.name = \"dqplayer\""))
             || !input.contains(QRegularExpression(QStringLiteral("Corked: no\\b"))))
             continue;
         const auto v = volume.match(input);
-        const auto c = spec.match(input);
+        const auto c = layout.match(input);
         if (v.hasMatch())
             return {v.captured(1).toInt(), c.captured(1).toInt()};
     }
