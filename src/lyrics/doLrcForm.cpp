@@ -81,6 +81,9 @@ void doLrcForm::setTimeTagSource(std::function<QString()> source)
 doLrcForm::doLrcForm()
 {
     setWindowFlag(Qt::FramelessWindowHint);
+    // Opened to stamp rows with F9: the keys must reach the editor at once,
+    // not the main window whose button opened it.
+    TakesFocusOnShow = true;
     setWindowTitle(QStringLiteral("制作歌词（只支持中文）"));
     twips::move(this, 0, 0, 7410, 6225);
     QPalette pal = palette();

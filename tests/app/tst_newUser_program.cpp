@@ -343,6 +343,23 @@ private slots:
         }
     }
 
+    // The lyrics editor opened by its button takes the keyboard, so that F9
+    // stamps in it rather than reaching the main window underneath.
+    void lyricsEditorTakesTheKeyboard()
+    {
+        doLrcForm *editor = forms::get<doLrcForm>();
+        for (int round = 0; round < 2; ++round) {
+            if (!activate(m))
+                return;
+            clickOn(m->do_Lrc);
+            QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), stateWait);
+            QVERIFY2(programDriver::waitForActive(editor),
+                     qPrintable(QStringLiteral("round %1: ").arg(round) + programDriver::activeReport(editor)));
+            clickOn(editor->close);
+            QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), stateWait);
+        }
+    }
+
     // Settings opened with Ctrl+S give the keyboard back, once closed, to
     // the window that opened them: the playlist's list takes Enter again.
     void settingsGiveTheKeyboardBack_data()
