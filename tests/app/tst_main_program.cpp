@@ -102,7 +102,9 @@ private slots:
             d = screenRead::compare(shot, own, 8, screenRead::deviceShape(m));
             return !shot.isNull() && !d;
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(drawnAsItself(), qPrintable(d.text()), stateWait);
+        // Taken at the first match: the clock it shows may turn between the
+        // screen's read and the window's own, so a later look can differ.
+        QVERIFY2(QTest::qWaitFor(drawnAsItself, stateWait), qPrintable(d.text()));
         QVERIFY(QDir().mkpath(QStringLiteral(DQ_TEST_OUTPUT_DIR)));
         const QString path = QStringLiteral(DQ_TEST_OUTPUT_DIR "/main_window_playing.png");
         QVERIFY(shot.save(path));
