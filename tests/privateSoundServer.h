@@ -26,8 +26,12 @@ public:
         return true;
     }
 
-    // Starts the server with its socket and home in `folder`; true once it lists its sink.
-    bool start(const QString &folder)
+    enum Sink { WithSink, NoSinkYet };
+
+    // Starts the server with its socket and home in `folder`; true once it
+    // lists its sink (or, with NoSinkYet, answers with none: it takes no
+    // stream until loadSink()).
+    bool start(const QString &folder, Sink sink = WithSink)
     {
         m_folder = folder;
         const QString socket = folder + QStringLiteral("/native");
@@ -37,16 +41,17 @@ public:
         env.remove("DBUS_SESSION_BUS_ADDRESS");
         m_server.setProcessEnvironment(env);
         m_server.setProcessChannelMode(QProcess::MergedChannels);
-        m_server.start(QStringLiteral("pulseaudio"),
-                       {"-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--disallow-exit",
-                        "--disable-shm", "-L", "module-null-sink sink_name=dqtest",
-                        "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket});
+        QStringList args{"-n", "--daemonize=no", "--use-pid-file=no", "--exit-idle-time=-1", "--disallow-exit", "--disable-shm"};
+        if (sink == WithSink)
+            args << "-L" << "module-null-sink sink_name=dqtest";
+        args << "-L" << "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
+        m_server.start(QStringLiteral("pulseaudio"), args);
         if (!m_server.waitForStarted())
             return false;
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 30000) {
-            if (pactl({"list", "short", "sinks"}).contains(QLatin1String("dqtest")))
+            if (sink == WithSink ? hasSink() : !pactl({"info"}).isEmpty())
                 return true;
             QTest::qWait(100);
         }
@@ -63,7 +68,9 @@ public:
         return m_server.waitForFinished(10000);
     }
     // A new server on the same socket.
-    bool startAgain() { return start(m_folder); }
+    bool startAgain(Sink sink = WithSink) { return start(m_folder, sink); }
+    bool hasSink() const { return pactl({"list", "short", "sinks"}).contains(QLatin1String("dqtest")); }
+    bool loadSink() const { return !pactl({"load-module", "module-null-sink", "sink_name=dqtest"}).isEmpty() && hasSink(); }
     bool running() const { return m_server.state() != QProcess::NotRunning; }
 
     // A playback stream of the player's ("dqplayer") is on the server, not corked.

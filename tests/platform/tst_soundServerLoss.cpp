@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +157,8 @@ private slots:
         m_server.answerAgain();
         if (!m_server.running())
             QVERIFY2(m_server.startAgain(), qPrintable(m_server.log()));
+        else if (!m_server.hasSink())
+            QVERIFY2(m_server.loadSink(), qPrintable(m_server.log()));
     }
 
     // Runs first, before anything has connected: the first open of each
@@ -244,6 +247,59 @@ private slots:
         const qint64 heard = position();
         QVERIFY(QTest::qWaitFor([heard] { return position() >= heard + 1000; }, 30000));
         QVERIFY2(position() >= lost, qPrintable(QStringLiteral("%1 after %2").arg(position()).arg(lost)));
+    }
+
+    // mpv's own first try after the loss does not end on the server: the
+    // new server takes no stream at first (its sink comes later), or mpv
+    // finds another output that opens (SDL's dummy driver stands for any
+    // output mpv tries after the server's) and stays there. Either way the
+    // track is heard on the server again once it takes streams.
+    void trackHeardOnceTheServerTakesStreams_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("sinkLater");
+        QTest::newRow("libmpv (M4A), no sink at first") << "long tone.m4a" << true;
+        QTest::newRow("libmpv (M4A), another output found") << "long tone.m4a" << false;
+        QTest::newRow("libmpv (MP4), another output found") << "long clip.mp4" << false;
+    }
+    void trackHeardOnceTheServerTakesStreams()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, sinkLater);
+        if (!m_madeMedia)
+            QSKIP("ffmpeg could not make the M4A and MP4 files");
+        // The system's own output, as the program asks for it: mpv then
+        // tries every output it has after the server's.
+        const QByteArray testOutput = qgetenv("DQ_AUDIO_OUTPUT");
+        if (!sinkLater) {
+            qputenv("SDL_AUDIODRIVER", "dummy");
+            qunsetenv("DQ_AUDIO_OUTPUT");
+            setAudioOutput(QString());
+        }
+        const auto restore = qScopeGuard([testOutput] {
+            send(QStringLiteral("close NOWMUSIC"));
+            qunsetenv("SDL_AUDIODRIVER");
+            qputenv("DQ_AUDIO_OUTPUT", testOutput);
+            setAudioOutput(QStringLiteral("pulse"));
+        });
+        QVERIFY(openAndPlay(track(file), 0));
+        QVERIFY(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000));
+        QVERIFY(m_server.killHard());
+        // Seconds of the track with the server gone, then back: long enough
+        // for mpv to settle on another output, and for the device to find
+        // the new server and try it.
+        QVERIFY2(QTest::qWaitFor([] { return position() >= 2000; }, 60000), qPrintable(QString::number(position())));
+        const qint64 gone = position();
+        QVERIFY2(QTest::qWaitFor([gone] { return position() >= gone + 1500; }, 60000), qPrintable(QString::number(position())));
+        QVERIFY2(m_server.startAgain(sinkLater ? PrivateSoundServer::NoSinkYet : PrivateSoundServer::WithSink), qPrintable(m_server.log()));
+        if (sinkLater) {
+            const qint64 back = position();
+            QVERIFY2(QTest::qWaitFor([back] { return position() >= back + 3000; }, 60000), qPrintable(QString::number(position())));
+            QVERIFY2(m_server.loadSink(), qPrintable(m_server.log()));
+        }
+        QVERIFY2(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000), qPrintable(m_server.log()));
+        QVERIFY(m_server.waitForSound(30000));
+        QCOMPARE(status(QStringLiteral("mode")), QStringLiteral("playing"));
     }
 
     // The stream's volume on the server is the level set, whatever the

@@ -203,17 +203,11 @@ void MpvDevice::watchOutput()
     // How long mpv's clock may stand still while it plays before the output
     // counts as stuck (a stopped server takes what it was given and plays none of it).
     constexpr qint64 stuckMs = 1500;
-    if (m_waitingForServer && m_serverAnswers && m_serverAnswers(0)) {
-        m_waitingForServer = false;
-        // The output opens anew on the server: setting the outputs reopens
-        // it; the same setting as before needs the explicit reload.
-        if (m_aoSetNull) {
-            m_aoSetNull = false;
-            const char *list = m_aoList.constData();
-            mpv_set_property_async(m_mpv, 0, "ao", MPV_FORMAT_STRING, &list);
-        } else {
-            command({"ao-reload"});
-        }
+    // Asked after any request sent before: the answer tells how the last
+    // attempt to open the output on the server ended (onOutputChecked).
+    if (m_waitingForServer && !m_outputAsked) {
+        m_outputAsked = true;
+        mpv_get_property_async(m_mpv, kTagOutputCheck, "current-ao", MPV_FORMAT_STRING);
     }
     if (m_run == Run::Playing && m_clockMoved && !m_freeClock && !m_seekPending && !m_eof && !m_ended
         && m_timePosClock.elapsed() > stuckMs) {
@@ -228,6 +222,52 @@ void MpvDevice::watchOutput()
         m_watch.stop();
     else
         ensureWatching();
+}
+
+void MpvDevice::onOutputChecked(const QByteArray &name)
+{
+    if (!m_waitingForServer)
+        return;
+    if (name == "pulse") {
+        m_waitingForServer = false;
+        m_reopenSpacingMs = 0;
+        if (m_output != Output::Pulse) {
+            setAoName(name);
+            applyVolume();
+        }
+        return;
+    }
+    // No output at the moment: mpv is opening one, and says how it went.
+    if (name.isEmpty())
+        return;
+    // A failed attempt leaves mpv's output as it was, so no news of it
+    // comes: the answer to the question is the only sign.
+    if (m_reopenClock.isValid() && m_reopenClock.elapsed() < m_reopenSpacingMs)
+        return;
+    if (m_serverAnswers && m_serverAnswers(0))
+        reopenOutput();
+}
+
+void MpvDevice::reopenOutput()
+{
+    // The first attempt follows the server's answer at once; one that fails
+    // is tried again after a second, then every two: each one has mpv try
+    // its outputs again, and the track is heard within that of the server
+    // taking streams.
+    constexpr int firstSpacingMs = 1000;
+    constexpr int longestSpacingMs = 2000;
+    m_reopenClock.start();
+    m_reopenSpacingMs = m_reopenSpacingMs == 0 ? firstSpacingMs : qMin(2 * m_reopenSpacingMs, longestSpacingMs);
+    qCDebug(lcMpv) << "the sound server answers; the output opens on it again";
+    // Setting the outputs reopens the output; the same setting as before
+    // needs the explicit reload.
+    if (m_aoSetNull) {
+        m_aoSetNull = false;
+        const char *list = m_aoList.constData();
+        mpv_set_property_async(m_mpv, 0, "ao", MPV_FORMAT_STRING, &list);
+    } else {
+        command({"ao-reload"});
+    }
 }
 
 int MpvDevice::setSource(int source)

@@ -82,6 +82,9 @@ private:
     void onEofReached(const mpv_event_property &property);
     void onPause(const mpv_event_property &property);
     void onCurrentAo(const mpv_event_property &property);
+    void onOutputChecked(const QByteArray &name);
+    bool belongsOnServer(const QByteArray &name) const;
+    void reopenOutput();
     void checkEnd();
     void watchOutput();
     void ensureWatching();
@@ -96,6 +99,7 @@ private:
     static constexpr quint64 kTagLoad = 1;
     static constexpr quint64 kTagAoVolume = 2;
     static constexpr quint64 kTagChannel = 3;
+    static constexpr quint64 kTagOutputCheck = 4;
     static constexpr quint64 kTagSeekBase = 1000;    // and up: one per seek
 
     // The observed mpv properties and what each updates: one table, one dispatch.
@@ -131,15 +135,22 @@ private:
     std::atomic_bool m_drainQueued{false};
 
     // A sound server that goes away, or was not answering when the file
-    // opened, leaves mpv on its null output, which keeps time; it is asked
-    // every quarter second and, once it answers, the output is opened on it
-    // again. A server that stops answering in the middle holds mpv's clock
-    // still: the device's clock then runs on alone, and once mpv plays again
-    // it is sent to where that clock has got to.
+    // opened, leaves mpv on its null output, which keeps time (or on any
+    // other output mpv found while looking); it is asked every quarter
+    // second and, once it answers, the output is opened on it again, until
+    // mpv reports its output on the server: an attempt that fails (the
+    // server came back while mpv was still looking, or is not ready to take
+    // a stream yet) is tried again, after a second, then every two. A server that
+    // stops answering in the middle holds mpv's clock still: the device's
+    // clock then runs on alone, and once mpv plays again it is sent to where
+    // that clock has got to.
     QByteArray m_aoList;                // the outputs to try, in order
     std::function<bool(int)> m_serverAnswers;
     bool m_waitingForServer = false;
     bool m_aoSetNull = false;           // "ao" is set to null (the server did not answer at the open)
+    bool m_outputAsked = false;         // mpv is asked which output it plays on
+    QElapsedTimer m_reopenClock;        // since the output was last opened anew
+    int m_reopenSpacingMs = 0;          // before the next attempt may follow
     bool m_freeClock = false;
     bool m_clockMoved = false;          // mpv's clock has moved since the last play or seek
     double m_lastTimePos = -1;

@@ -115,6 +115,14 @@ void MpvDevice::handleEvent(const mpv_event &event)
             mpv_set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
         }
         break;
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.reply_userdata == kTagOutputCheck) {
+            m_outputAsked = false;
+            const auto &property = *static_cast<const mpv_event_property *>(event.data);
+            const bool named = event.error >= 0 && property.format == MPV_FORMAT_STRING;
+            onOutputChecked(named ? QByteArray(*static_cast<const char *const *>(property.data)) : QByteArray());
+        }
+        break;
     case MPV_EVENT_AUDIO_RECONFIG:
         // A new output (another channel layout, an output opened again) is
         // a new stream on the server, at full volume.
@@ -186,12 +194,21 @@ void MpvDevice::onCurrentAo(const mpv_event_property &p)
     const QByteArray name = p.format == MPV_FORMAT_STRING ? QByteArray(*static_cast<const char *const *>(p.data)) : QByteArray();
     setAoName(name);
     applyVolume();
-    // mpv fell back to the null output on its own: every output it tried
-    // failed, the sound server's first (it went away).
-    if (name == "null" && !m_aoSetNull && m_serverAnswers && !m_aoList.startsWith("null")) {
+    // mpv left the sound server on its own: the server went away, and mpv
+    // fell back to the null output or whatever other output it found. Its
+    // output belongs on the server again once that answers.
+    if (belongsOnServer(name) && !m_waitingForServer) {
         m_waitingForServer = true;
         ensureWatching();
+    } else if (name == "pulse") {
+        m_waitingForServer = false;
+        m_reopenSpacingMs = 0;
     }
+}
+
+bool MpvDevice::belongsOnServer(const QByteArray &name) const
+{
+    return !name.isEmpty() && name != "pulse" && m_serverAnswers && m_aoList.startsWith("pulse");
 }
 
 void MpvDevice::setAoName(const QByteArray &name)

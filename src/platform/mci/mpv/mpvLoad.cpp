@@ -118,8 +118,11 @@ int MpvDevice::makePlayer(const QByteArray &aoList, mpv_handle *&mpv)
         qCWarning(lcMpv) << "libmpv did not start:" << mpv_error_string(rc);
         return ErrHardware;
     }
-    // mpv's warnings (an X error in its video output among them) go to our log.
-    mpv_request_log_messages(mpv, "warn");
+    // mpv's warnings (an X error in its video output among them) go to our
+    // log; DQ_MPV_LOG names another of mpv's levels ("v", "debug") to follow
+    // what its outputs say.
+    const QByteArray logLevel = qEnvironmentVariableIsEmpty("DQ_MPV_LOG") ? QByteArray("warn") : qgetenv("DQ_MPV_LOG");
+    mpv_request_log_messages(mpv, logLevel.constData());
     for (size_t i = 0; i < std::size(kObserved); ++i)
         if (const int rc = mpv_observe_property(mpv, i + 1, kObserved[i].name, mpv_format(kObserved[i].format)); rc < 0)
             qCWarning(lcMpv) << "libmpv does not report" << kObserved[i].name << mpv_error_string(rc);
@@ -184,15 +187,19 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
     if (waited != NoError)
         return waited;
 
-    ensureWatching();
     readTracks();
     double duration = 0;
     if (mpv_get_property(m_mpv, "duration", MPV_FORMAT_DOUBLE, &duration) >= 0 && duration > 0)
         m_duration = duration;
     if (char *ao = mpv_get_property_string(m_mpv, "current-ao")) {
         setAoName(ao);
+        // A kept player may still be where an earlier server's loss left it,
+        // and mpv reports no change of an output it already had.
+        if (belongsOnServer(ao))
+            m_waitingForServer = true;
         mpv_free(ao);
     }
+    ensureWatching();
     applyVolume();
     // No track with a picture: mpv made no video output for this file.
     if (!m_videoTracks)
