@@ -370,6 +370,17 @@ protected:
     }
 };
 
+// A test's step: `w` shown within `ms`, then made the active window. False,
+// with the test failed and what was active said, when it did not become so.
+inline bool activateShown(QWidget *w, int ms)
+{
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), ms);
+        QVERIFY2(activate(w), qPrintable(activeReport(w)));
+    }();
+    return !QTest::currentTestFailed();
+}
+
 // Real key presses to the active window ("F3", "ctrl+s"); true once the
 // program has taken the release of `last` (what it did with the key is done
 // by then). The modifiers are held until the key is let go, as a hand does

@@ -103,11 +103,7 @@ class tst_keys_program : public QObject
     // False (the test failed) when the window did not become the active one.
     bool activate(QWidget *w)
     {
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), stateWait);
-            QVERIFY2(programDriver::activate(w), qPrintable(programDriver::activeReport(w)));
-        }();
-        return !QTest::currentTestFailed();
+        return programDriver::activateShown(w, stateWait);
     }
 
     // A real click on the middle of a control (the skin leaves the window's

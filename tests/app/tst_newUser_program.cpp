@@ -142,11 +142,7 @@ class tst_newUser_program : public QObject
 
     bool activate(QWidget *w)
     {
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(w->isVisible(), stateWait);
-            QVERIFY2(programDriver::activate(w), qPrintable(programDriver::activeReport(w)));
-        }();
-        return !QTest::currentTestFailed();
+        return programDriver::activateShown(w, stateWait);
     }
 
     static void clickAt(const QPoint &global, const QString &button = QStringLiteral("1"))

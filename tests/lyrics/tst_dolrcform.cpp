@@ -65,6 +65,9 @@ private:
     QString write(const QString &name, const QByteArray &bytes);
     QStringList rows() const;
     void loadDesktop(const QByteArray &bytes);
+    // Saves new lyrics over `path`, whose save must fail: the file keeps
+    // `old` and the editor says the save failed, never that it saved.
+    void saveOverRefused(const QString &path, const QByteArray &old);
     void pressOnList(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void clickRow(int row);
     QByteArray savedFile(const QString &name) const;
@@ -100,6 +103,21 @@ QStringList tst_dolrcform::rows() const
 void tst_dolrcform::loadDesktop(const QByteArray &bytes)
 {
     m_desktop->startLoad(write(u"desktop.lrc"_s, bytes));
+}
+
+void tst_dolrcform::saveOverRefused(const QString &path, const QByteArray &old)
+{
+    loadDesktop("New one\r\nNew two\r\n");
+    m_answer = msgbox::Yes; // overwrite the file that is there
+    m_editor->save_Button_Click();
+
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QVERIFY(!m_boxes.isEmpty());
+    QVERIFY2(m_boxes.last().text.contains(u"保存失败"_s), qPrintable(m_boxes.last().text));
+    for (const msgbox::Request &r : std::as_const(m_boxes))
+        QVERIFY(!r.text.contains(u"已成功保存"_s));
 }
 
 void tst_dolrcform::pressOnList(int key, Qt::KeyboardModifiers modifiers)
@@ -630,17 +648,7 @@ void tst_dolrcform::fullDiskSaveSaysSo()
         QCOMPARE(f.write(old), old.size());
     }
     QVERIFY(full.fill(0));
-    loadDesktop("New one\r\nNew two\r\n");
-    m_answer = msgbox::Yes; // overwrite the file that is there
-    m_editor->save_Button_Click();
-
-    QFile f(good);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), old);
-    QVERIFY(!m_boxes.isEmpty());
-    QVERIFY2(m_boxes.last().text.contains(u"保存失败"_s), qPrintable(m_boxes.last().text));
-    for (const msgbox::Request &r : std::as_const(m_boxes))
-        QVERIFY(!r.text.contains(u"已成功保存"_s));
+    saveOverRefused(good, old);
 }
 
 // Lyrics the user may not write (mode 444 in a folder they may write; root
@@ -660,17 +668,7 @@ void tst_dolrcform::readOnlyLyricsSaveSaysSo()
     const unreadable::OwnerModesOnly asAnyUser;
     if (::faccessat(AT_FDCWD, QFile::encodeName(kept).constData(), W_OK, AT_EACCESS) == 0)
         QSKIP("root's override of file modes cannot be laid down here");
-    loadDesktop("New one\r\nNew two\r\n");
-    m_answer = msgbox::Yes; // overwrite the file that is there
-    m_editor->save_Button_Click();
-
-    QFile f(kept);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), old);
-    QVERIFY(!m_boxes.isEmpty());
-    QVERIFY2(m_boxes.last().text.contains(u"保存失败"_s), qPrintable(m_boxes.last().text));
-    for (const msgbox::Request &r : std::as_const(m_boxes))
-        QVERIFY(!r.text.contains(u"已成功保存"_s));
+    saveOverRefused(kept, old);
 }
 
 QTEST_MAIN(tst_dolrcform)
