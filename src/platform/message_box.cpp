@@ -101,6 +101,7 @@ public:
             createWinId();
         if (QWindow *handle = windowHandle())
             handle->installEventFilter(this);
+        window::keepActiveOverOtherCopies(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override

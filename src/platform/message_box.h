@@ -13,9 +13,10 @@ enum Style : int {
     OkOnly = 0, OkCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
     Critical = 16, Question = 32, Exclamation = 48, Information = 64,
     DefaultButton2 = 256, DefaultButton3 = 512,
-    // The box is made the active window once it is on the screen, and stays
-    // above every other window while it is shown: for a box that speaks when
-    // none of the program's windows is there to be in front of.
+    // The box is made the active window once it is on the screen (and again
+    // whenever another copy of the program takes the activation from it),
+    // and stays above every other window while it is shown: for a box that
+    // speaks when none of the program's windows is there to be in front of.
     SetForeground = 0x10000, Topmost = 0x40000,
 };
 

@@ -51,6 +51,13 @@ bool isTopmost(const QWidget *widget);
 // may not be granted.
 void bringToFront(QWidget *widget);
 
+// While `window` is shown, takes the activation back each time the window
+// manager gives it to a window of another copy of this program (another
+// process of the same window class): for the box of a copy that ends
+// because one already runs, which that one's windows must not take the keys
+// from as they come up. Nothing without X11.
+void keepActiveOverOtherCopies(QWidget *window);
+
 // Keeps the toolkit's idea of where each top-level window of the program
 // stands true to X each time the window manager takes a shown window in:
 // a window shown again where it stood could otherwise be held by the toolkit

@@ -7,17 +7,22 @@
 // ones, answered with real keys; clicks and keys are real X input.
 #include "app/programDriver.h"
 #include "app/trayHost.h"
+#include "platform/registry.h"
 #include "playback/mediaMaker.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
 #include <functional>
+
+#include <csignal>
 
 namespace {
 
@@ -195,6 +200,24 @@ public:
         return output.right(3000);
     }
 
+    // The playlist the player finds at its start, in place of the three sounds.
+    void setList(const QStringList &paths)
+    {
+        QFile f(home + QStringLiteral("/.local/share/DQ SoftWare/青禾乐匣/List/dqPlayList.m3u"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write((paths.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    }
+
+    // A number setting as the settings dialog stores it.
+    bool store(const QString &name, int value)
+    {
+        registry::setFilePath(home + QStringLiteral("/.config/DQ SoftWare/dqPlayer/dqPlayer.reg"));
+        const long result = registry::setString(QStringLiteral("SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet"), name,
+                                                QByteArray::number(value) + '\0');
+        registry::setFilePath(QString());
+        return result == registry::Success;
+    }
+
     // The second entry selected by a click and a key, the list having the focus.
     bool selectSecond()
     {
@@ -211,6 +234,79 @@ public:
     Window main, playlist;
 };
 
+// Two copies of the player started by one shell, one right after the other
+// (a few milliseconds apart), in one home, with the real boxes and each
+// start-up step in its log.
+class CopyPair
+{
+public:
+    CopyPair()
+    {
+        const QString home = dir.path() + QStringLiteral("/home");
+        QDir().mkpath(home + QStringLiteral("/Documents"));
+        QDir().mkpath(dir.path() + QStringLiteral("/run"));
+        QFile::setPermissions(dir.path() + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = programDriver::environment(home, dir.path());
+        env.remove(QStringLiteral("DQ_MSGBOX_LOG"));
+        env.remove(QStringLiteral("DQ_DIALOG_ANSWER"));
+        env.insert(QStringLiteral("DQ_AUDIO_OUTPUT"), QStringLiteral("null"));
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dq.*.info=true"));
+        shell.setProcessEnvironment(env);
+        shell.setWorkingDirectory(dir.path());
+    }
+    ~CopyPair()
+    {
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), SIGKILL);
+        shell.waitForFinished(10000);
+    }
+    bool start()
+    {
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                           QStringLiteral("\"$0\" >0.log 2>&1 & echo $!; \"$0\" >1.log 2>&1 & echo $!; wait"),
+                                           QStringLiteral(DQ_PLAYER_EXE)});
+        if (!shell.waitForStarted())
+            return false;
+        QByteArray out;
+        while (out.count('\n') < 2 && shell.waitForReadyRead(30000))
+            out += shell.readAllStandardOutput();
+        for (const QByteArray &pid : out.trimmed().split('\n'))
+            pids << pid.toLongLong();
+        return pids.size() == 2;
+    }
+    QString log(int copy) const
+    {
+        QFile f(dir.path() + QStringLiteral("/%1.log").arg(copy));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    // Running (an ended child not yet reaped by its shell counts as ended).
+    bool alive(int copy) const
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pids.value(copy)));
+        const QByteArray stat = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const qsizetype close = stat.lastIndexOf(')');
+        return close > 0 && stat.mid(close + 2, 1) != "Z";
+    }
+
+    QTemporaryDir dir;
+    QProcess shell;
+    QList<qint64> pids;
+};
+
+qint64 windowPid(qulonglong id)
+{
+    const QString out = programDriver::toolOutput(QStringLiteral("xprop"), {"-id", QString::number(id), "_NET_WM_PID"});
+    const auto m = QRegularExpression(QStringLiteral("= (\\d+)")).match(out);
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+bool hasState(qulonglong id, const char *state)
+{
+    return programDriver::toolOutput(QStringLiteral("xprop"), {"-id", QString::number(id), "_NET_WM_STATE"})
+        .contains(QLatin1String(state));
+}
+
 } // namespace
 
 class tst_dialogOwner_program : public QObject
@@ -225,6 +321,10 @@ private slots:
     void boxesCannotBeMinimisedAway_data();
     void boxesCannotBeMinimisedAway();
     void dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWindowBe();
+    void videoStartingFullScreenStaysUnderAnOpenDialog_data();
+    void videoStartingFullScreenStaysUnderAnOpenDialog();
+    void secondCopysBoxTakesTheKeys_data();
+    void secondCopysBoxTakesTheKeys();
 
 private:
     WindowManager m_wm;
@@ -445,6 +545,140 @@ void tst_dialogOwner_program::dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWi
     Window editor;
     QVERIFY2(waitForWindow(editorW, editorH, &editor), "the lyrics editor did not open");
     QVERIFY2(centred(editor, geometry(s.main.id), 2), qPrintable(QStringLiteral("editor at %1,%2").arg(editor.x).arg(editor.y)));
+}
+
+// A window the player brings up by itself never covers a dialog the user
+// has open. Full screen, kept from the video before, a video that starts at
+// a song's end comes up under the open-file picker (modal) or the settings
+// dialog, which stays above it in the window manager's stacking order; the
+// picker stays the active window, and the key typed next reaches it, not the
+// video (Esc there would leave full screen).
+void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("open-file picker") << "F7";
+    QTest::newRow("settings") << "ctrl+s";
+}
+
+void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog()
+{
+    QFETCH(QString, opener);
+    KeyboardSession s;
+    const QString music = s.dir.path() + QStringLiteral("/music/");
+    const QString longClip = music + QStringLiteral("long clip.mp4"), song = music + QStringLiteral("song.wav"),
+                  clip = music + QStringLiteral("clip.mp4");
+    QVERIFY(QFile::copy(QStringLiteral(DQ_FIXTURES_DIR "/long_clip.mp4"), longClip));
+    QVERIFY(QFile::copy(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4"), clip));
+    // Long enough to open the dialog while it plays, on a loaded machine too.
+    QVERIFY(media::writeWav(song, 15000));
+    s.setList({longClip, song, clip});
+    QVERIFY(s.store(QStringLiteral("VideoInterface"), 1));
+    QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+
+    // The first video from the playlist, and full screen with Enter in it.
+    click(geometry(s.playlist.id), 240 + 600, 600 + 100);
+    QVERIFY(waitFor([&] { return activeWindow() == s.playlist.id; }));
+    key(QStringLiteral("Return"));
+    Window video;
+    QVERIFY2(waitForWindow(10950 / 15, 7875 / 15, &video), qPrintable("no video window\n" + s.said()));
+    QVERIFY(waitFor([&] { return activeWindow() == video.id; }));
+    key(QStringLiteral("Return"));
+    Window full;
+    QVERIFY2(waitForWindow(screen.width(), screen.height(), &full), qPrintable("the video did not go full screen\n" + s.said()));
+    // F6 there: the next track, the song; the video window goes.
+    QVERIFY(waitFor([&] { return activeWindow() == full.id; }));
+    key(QStringLiteral("F6"));
+    QVERIFY2(waitUntilHidden(full.id), qPrintable("F6 did not go on to the song\n" + s.said()));
+    QVERIFY2(waitFor([&] { return windowName(s.main.id).contains(QLatin1String("song")); }), qPrintable(windowName(s.main.id)));
+
+    // The dialog, opened while the song plays.
+    qulonglong dialog = 0;
+    if (opener == QLatin1String("F7")) {
+        click(geometry(s.playlist.id), 240 + 600, 600 + 100);
+        QVERIFY(waitFor([&] { return activeWindow() == s.playlist.id; }));
+        key(opener);
+    } else {
+        click(geometry(s.main.id), 2000, 150);
+        QVERIFY(waitFor([&] { return activeWindow() == s.main.id; }));
+        ctrlS();
+    }
+    dialog = waitForNewWindow({s.main.id, s.playlist.id});
+    QVERIFY2(dialog, qPrintable("nothing opened\n" + s.said()));
+    QVERIFY(waitFor([&] { return activeWindow() == dialog; }));
+    QVERIFY2(windowName(s.main.id).contains(QLatin1String("song")), "the song ended before the dialog opened");
+
+    // The song ends and the next video opens full screen.
+    QVERIFY2(waitForWindow(screen.width(), screen.height(), &full, 120000), qPrintable("the next video did not open\n" + s.said()));
+    const QList<qulonglong> held{full.id, s.main.id, s.playlist.id};
+    const auto above = [&] {
+        const QList<qulonglong> order = stacking();
+        return order.indexOf(dialog) > order.indexOf(full.id) && order.indexOf(full.id) >= 0;
+    };
+    if (opener == QLatin1String("F7")) {
+        QVERIFY2(waitFor([&] { return above() && activeWindow() == dialog; }), qPrintable(describe(dialog, held)));
+        key(QStringLiteral("Escape"));
+        QVERIFY2(waitUntilHidden(dialog), qPrintable(QStringLiteral("Esc did not reach the picker: ") + describe(dialog, held)));
+        const Window still = geometry(full.id);
+        QVERIFY2(isShown(full.id) && still.w == screen.width() && still.h == screen.height(),
+                 "the key went to the video, which left full screen");
+    } else {
+        QVERIFY2(waitFor([&] { return above(); }), qPrintable(describe(dialog, held)));
+    }
+    QCOMPARE(s.player.state(), QProcess::Running);
+}
+
+// Two copies started together: the one that ends says so in a box that is
+// the active window, also once the other's main window has come up, so the
+// key the user gives answers it; the key never reaches the copy that goes
+// on (Esc there would end it).
+void tst_dialogOwner_program::secondCopysBoxTakesTheKeys_data()
+{
+    QTest::addColumn<QString>("answer");
+    for (int round = 1; round <= 4; ++round)
+        QTest::addRow("round %d, Return", round) << "Return";
+    for (int round = 1; round <= 2; ++round)
+        QTest::addRow("round %d, Esc", round) << "Escape";
+}
+
+void tst_dialogOwner_program::secondCopysBoxTakesTheKeys()
+{
+    QFETCH(QString, answer);
+    CopyPair pair;
+    QVERIFY(pair.start());
+    const auto logs = [&pair] { return pair.log(0) + QStringLiteral("\n----\n") + pair.log(1); };
+    // The box of the copy that ends is kept above all windows; the copy that
+    // goes on may have a box of its own (no sound card) before its main
+    // window shows.
+    qulonglong box = 0;
+    int loser = -1;
+    QVERIFY2(waitFor([&] {
+                 for (qulonglong id : shownWindows())
+                     if (hasState(id, "_NET_WM_STATE_MODAL") && hasState(id, "_NET_WM_STATE_ABOVE")
+                         && pair.pids.indexOf(windowPid(id)) >= 0) {
+                         box = id;
+                         loser = int(pair.pids.indexOf(windowPid(id)));
+                     }
+                 return box != 0;
+             }, 120000),
+             qPrintable("no copy showed its box\n" + logs()));
+    const int winner = 1 - loser;
+    QVERIFY2(waitFor([&] {
+                 if (pair.log(winner).contains(QLatin1String("main window exposed")))
+                     return true;
+                 for (qulonglong id : shownWindows())
+                     if (id != box && windowPid(id) == pair.pids[winner] && hasState(id, "_NET_WM_STATE_MODAL"))
+                         return true;
+                 return false;
+             }, 120000),
+             qPrintable("the running copy showed neither its main window nor a box\n" + logs()));
+    QVERIFY2(waitFor([&] { return activeWindow() == box; }, 20000),
+             qPrintable(QStringLiteral("the box is not the active window: ") + describe(box, {})));
+    key(answer);
+    QVERIFY2(waitFor([&] { return !pair.alive(loser); }, 60000),
+             qPrintable(QStringLiteral("the key did not answer the box: ") + describe(box, {}) + "\n" + logs()));
+    QVERIFY2(pair.log(loser).contains(QLatin1String("another copy is running; ending")), qPrintable(logs()));
+    QVERIFY2(pair.alive(winner), qPrintable("the running copy ended\n" + logs()));
 }
 
 QTEST_MAIN(tst_dialogOwner_program)
