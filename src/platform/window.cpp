@@ -234,6 +234,10 @@ bool writeShownCaption(QWidget *widget, const QString &text)
     return true;
 }
 
+namespace {
+void keepDialogsOver(QWidget *window);
+}
+
 bool setTopmost(QWidget *widget, bool on)
 {
     if (!widget || !widget->isWindow())
@@ -248,8 +252,10 @@ bool setTopmost(QWidget *widget, bool on)
             requestAbove(c, w, on);
         else
             writeStateProperty(c, w, keptStates(c, handle));
-        if (on && widget->isVisible())
+        if (on && widget->isVisible()) {
             handle->raise();
+            keepDialogsOver(widget);
+        }
         return true;
     }
     if (handle) {
@@ -367,6 +373,8 @@ public:
     struct Attached {
         QPointer<QWidget> dialog;
         QPointer<QWidget> owner;
+        // The window kept above others that the dialog is held over now.
+        QPointer<QWidget> over;
     };
 
     static DialogKeeper &instance()
@@ -389,7 +397,7 @@ public:
         m_attached.erase(std::remove_if(m_attached.begin(), m_attached.end(),
                                         [&](const Attached &a) { return !a.dialog || a.dialog == dialog; }),
                          m_attached.end());
-        m_attached.push_back({dialog, owner});
+        m_attached.push_back({dialog, owner, nullptr});
         dialog->installEventFilter(this);
         // A dialog opened on the answer of the last one takes the focus now.
         dropClaim();
@@ -431,6 +439,36 @@ public:
         }
     }
 
+    // A window the program keeps above all others (a video full screen, the
+    // desktop lyrics) comes up, or is pinned, while dialogs are open. The
+    // window manager keeps such a window in a layer above the normal one,
+    // and a full-screen window in a higher one still while it or a window
+    // transient for it has the focus: a dialog raised or activated there
+    // stays under it, out of sight, the keys going to it all the same. A
+    // dialog made transient for the window is kept in the window's layer
+    // and above it; so each shown dialog is, until the window goes.
+    void keepDialogsOver(QWidget *window)
+    {
+        // After the window's own map has gone out, behind which the window
+        // manager would stack it on top.
+        QMetaObject::invokeMethod(this, [this, window = QPointer<QWidget>(window)] {
+            if (!window || !window->isVisible() || !isTopmost(window))
+                return;
+            for (Attached &a : m_attached) {
+                if (!a.dialog || !a.dialog->isVisible() || a.dialog == window || isAttached(window))
+                    continue;
+                // A window over the whole screen is put higher than one kept
+                // above others: the dialog stays with that one.
+                if (a.over != window && !(a.over && a.over->isVisible() && coversScreen(a.over) && !coversScreen(window))) {
+                    qCDebug(lcDialogKeeper) << "keeping" << a.dialog << "over" << window;
+                    a.over = window;
+                    writeTransientFor(a.dialog, window);
+                }
+                a.dialog->raise();
+            }
+        }, Qt::QueuedConnection);
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -454,6 +492,14 @@ protected:
                 qCDebug(lcDialogKeeper) << "claim called off:" << w << "shows";
                 dropClaim();
             }
+            if (w && w->isWindow() && isTopmost(w))
+                keepDialogsOver(w);
+            break;
+        }
+        case QEvent::Hide: {
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && w->isWindow())
+                windowGoes(w);
             break;
         }
         case QEvent::MouseButtonPress:
@@ -484,11 +530,34 @@ protected:
 private:
     DialogKeeper() { s_instance = this; }
 
+    // A window a dialog is kept over goes: the dialog belongs to its owner
+    // again, or to another such window still shown.
+    void windowGoes(QWidget *window)
+    {
+        for (Attached &a : m_attached) {
+            if (a.over != window || !a.dialog)
+                continue;
+            a.over = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w != window && w != a.dialog && w->isVisible() && isTopmost(w) && !isTransient(w) && !isAttached(w)
+                    && !(a.over && coversScreen(a.over)))
+                    a.over = w;
+            if (QWidget *to = a.over ? a.over.data() : a.owner.data())
+                writeTransientFor(a.dialog, to);
+        }
+    }
+
     static bool isTransient(const QWidget *w)
     {
         // Menus and tips come and go over a dialog without taking its place.
         const Qt::WindowType type = w->windowType();
         return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+    }
+
+    static bool coversScreen(const QWidget *w)
+    {
+        const QRect screen = screenRect();
+        return !screen.isEmpty() && w->frameGeometry().contains(screen);
     }
 
     bool isAttached(const QWidget *w) const
@@ -597,6 +666,12 @@ void programActivates(const QWidget *widget)
 {
     if (DialogKeeper *keeper = DialogKeeper::existing())
         keeper->programActivates(widget);
+}
+
+void keepDialogsOver(QWidget *window)
+{
+    if (DialogKeeper *keeper = DialogKeeper::existing())
+        keeper->keepDialogsOver(window);
 }
 
 } // namespace

@@ -100,6 +100,22 @@ QList<qulonglong> shownWindows()
     return ids;
 }
 
+// A window of the player that the window manager holds, of this size (not
+// a native child window of the same size inside it).
+bool waitForManaged(const QSize &size, Window *found, int ms = 60000)
+{
+    return waitFor([&] {
+        for (qulonglong id : shownWindows()) {
+            const Window g = geometry(id);
+            if (g.w == size.width() && g.h == size.height()) {
+                *found = g;
+                return true;
+            }
+        }
+        return false;
+    }, ms);
+}
+
 // A window of the player shown besides the known ones (a box, a picker).
 qulonglong waitForNewWindow(const QList<qulonglong> &known)
 {
@@ -581,11 +597,11 @@ void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog()
     QVERIFY(waitFor([&] { return activeWindow() == s.playlist.id; }));
     key(QStringLiteral("Return"));
     Window video;
-    QVERIFY2(waitForWindow(10950 / 15, 7875 / 15, &video), qPrintable("no video window\n" + s.said()));
+    QVERIFY2(waitForManaged(QSize(10950 / 15, 7875 / 15), &video), qPrintable("no video window\n" + s.said()));
     QVERIFY(waitFor([&] { return activeWindow() == video.id; }));
     key(QStringLiteral("Return"));
     Window full;
-    QVERIFY2(waitForWindow(screen.width(), screen.height(), &full), qPrintable("the video did not go full screen\n" + s.said()));
+    QVERIFY2(waitForManaged(screen, &full), qPrintable("the video did not go full screen\n" + s.said()));
     // F6 there: the next track, the song; the video window goes.
     QVERIFY(waitFor([&] { return activeWindow() == full.id; }));
     key(QStringLiteral("F6"));
@@ -609,19 +625,29 @@ void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog()
     QVERIFY2(windowName(s.main.id).contains(QLatin1String("song")), "the song ended before the dialog opened");
 
     // The song ends and the next video opens full screen.
-    QVERIFY2(waitForWindow(screen.width(), screen.height(), &full, 120000), qPrintable("the next video did not open\n" + s.said()));
-    const QList<qulonglong> held{full.id, s.main.id, s.playlist.id};
+    QVERIFY2(waitForManaged(screen, &full, 120000), qPrintable("the next video did not open\n" + s.said()));
+    QList<qulonglong> held{full.id, s.main.id, s.playlist.id};
+    // Above every window of the screen's size the video shows in.
     const auto above = [&] {
         const QList<qulonglong> order = stacking();
-        return order.indexOf(dialog) > order.indexOf(full.id) && order.indexOf(full.id) >= 0;
+        bool any = false;
+        for (qulonglong id : shownWindows()) {
+            const Window g = geometry(id);
+            if (g.w != screen.width() || g.h != screen.height())
+                continue;
+            any = true;
+            full = g;
+            held[0] = id;
+            if (order.indexOf(id) > order.indexOf(dialog))
+                return false;
+        }
+        return any;
     };
     if (opener == QLatin1String("F7")) {
         QVERIFY2(waitFor([&] { return above() && activeWindow() == dialog; }), qPrintable(describe(dialog, held)));
         key(QStringLiteral("Escape"));
         QVERIFY2(waitUntilHidden(dialog), qPrintable(QStringLiteral("Esc did not reach the picker: ") + describe(dialog, held)));
-        const Window still = geometry(full.id);
-        QVERIFY2(isShown(full.id) && still.w == screen.width() && still.h == screen.height(),
-                 "the key went to the video, which left full screen");
+        QVERIFY2(waitForManaged(screen, &full, 0), "the key went to the video, which left full screen");
     } else {
         QVERIFY2(waitFor([&] { return above(); }), qPrintable(describe(dialog, held)));
     }
