@@ -337,8 +337,8 @@ private slots:
     void boxesCannotBeMinimisedAway_data();
     void boxesCannotBeMinimisedAway();
     void dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWindowBe();
-    void videoStartingFullScreenStaysUnderAnOpenDialog_data();
-    void videoStartingFullScreenStaysUnderAnOpenDialog();
+    void videoStartingAtATrackChangeStaysUnderAnOpenDialog_data();
+    void videoStartingAtATrackChangeStaysUnderAnOpenDialog();
     void secondCopysBoxTakesTheKeys_data();
     void secondCopysBoxTakesTheKeys();
 
@@ -564,21 +564,24 @@ void tst_dialogOwner_program::dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWi
 }
 
 // A window the player brings up by itself never covers a dialog the user
-// has open. Full screen, kept from the video before, a video that starts at
-// a song's end comes up under the open-file picker (modal) or the settings
-// dialog, which stays above it in the window manager's stacking order; the
-// picker stays the active window, and the key typed next reaches it, not the
-// video (Esc there would leave full screen).
-void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog_data()
+// has open. A video that starts at a song's end (full screen, kept from the
+// video before, or windowed) comes up under the open-file picker (modal) or
+// the settings dialog, which stays above it in the window manager's stacking
+// order; the picker stays the active window, and the key typed next reaches
+// it, not the video (Esc there would leave full screen or hide it).
+void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog_data()
 {
     QTest::addColumn<QString>("opener");
-    QTest::newRow("open-file picker") << "F7";
-    QTest::newRow("settings") << "ctrl+s";
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("open-file picker, full screen") << "F7" << true;
+    QTest::newRow("settings, full screen") << "ctrl+s" << true;
+    QTest::newRow("open-file picker, windowed") << "F7" << false;
 }
 
-void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog()
+void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog()
 {
     QFETCH(QString, opener);
+    QFETCH(bool, fullScreen);
     KeyboardSession s;
     const QString music = s.dir.path() + QStringLiteral("/music/");
     const QString longClip = music + QStringLiteral("long clip.mp4"), song = music + QStringLiteral("song.wav"),
@@ -590,18 +593,21 @@ void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog()
     s.setList({longClip, song, clip});
     QVERIFY(s.store(QStringLiteral("VideoInterface"), 1));
     QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize windowed(10950 / 15, 7875 / 15);
+    const QSize videoSize = fullScreen ? QGuiApplication::primaryScreen()->geometry().size() : windowed;
 
-    // The first video from the playlist, and full screen with Enter in it.
+    // The first video from the playlist (full screen with Enter in it, where
+    // the row asks).
     click(geometry(s.playlist.id), 240 + 600, 600 + 100);
     QVERIFY(waitFor([&] { return activeWindow() == s.playlist.id; }));
     key(QStringLiteral("Return"));
-    Window video;
-    QVERIFY2(waitForManaged(QSize(10950 / 15, 7875 / 15), &video), qPrintable("no video window\n" + s.said()));
-    QVERIFY(waitFor([&] { return activeWindow() == video.id; }));
-    key(QStringLiteral("Return"));
     Window full;
-    QVERIFY2(waitForManaged(screen, &full), qPrintable("the video did not go full screen\n" + s.said()));
+    QVERIFY2(waitForManaged(windowed, &full), qPrintable("no video window\n" + s.said()));
+    if (fullScreen) {
+        QVERIFY(waitFor([&] { return activeWindow() == full.id; }));
+        key(QStringLiteral("Return"));
+        QVERIFY2(waitForManaged(videoSize, &full), qPrintable("the video did not go full screen\n" + s.said()));
+    }
     // F6 there: the next track, the song; the video window goes.
     QVERIFY(waitFor([&] { return activeWindow() == full.id; }));
     key(QStringLiteral("F6"));
@@ -624,16 +630,16 @@ void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog()
     QVERIFY(waitFor([&] { return activeWindow() == dialog; }));
     QVERIFY2(windowName(s.main.id).contains(QLatin1String("song")), "the song ended before the dialog opened");
 
-    // The song ends and the next video opens full screen.
-    QVERIFY2(waitForManaged(screen, &full, 120000), qPrintable("the next video did not open\n" + s.said()));
+    // The song ends and the next video opens.
+    QVERIFY2(waitForManaged(videoSize, &full, 120000), qPrintable("the next video did not open\n" + s.said()));
     QList<qulonglong> held{full.id, s.main.id, s.playlist.id};
-    // Above every window of the screen's size the video shows in.
+    // Above every window of that size the video shows in.
     const auto above = [&] {
         const QList<qulonglong> order = stacking();
         bool any = false;
         for (qulonglong id : shownWindows()) {
             const Window g = geometry(id);
-            if (g.w != screen.width() || g.h != screen.height())
+            if (g.w != videoSize.width() || g.h != videoSize.height())
                 continue;
             any = true;
             full = g;
@@ -647,7 +653,7 @@ void tst_dialogOwner_program::videoStartingFullScreenStaysUnderAnOpenDialog()
         QVERIFY2(waitFor([&] { return above() && activeWindow() == dialog; }), qPrintable(describe(dialog, held)));
         key(QStringLiteral("Escape"));
         QVERIFY2(waitUntilHidden(dialog), qPrintable(QStringLiteral("Esc did not reach the picker: ") + describe(dialog, held)));
-        QVERIFY2(waitForManaged(screen, &full, 0), "the key went to the video, which left full screen");
+        QVERIFY2(waitForManaged(videoSize, &full, 0), "the key went to the video, which left full screen or hid");
     } else {
         QVERIFY2(waitFor([&] { return above(); }), qPrintable(describe(dialog, held)));
     }
