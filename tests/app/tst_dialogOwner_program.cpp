@@ -2,8 +2,10 @@
 // notification area: every dialog, message box and picker belongs to the
 // window it was opened from. It stays above the windows it holds and comes
 // back to the front, active, whatever the user clicks; it cannot be
-// minimised away; it opens over its owner; and when it closes the keyboard
-// is back in the window that opened it. The boxes and pickers are the real
+// minimised away; it opens over its owner; a video the player brings up at
+// a track change does not cover it; and when it closes the keyboard is back
+// in the window that opened it. The box of a second copy keeps the keys from
+// the copy that runs. The boxes and pickers are the real
 // ones, answered with real keys; clicks and keys are real X input.
 #include "app/programDriver.h"
 #include "app/trayHost.h"
