@@ -34,8 +34,7 @@ QByteArray propertyBytes(xcb_connection_t *c, xcb_window_t w, xcb_atom_t propert
     xcb_get_property_reply_t *reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 256), nullptr);
     QByteArray bytes;
     if (reply && reply->type == type)
-        bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply)
-                                                                                        * (reply->format / 8));
+        bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
     free(reply);
     return bytes;
 }
