@@ -665,17 +665,67 @@ void attachDialog(QWidget *dialog, QWidget *owner)
         writeTransientFor(dialog, owner);
 }
 
-QPoint centredOn(const QWidget *owner, const QSize &size)
+void reattachDialog(QWidget *dialog, QWidget *owner)
+{
+    if (!dialog || !dialog->isWindow())
+        return;
+    owner = owner ? owner->window() : nullptr;
+    if (owner == dialog)
+        owner = nullptr;
+    DialogKeeper::instance().attach(dialog, owner);
+    QWindow *handle = dialog->windowHandle();
+    if (!handle)
+        return;
+    if (owner) {
+        makeNativeWindow(owner);
+        handle->setTransientParent(owner->windowHandle());
+        if (dialog->isVisible())
+            writeTransientFor(dialog, owner);
+        return;
+    }
+    handle->setTransientParent(nullptr);
+    // The window manager would otherwise keep it with a window that is no
+    // longer there, or hidden with it.
+    if (xcb_connection_t *c = x11::connection(); c && handle->handle()) {
+        xcb_delete_property(c, xcb_window_t(handle->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
+        xcb_flush(c);
+    }
+}
+
+QPoint centredOn(const QWidget *owner, const QSize &size, const QMargins &frame)
+{
+    return centredOver(owner && owner->isVisible() ? owner->window()->frameGeometry() : QRect(), size, frame);
+}
+
+QPoint centredOver(const QRect &over, const QSize &size, const QMargins &frame)
 {
     const QRect area = workArea();
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(owner && owner->isVisible() ? owner->window()->frameGeometry().center() : area.center());
+    QRect r(QPoint(0, 0), size.grownBy(frame));
+    r.moveCenter(over.isEmpty() ? area.center() : over.center());
     if (area.isEmpty())
         return r.topLeft();
     // Inside the work area, the top-left corner first when it does not fit.
     r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
     r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
     return r.topLeft();
+}
+
+namespace {
+QPointer<QWidget> &mainWindowRef()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+} // namespace
+
+void setMainWindow(QWidget *widget)
+{
+    mainWindowRef() = widget;
+}
+
+QWidget *mainWindow()
+{
+    return mainWindowRef();
 }
 
 void returnFocus(QWidget *owner, QWidget *focus)
