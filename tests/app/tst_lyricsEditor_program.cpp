@@ -362,7 +362,8 @@ private slots:
             questions << box->text();
             boxOverDialog = boxOverDialog || shown<QFileDialog>();
             activeWhenShown = programDriver::waitForActive(box, stateWait);
-            keyTo(box, u"n"_s);
+            // Any box after it (the old fault's "saved") is closed.
+            keyTo(box, questions.size() == 1 ? u"n"_s : u"Escape"_s);
         };
         QVERIFY(keyTo(m, u"F7"_s));
         QTRY_VERIFY2_WITH_TIMEOUT(steps.done() && !questions.isEmpty() && !shownBox() && !shown<QFileDialog>(),
