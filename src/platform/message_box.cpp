@@ -141,6 +141,7 @@ public:
         if (watched == windowHandle() && windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed() && !m_framed) {
             m_framed = true;
             settleOnScreen();
+            window::raiseAboveUnmanaged(this);
             if (m_comeForward)
                 window::bringToFront(this);
         } else if (watched == m_owner && event->type() == QEvent::Hide && isVisible()) {
@@ -223,6 +224,7 @@ private:
         if (!window::isTopmost(this) && (!m_owner || (shown && window::isTopmost(shown))))
             window::setTopmost(this, true);
         raise();
+        window::raiseAboveUnmanaged(this);
     }
 
     QPointer<QWidget> m_over;

@@ -263,6 +263,58 @@ bool setTopmost(QWidget *widget, bool on)
     return true;
 }
 
+namespace {
+
+// The child of the root window that holds `w`: its frame when the window
+// manager framed it, else the window itself.
+xcb_window_t topOf(xcb_connection_t *c, xcb_window_t w)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return w;
+        w = parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+} // namespace
+
+void raiseAboveUnmanaged(QWidget *widget)
+{
+    xcb_connection_t *c = x11::connection();
+    if (!c || !widget || !widget->isVisible() || !widget->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t frame = topOf(c, xcb_window_t(widget->winId()));
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    if (!tree || frame == XCB_WINDOW_NONE) {
+        free(tree);
+        return;
+    }
+    // Bottom to top.
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const QList<xcb_window_t> order(children, children + xcb_query_tree_children_length(tree));
+    free(tree);
+    const qsizetype at = order.indexOf(frame);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == widget || !w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)
+            || !w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        const xcb_window_t id = xcb_window_t(w->winId());
+        if (order.indexOf(id) <= at)
+            continue;
+        const uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(c);
+}
+
 void keepOffTaskbar(QWidget *widget)
 {
     if (!widget || !widget->isWindow())

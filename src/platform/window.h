@@ -52,6 +52,13 @@ bool isTopmost(const QWidget *widget);
 // may not be granted.
 void bringToFront(QWidget *widget);
 
+// Puts the program's shown windows that the window manager does not stack
+// (the desktop strip, which raises itself above everything) just below
+// `widget`'s frame where they lie above it: the window manager's own raise
+// of a window stops below them. Menus and tips are left alone. Nothing
+// without X11.
+void raiseAboveUnmanaged(QWidget *widget);
+
 // Keeps the toolkit's idea of where each top-level window of the program
 // stands true to X each time the window manager takes a shown window in:
 // a window shown again where it stood could otherwise be held by the toolkit

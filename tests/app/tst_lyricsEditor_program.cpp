@@ -423,6 +423,24 @@ private slots:
         QVERIFY(keyTo(m, u"F3"_s));
         QTRY_COMPARE_WITH_TIMEOUT(device_Play_State(), 2, stateWait);
         QCOMPARE(nowPlay_File, m_song);
+        // The main window dragged by its title until its middle is near the
+        // screen's bottom edge: a box centred on it must keep clear of that
+        // edge, and lies over the strip.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int targetTop = area.bottom() - m->height() / 2 - 20;
+        const QPoint grip = m->title->mapToGlobal(m->title->rect().center());
+        programDriver::xdotool({u"mousemove"_s, u"--sync"_s, QString::number(grip.x()), QString::number(grip.y())});
+        programDriver::xdotool({u"mousedown"_s, u"1"_s});
+        const int startTop = m->y();
+        for (int step = 1; step <= 8; ++step) {
+            const int top = startTop + (targetTop - startTop) * step / 8;
+            programDriver::xdotool({u"mousemove"_s, u"--sync"_s, QString::number(grip.x()), QString::number(grip.y() + top - startTop)});
+            // Each bit of the way once the window has followed the last.
+            QTest::qWaitFor([&] { return m->y() == top; }, stateWait);
+        }
+        programDriver::xdotool({u"mouseup"_s, u"1"_s});
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(m->y() - targetTop) <= 2 && m->geometry().bottom() > area.bottom(),
+                                  qPrintable(u"the main window stands at %1"_s.arg(m->y())), stateWait);
         bool whole = false, onTop = false, drawn = false;
         QString where, stacking, difference;
         m_boxes->onShown = [&](QMessageBox *shownBox) {
