@@ -152,7 +152,8 @@ QList<qulonglong> stackingOrder()
 }
 
 // `w` is shown above every other shown window of the program that the
-// window manager stacks (the strip among them); `order` says how they lie.
+// window manager stacks; `order` says how they lie. (The strip, which it
+// does not stack, is judged by the screen's pixels.)
 bool aboveThePlayer(QWidget *w, QString *order)
 {
     const QList<qulonglong> stack = stackingOrder();
@@ -436,7 +437,8 @@ private slots:
             const int top = startTop + (targetTop - startTop) * step / 8;
             programDriver::xdotool({u"mousemove"_s, u"--sync"_s, QString::number(grip.x()), QString::number(grip.y() + top - startTop)});
             // Each bit of the way once the window has followed the last.
-            QTest::qWaitFor([&] { return m->y() == top; }, stateWait);
+            QVERIFY2(QTest::qWaitFor([&] { return m->y() == top; }, stateWait),
+                     qPrintable(u"the main window stands at %1, not %2"_s.arg(m->y()).arg(top)));
         }
         programDriver::xdotool({u"mouseup"_s, u"1"_s});
         QTRY_VERIFY2_WITH_TIMEOUT(qAbs(m->y() - targetTop) <= 2 && m->geometry().bottom() > area.bottom(),
