@@ -51,6 +51,9 @@ public:
     int currentRow() const { return m_current; }
     // Set by stamps, unstamps and edits; cleared by loads and saves.
     bool isModified() const { return m_modified; }
+    // A question about the edits is open, or waits for the dialog the user
+    // is answering to close.
+    bool isAsking() const { return m_asking; }
     // The track the rows were copied or opened for; Save names the file
     // after it, whatever plays by then.
     QString rowsTrack() const { return m_rowsTrack; }

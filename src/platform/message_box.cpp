@@ -3,6 +3,7 @@
 #include "platform/window.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -83,32 +85,78 @@ void keepOnScreen(QMessageBox &box, QWidget *parent)
     grid->addWidget(scroll, row, column, rowSpan, columnSpan);
 }
 
+// What the window manager's frame adds around a box, learnt from the last
+// box it framed: a box is placed before it is mapped, when its own frame is
+// not known yet, and a box placed by its size alone reaches past the work
+// area's edge by the height of its title bar.
+QMargins &knownFrame()
+{
+    static QMargins frame;
+    return frame;
+}
+
+bool isPassing(const QWidget *w)
+{
+    // Menus and tips come and go without taking a box's place.
+    const Qt::WindowType type = w->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen;
+}
+
 // A box sized by its text alone can be narrower than its own title, which
 // the window manager then cuts; and it is placed before its final size is
 // known. Both are settled once it has that size, before it is mapped.
+//
+// A box is no child of the window it speaks for: it waits for its answer in
+// an event loop of its own, where that window may hide or be destroyed (a
+// video window at a track change), and it must stay until it is answered.
+// When its owner goes it passes to the main window, or to none, and stays
+// above the player's windows; a window the player shows while it is up does
+// not cover it.
 class OwnedBox : public QMessageBox
 {
 public:
-    using QMessageBox::QMessageBox;
+    OwnedBox() = default;
+
+    // The window it is shown over: centred on it while that is shown, else
+    // on the main window's place, else on the work area.
+    void standOver(QWidget *over) { m_over = over; }
+
+    // The window it belongs to, as attachDialog made it.
+    void belongTo(QWidget *owner)
+    {
+        disconnect(m_ownerGone);
+        m_owner = owner;
+        if (!owner)
+            return;
+        m_ownerGone = connect(owner, &QObject::destroyed, this, [this] { ownerLeft(); });
+    }
 
     // Asks the window manager to activate the box as soon as it is on the
     // screen: an activation asked for before the window manager has taken
     // the window in is dropped.
     void comeForwardWhenShown()
     {
-        // Not winId(): that would make every control of the owner a window.
-        if (!testAttribute(Qt::WA_WState_Created))
-            createWinId();
-        if (QWindow *handle = windowHandle())
-            handle->installEventFilter(this);
+        m_comeForward = true;
         window::keepActiveOverOtherCopies(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
-            windowHandle()->removeEventFilter(this);
-            window::bringToFront(this);
+        if (watched == windowHandle() && windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed() && !m_framed) {
+            m_framed = true;
+            settleOnScreen();
+            window::raiseAboveUnmanaged(this);
+            if (m_comeForward)
+                window::bringToFront(this);
+        } else if (watched == m_owner && event->type() == QEvent::Hide && isVisible()) {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && (!m_owner || !m_owner->isVisible()))
+                    ownerLeft();
+            });
+        } else if (event->type() == QEvent::Show && isVisible() && watched != this && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && !isPassing(w) && w->windowType() != Qt::Dialog)
+                QTimer::singleShot(0, this, [this, shown = QPointer<QWidget>(w)] { stayAbove(shown); });
         }
         return QMessageBox::eventFilter(watched, event);
     }
@@ -126,8 +174,68 @@ protected:
         const int widest = window::workArea().isEmpty() ? titleRoom : window::workArea().width() * 9 / 10;
         if (width() < titleRoom)
             setFixedSize(std::min(titleRoom, widest), height());
-        move(window::centredOn(parentWidget(), size()));
+        QRect over;
+        if (m_over && m_over->window()->isVisible())
+            over = m_over->window()->frameGeometry();
+        else if (QWidget *main = window::mainWindow())
+            over = main->frameGeometry();
+        // A move places the frame's corner.
+        move(window::centredOver(over, size(), knownFrame()));
+        // Its own expose, its owner's hide and the player's other windows
+        // showing are all seen from here while it is up.
+        qApp->installEventFilter(this);
     }
+
+    void hideEvent(QHideEvent *event) override
+    {
+        qApp->removeEventFilter(this);
+        QMessageBox::hideEvent(event);
+    }
+
+private:
+    // The frame is known once the window manager has framed the box: a
+    // guess that was wrong (the first box, another frame) is put right.
+    void settleOnScreen()
+    {
+        const QRect frame = frameGeometry(), inner = geometry();
+        if (frame == inner)
+            return;
+        knownFrame() = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                                frame.bottom() - inner.bottom());
+        const QRect area = window::workArea();
+        if (area.isEmpty() || area.contains(frame))
+            return;
+        QRect r = frame;
+        r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
+        r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
+        move(r.topLeft());
+    }
+
+    void ownerLeft()
+    {
+        QWidget *next = window::mainWindow();
+        if (!next || !next->isVisible() || next == m_owner)
+            next = nullptr;
+        belongTo(next);
+        window::reattachDialog(this, next);
+        stayAbove(nullptr);
+    }
+
+    void stayAbove(const QWidget *shown)
+    {
+        if (!isVisible())
+            return;
+        if (!window::isTopmost(this) && (!m_owner || (shown && window::isTopmost(shown))))
+            window::setTopmost(this, true);
+        raise();
+        window::raiseAboveUnmanaged(this);
+    }
+
+    QPointer<QWidget> m_over;
+    QPointer<QWidget> m_owner;
+    QMetaObject::Connection m_ownerGone;
+    bool m_comeForward = false;
+    bool m_framed = false;
 };
 
 } // namespace
@@ -166,14 +274,60 @@ QString breakablePaths(const QString &text)
 
 namespace {
 
-// A box with no window of its own to stay above must still not open behind
-// a window the program keeps above all others (the mini strip, a video).
+// A box must not open behind a window the program keeps above all others
+// (the desktop strip, a video), whichever window it belongs to: the window
+// manager keeps a box above its owner, not above those.
 bool programKeepsAWindowOnTop()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && window::isTopmost(w))
             return true;
     return false;
+}
+
+// A modal dialog or box the user is answering now that a box for `parent`
+// would come over: one the box does not speak for. A box raised by the
+// player itself (a track's end, a download, the engine) must not take the
+// keys typed there, and nothing else can raise one while such a dialog holds
+// every window.
+QWidget *otherModal(const QWidget *parent)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible())
+        return nullptr;
+    if (parent && parent->window() == modal->window())
+        return nullptr;
+    return modal;
+}
+
+// Waits, taking every event, until no such dialog or box is shown. True
+// when it had to wait.
+bool waitForOtherModals(const QPointer<QWidget> &parent)
+{
+    if (!otherModal(parent))
+        return false;
+    QEventLoop loop;
+    struct Watch : QObject {
+        QEventLoop *loop;
+        const QPointer<QWidget> *parent;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                // Checked once the hide is done: the dialog leaves the
+                // toolkit's modal windows as it goes.
+                QTimer::singleShot(0, loop, [l = loop, p = parent] {
+                    if (!otherModal(*p))
+                        l->quit();
+                });
+            return false;
+        }
+    } watch;
+    watch.loop = &loop;
+    watch.parent = &parent;
+    qApp->installEventFilter(&watch);
+    loop.exec();
+    qApp->removeEventFilter(&watch);
+    return true;
 }
 
 } // namespace
@@ -183,20 +337,24 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (answerer())
         return answerer()(Request{text, style, title});
 
-    // Owned by the window it speaks for (or the one the user is in), so the
-    // window manager keeps it above that window and centres it there. The box
-    // waits for its answer in an event loop of its own, where any window may
-    // be closed and destroyed (a video window at a track change): the owner,
-    // the control that had the keyboard and the box itself are held so that
-    // their going is seen, and a box destroyed with its owner counts as
-    // closed without an answer.
-    const QPointer<QWidget> owner = window::dialogOwner(parent);
+    const QPointer<QWidget> given = parent;
+    const bool waited = waitForOtherModals(given);
+    // Belongs to the window it speaks for (or the one the user is in), so
+    // the window manager keeps it above that window. The box waits for its
+    // answer in an event loop of its own, where any window may be closed and
+    // destroyed (a video window at a track change): the owner and the control
+    // that had the keyboard are held so that their going is seen.
+    const QPointer<QWidget> owner = window::dialogOwner(given);
     const QPointer<QWidget> focus = QApplication::focusWidget();
-    const QPointer<OwnedBox> box = new OwnedBox(owner);
+    const QPointer<OwnedBox> box = new OwnedBox;
+    // Shown over the window it speaks for; one that is hidden or given none
+    // (a hidden editor's question at the program's end) stands over the
+    // main window's place, not over whatever happens to be shown (the strip).
+    box->standOver(given ? given.data() : owner.data());
     box->setTextFormat(Qt::PlainText);
     box->setText(breakablePaths(text));
     box->setWindowTitle(title.isEmpty() ? QApplication::applicationName() : title);
-    if ((!owner || !window::isTopmost(owner)) && programKeepsAWindowOnTop())
+    if (programKeepsAWindowOnTop())
         box->setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (style & 0x70) {
     case Critical: box->setIcon(QMessageBox::Critical); break;
@@ -226,12 +384,17 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (style & Topmost)
         box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     window::attachDialog(box, owner);
-    if (style & SetForeground)
+    box->belongTo(owner);
+    // One that waited comes forward when the dialog it waited for has gone,
+    // whichever window the window manager activates then.
+    if ((style & SetForeground) || waited)
         box->comeForwardWhenShown();
     box->exec();
     // The keyboard goes back where it was (the playlist's list after its
     // Del question), whatever the window manager activates meanwhile.
     window::returnFocus(owner, focus && owner && focus->window() == owner ? focus.data() : nullptr);
+    // Only the program's end takes a box down unanswered; that counts as
+    // closed without an answer below.
     const auto clicked = box ? box->standardButton(box->clickedButton()) : QMessageBox::NoButton;
     delete box.data();
     for (const B &b : buttons)

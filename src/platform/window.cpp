@@ -269,6 +269,58 @@ bool setTopmost(QWidget *widget, bool on)
     return true;
 }
 
+namespace {
+
+// The child of the root window that holds `w`: its frame when the window
+// manager framed it, else the window itself.
+xcb_window_t topOf(xcb_connection_t *c, xcb_window_t w)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE)
+            return w;
+        w = parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+} // namespace
+
+void raiseAboveUnmanaged(QWidget *widget)
+{
+    xcb_connection_t *c = x11::connection();
+    if (!c || !widget || !widget->isVisible() || !widget->testAttribute(Qt::WA_WState_Created))
+        return;
+    const xcb_window_t frame = topOf(c, xcb_window_t(widget->winId()));
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+    if (!tree || frame == XCB_WINDOW_NONE) {
+        free(tree);
+        return;
+    }
+    // Bottom to top.
+    const xcb_window_t *children = xcb_query_tree_children(tree);
+    const QList<xcb_window_t> order(children, children + xcb_query_tree_children_length(tree));
+    free(tree);
+    const qsizetype at = order.indexOf(frame);
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == widget || !w->isVisible() || !w->testAttribute(Qt::WA_WState_Created)
+            || !w->windowFlags().testFlag(Qt::X11BypassWindowManagerHint) || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        const xcb_window_t id = xcb_window_t(w->winId());
+        if (order.indexOf(id) <= at)
+            continue;
+        const uint32_t values[] = {frame, XCB_STACK_MODE_BELOW};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    }
+    xcb_flush(c);
+}
+
 void keepOffTaskbar(QWidget *widget)
 {
     if (!widget || !widget->isWindow())
@@ -740,17 +792,67 @@ void attachDialog(QWidget *dialog, QWidget *owner)
         writeTransientFor(dialog, owner);
 }
 
-QPoint centredOn(const QWidget *owner, const QSize &size)
+void reattachDialog(QWidget *dialog, QWidget *owner)
+{
+    if (!dialog || !dialog->isWindow())
+        return;
+    owner = owner ? owner->window() : nullptr;
+    if (owner == dialog)
+        owner = nullptr;
+    DialogKeeper::instance().attach(dialog, owner);
+    QWindow *handle = dialog->windowHandle();
+    if (!handle)
+        return;
+    if (owner) {
+        makeNativeWindow(owner);
+        handle->setTransientParent(owner->windowHandle());
+        if (dialog->isVisible())
+            writeTransientFor(dialog, owner);
+        return;
+    }
+    handle->setTransientParent(nullptr);
+    // The window manager would otherwise keep it with a window that is no
+    // longer there, or hidden with it.
+    if (xcb_connection_t *c = x11::connection(); c && handle->handle()) {
+        xcb_delete_property(c, xcb_window_t(handle->winId()), XCB_ATOM_WM_TRANSIENT_FOR);
+        xcb_flush(c);
+    }
+}
+
+QPoint centredOn(const QWidget *owner, const QSize &size, const QMargins &frame)
+{
+    return centredOver(owner && owner->isVisible() ? owner->window()->frameGeometry() : QRect(), size, frame);
+}
+
+QPoint centredOver(const QRect &over, const QSize &size, const QMargins &frame)
 {
     const QRect area = workArea();
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(owner && owner->isVisible() ? owner->window()->frameGeometry().center() : area.center());
+    QRect r(QPoint(0, 0), size.grownBy(frame));
+    r.moveCenter(over.isEmpty() ? area.center() : over.center());
     if (area.isEmpty())
         return r.topLeft();
     // Inside the work area, the top-left corner first when it does not fit.
     r.moveLeft(std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width())));
     r.moveTop(std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height())));
     return r.topLeft();
+}
+
+namespace {
+QPointer<QWidget> &mainWindowRef()
+{
+    static QPointer<QWidget> w;
+    return w;
+}
+} // namespace
+
+void setMainWindow(QWidget *widget)
+{
+    mainWindowRef() = widget;
+}
+
+QWidget *mainWindow()
+{
+    return mainWindowRef();
 }
 
 void returnFocus(QWidget *owner, QWidget *focus)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -58,6 +59,13 @@ void bringToFront(QWidget *widget);
 // from as they come up. Nothing without X11.
 void keepActiveOverOtherCopies(QWidget *window);
 
+// Puts the program's shown windows that the window manager does not stack
+// (the desktop strip, which raises itself above everything) just below
+// `widget`'s frame where they lie above it: the window manager's own raise
+// of a window stops below them. Menus and tips are left alone. Nothing
+// without X11.
+void raiseAboveUnmanaged(QWidget *widget);
+
 // Keeps the toolkit's idea of where each top-level window of the program
 // stands true to X each time the window manager takes a shown window in:
 // a window shown again where it stood could otherwise be held by the toolkit
@@ -82,9 +90,24 @@ QWidget *dialogOwner(QWidget *given);
 // disabled.
 void attachDialog(QWidget *dialog, QWidget *owner);
 
+// Makes `dialog` belong to `owner` again while it is shown, when the window
+// it belonged to hides or goes: it stays where it is and above the new
+// owner; with none it belongs to no window.
+void reattachDialog(QWidget *dialog, QWidget *owner);
+
 // The top-left corner that centres a window of `size` on `owner`, kept inside
-// the work area; centred on the work area without an owner.
-QPoint centredOn(const QWidget *owner, const QSize &size);
+// the work area; centred on the work area without an owner. Given the
+// frame the window manager puts around the window, the corner is the
+// frame's (where a move puts it) and the whole frame stays inside.
+QPoint centredOn(const QWidget *owner, const QSize &size, const QMargins &frame = {});
+// The same over a rectangle of the screen; the work area's middle when it
+// is empty.
+QPoint centredOver(const QRect &over, const QSize &size, const QMargins &frame = {});
+
+// The player's main window, over whose place a box stands when the window
+// it speaks for is hidden or gone. Held weakly; nullptr when none is set.
+void setMainWindow(QWidget *widget);
+QWidget *mainWindow();
 
 // Gives the activation back to `owner` after a dialog it opened has closed,
 // and the keyboard to `focus` (a control of it, or the control that had it),

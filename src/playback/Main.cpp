@@ -81,6 +81,8 @@ Main::Main()
     setFocusPolicy(Qt::StrongFocus);
     KeyPreview = true;
     ShowInTaskbar = true;
+    // A box whose own window has gone stands over this one's place.
+    window::setMainWindow(this);
     setCaption(QStringLiteral("青禾乐匣"));
     Move(0, 0, 4245, 5775);
 

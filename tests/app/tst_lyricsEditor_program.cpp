@@ -1,9 +1,12 @@
 // The lyrics editor's unsaved edits in the whole program, with the toolkit's
 // real message boxes answered by real keys: a track change in mini mode
-// into a video asks once, the box stays up while the video ends and its
-// window goes, No keeps the edits and later changes ask nothing; ending the
-// program asks too, and Cancel keeps it running. Real X windows with
-// openbox, real playback on null audio.
+// into a video asks once, the box stays up, above the player, while the
+// video ends and its window goes, No keeps the edits and later changes ask
+// nothing; a track's end while F7's file dialog is open asks only once the
+// dialog has closed, and the letters typed meanwhile go into the dialog;
+// ending the program asks too, Cancel keeps it running, and after Yes the
+// box that says the file was saved lies whole in the work area above the
+// strip. Real X windows with openbox, real playback on null audio.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
 #include "core/publciParameter.h"
@@ -18,14 +21,19 @@
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
+#include "support/screenRead.h"
 #include "support/stateWait.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,13 +53,19 @@ void clickOn(QWidget *w, QPoint at = {})
     programDriver::xdotool({u"click"_s, u"1"_s});
 }
 
-// The message box the program shows now, if any.
-QMessageBox *shownBox()
+// The dialog of this kind the program shows now, if any.
+template <class Dialog>
+Dialog *shown()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
-            return box;
+        if (auto *d = qobject_cast<Dialog *>(w); d && d->isVisible())
+            return d;
     return nullptr;
+}
+
+QMessageBox *shownBox()
+{
+    return shown<QMessageBox>();
 }
 
 // A real key to a shown window of the program, once it is the active one.
@@ -63,34 +77,100 @@ bool keyTo(QWidget *w, const QString &key)
     return true;
 }
 
-// A box waits for its answer in an event loop of its own, inside whatever
-// the test was doing when it came: the test answers it from a timer, which
-// that loop runs. `onBox` is called once for each box that shows.
-class BoxWatch : public QObject
+// A box or dialog waits for its answer in an event loop of its own, inside
+// whatever the test was doing when it came: the test acts on it from a
+// timer, which that loop runs. `onShown` is called once for each one that
+// shows.
+template <class Dialog>
+class ShownWatch : public QObject
 {
 public:
-    BoxWatch()
+    ShownWatch()
     {
         m_timer.setInterval(100);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            QMessageBox *box = shownBox();
-            if (m_busy || !box || m_seen.contains(box))
+            Dialog *dialog = shown<Dialog>();
+            if (m_busy || !dialog || m_seen.contains(dialog))
                 return;
-            m_seen << box;
+            m_seen << dialog;
             m_busy = true;
-            if (onBox)
-                onBox(box);
+            if (onShown)
+                onShown(dialog);
             m_busy = false;
         });
         m_timer.start();
     }
-    std::function<void(QMessageBox *)> onBox;
+    std::function<void(Dialog *)> onShown;
 
 private:
     QTimer m_timer;
-    QList<QPointer<QMessageBox>> m_seen;
+    QList<QPointer<Dialog>> m_seen;
     bool m_busy = false;
 };
+using BoxWatch = ShownWatch<QMessageBox>;
+
+// What a test does while a box or dialog waits in an event loop of its own
+// (or a question waits for one to close) must come from above that loop:
+// steps run one after the other from a timer, each once its state is there.
+// A step starts nothing that waits itself (it posts that instead), or the
+// steps after it could not run.
+class Steps : public QObject
+{
+public:
+    Steps()
+    {
+        m_timer.setInterval(100);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_busy || m_next >= m_steps.size() || !m_steps[m_next].first())
+                return;
+            m_busy = true;
+            m_steps[m_next].second();
+            ++m_next;
+            m_busy = false;
+        });
+        m_timer.start();
+    }
+    void add(std::function<bool()> ready, std::function<void()> act) { m_steps.push_back({std::move(ready), std::move(act)}); }
+    bool done() const { return m_next >= m_steps.size(); }
+    qsizetype count() const { return m_next; }
+
+private:
+    QTimer m_timer;
+    QList<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
+    qsizetype m_next = 0;
+    bool m_busy = false;
+};
+
+// The window manager's stacking order, bottom to top.
+QList<qulonglong> stackingOrder()
+{
+    QList<qulonglong> ids;
+    const QString out = programDriver::toolOutput(u"xprop"_s, {u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s});
+    for (auto it = QRegularExpression(u"0x([0-9a-fA-F]+)"_s).globalMatch(out); it.hasNext();)
+        ids << it.next().captured(1).toULongLong(nullptr, 16);
+    return ids;
+}
+
+// `w` is shown above every other shown window of the program that the
+// window manager stacks; `order` says how they lie. (The strip, which it
+// does not stack, is judged by the screen's pixels.)
+bool aboveThePlayer(QWidget *w, QString *order)
+{
+    const QList<qulonglong> stack = stackingOrder();
+    const qsizetype at = stack.indexOf(w->winId());
+    *order = u"0x%1 at %2 of"_s.arg(w->winId(), 0, 16).arg(at);
+    bool above = at >= 0;
+    for (QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == w || !other->isVisible() || !other->testAttribute(Qt::WA_WState_Created))
+            continue;
+        const qsizetype i = stack.indexOf(other->winId());
+        if (i < 0)
+            continue;
+        *order += u" %1 0x%2 at %3"_s.arg(QLatin1String(other->metaObject()->className())).arg(other->winId(), 0, 16).arg(i);
+        above = above && i < at;
+    }
+    return above;
+}
 
 bool makeM4a(const QString &wav, const QString &to)
 {
@@ -183,14 +263,18 @@ private slots:
         miniForm *mini = forms::get<miniForm>();
         QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible() && !m->isVisible(), stateWait);
         QStringList questions;
-        bool videoSeen = false, videoWent = false;
-        m_boxes->onBox = [&](QMessageBox *shown) {
+        bool videoSeen = false, videoWent = false, boxStayed = false;
+        QString stacking;
+        m_boxes->onShown = [&](QMessageBox *shown) {
             questions << shown->text();
             const QPointer<QMessageBox> box = shown;
             const QPointer<VideoScreen_Form> video = forms::existing<VideoScreen_Form>();
             videoSeen = video && nowPlay_File == m_clip;
             videoWent = QTest::qWaitFor([&] { return !box || (nowPlay_File == m_m4a && video.isNull()); }, 120000);
-            // A box taken down with a window that went counts as No.
+            // Still up, answered by nobody, and above every window of the
+            // player that is left.
+            boxStayed = box && box->isVisible()
+                        && QTest::qWaitFor([&] { return box && aboveThePlayer(box, &stacking); }, stateWait);
             if (box)
                 keyTo(box, u"n"_s);
         };
@@ -199,6 +283,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!questions.isEmpty() && !shownBox() && nowPlay_File == m_m4a, 120000);
         QVERIFY(videoSeen);
         QVERIFY(videoWent);
+        QVERIFY2(boxStayed, qPrintable(u"the question went with the video window, or lies under a window: "_s + stacking));
         QVERIFY2(questions.first().contains(u"song"_s), qPrintable(questions.first()));
         QVERIFY(editor->isModified());
         QCOMPARE(editor->lrcList->item(2)->text(), edited.at(2));
@@ -213,18 +298,101 @@ private slots:
         QCOMPARE(questions.size(), 1);
         QVERIFY(editor->isModified());
         QCOMPARE(editor->lrcList->item(2)->text(), edited.at(2));
-        m_boxes->onBox = nullptr;
+        m_boxes->onShown = nullptr;
+    }
+
+    void questionAtATrackEndWaitsForTheOpenFileDialog()
+    {
+        // New stamps in the song's rows while the M4A plays, the editor then
+        // closed.
+        miniForm *mini = forms::get<miniForm>();
+        QVERIFY(programDriver::bringDownFromTopEdge(mini, stateWait));
+        clickOn(mini->mini_Button);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible() && !mini->isVisible(), stateWait);
+        QVERIFY(keyTo(m, u"F5"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, m_m4a, stateWait);
+        doLrcForm *editor = forms::get<doLrcForm>();
+        clickOn(m->do_Lrc);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible() && editor->lrcList->count() == 3, stateWait);
+        QVERIFY(programDriver::activate(editor));
+        const QString before = editor->lrcList->item(1)->text();
+        clickOn(editor->lrcList->viewport(), editor->lrcList->visualItemRect(editor->lrcList->item(1)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(editor->currentRow(), 1, stateWait);
+        programDriver::xdotool({u"key"_s, u"F9"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(editor->lrcList->item(1)->text() != before, stateWait);
+        const QString stamped = editor->lrcList->item(1)->text();
+        clickOn(editor->close);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), stateWait);
+
+        // F7's file dialog is open when the M4A ends (taken to its end, as
+        // if it had played out): the question the next track brings waits,
+        // and the letters typed meanwhile, Y and N among them, go into the
+        // dialog's name field.
+        QPointer<QFileDialog> dialog;
+        QPointer<QLineEdit> name;
+        bool raised = false, typed = false, boxOverDialog = false, editsKept = false;
+        QString nameField;
+        Steps steps;
+        steps.add([&] { return (dialog = shown<QFileDialog>()) != nullptr; },
+                  [&] {
+                      name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+                      QTimer::singleShot(0, [] { seek_Music_To_End(); });
+                  });
+        steps.add([&] { return nowPlay_File == m_wav && (editor->isAsking() || shownBox()); },
+                  [&] {
+                      raised = true;
+                      if (dialog && programDriver::activate(dialog)) {
+                          programDriver::xdotool({u"type"_s, u"Funny"_s});
+                          typed = QTest::qWaitFor([&] { return !dialog || shownBox() || (name && name->text() == u"Funny"_s); }, stateWait);
+                      }
+                      nameField = name ? name->text() : u"(gone)"_s;
+                      boxOverDialog = boxOverDialog || shownBox();
+                      editsKept = editor->isModified() && editor->lrcList->item(1)->text() == stamped;
+                      if (dialog)
+                          keyTo(dialog, u"Escape"_s);
+                      // Not closed by the key (the old fault's way): closed
+                      // all the same, so that the test ends.
+                      if (dialog && !QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, stateWait))
+                          dialog->reject();
+                  });
+        // Once the dialog is gone the question shows, in front, and takes
+        // its answer from the keys: N keeps the edits.
+        QStringList questions;
+        bool activeWhenShown = false;
+        m_boxes->onShown = [&](QMessageBox *box) {
+            questions << box->text();
+            boxOverDialog = boxOverDialog || shown<QFileDialog>();
+            activeWhenShown = programDriver::waitForActive(box, stateWait);
+            // Any box after it (the old fault's "saved") is closed.
+            keyTo(box, questions.size() == 1 ? u"n"_s : u"Escape"_s);
+        };
+        QVERIFY(keyTo(m, u"F7"_s));
+        QTRY_VERIFY2_WITH_TIMEOUT(steps.done() && !questions.isEmpty() && !shownBox() && !shown<QFileDialog>(),
+                                  qPrintable(u"%1 steps done, %2 questions"_s.arg(steps.count()).arg(questions.size())), 120000);
+        m_boxes->onShown = nullptr;
+        QVERIFY(raised);
+        QVERIFY2(!boxOverDialog, "the question came over the open dialog");
+        QVERIFY2(typed && nameField == u"Funny"_s, qPrintable(u"the name field holds \"%1\""_s.arg(nameField)));
+        QVERIFY(editsKept);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.first().contains(u"song"_s), qPrintable(questions.first()));
+        QVERIFY(activeWhenShown);
+        QCOMPARE(nowPlay_File, m_wav);
+        QVERIFY(editor->isModified());
+        QCOMPARE(editor->lrcList->item(1)->text(), stamped);
+
+        clickOn(m->mini_Button);
+        QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible() && !m->isVisible(), stateWait);
     }
 
     void endingAsksAboutUnsavedEdits()
     {
         // The mini window's exit asks first, and the question's Cancel (Esc)
-        // keeps the program and the edits; Esc in the main window asks
-        // again, and No ends the program.
+        // keeps the program and the edits.
         miniForm *mini = forms::get<miniForm>();
         QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible(), stateWait);
         QStringList questions;
-        m_boxes->onBox = [&](QMessageBox *box) {
+        m_boxes->onShown = [&](QMessageBox *box) {
             questions << box->text();
             keyTo(box, questions.size() == 1 ? u"Escape"_s : u"n"_s);
         };
@@ -237,12 +405,76 @@ private slots:
         QCOMPARE(m_exitCode, -1);
         QVERIFY(forms::get<doLrcForm>()->isModified());
 
+        // The song plays again (the edits are its own), its lines on the
+        // strip; Esc in the main window asks again, and Yes saves before the
+        // program ends. The box that says so lies whole in the work area,
+        // above every window of the player, the strip included, and shows
+        // on the screen as it draws itself.
         QVERIFY(programDriver::bringDownFromTopEdge(mini, stateWait));
         clickOn(mini->mini_Button);
         QTRY_VERIFY_WITH_TIMEOUT(m->isVisible() && !mini->isVisible(), stateWait);
+        // Its line shown on the desktop (the main window's switch), then
+        // paused there.
+        QVERIFY(keyTo(m, u"F6"_s));
+        lrcForm *strip = forms::get<lrcForm>();
+        QTRY_VERIFY_WITH_TIMEOUT(nowPlay_File == m_song && strip->isOK, stateWait);
+        if (!strip->lrc_Text->isVisible())
+            clickOn(m->desktop_Lrc);
+        QTRY_VERIFY_WITH_TIMEOUT(strip->lrc_Text->isVisible() && strip->QWidget::isVisible(), stateWait);
+        QVERIFY(keyTo(m, u"F3"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(device_Play_State(), 2, stateWait);
+        QCOMPARE(nowPlay_File, m_song);
+        // The main window dragged by its title until its middle is near the
+        // screen's bottom edge: a box centred on it must keep clear of that
+        // edge, and lies over the strip.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const int targetTop = area.bottom() - m->height() / 2 - 20;
+        const QPoint grip = m->title->mapToGlobal(m->title->rect().center());
+        programDriver::xdotool({u"mousemove"_s, u"--sync"_s, QString::number(grip.x()), QString::number(grip.y())});
+        programDriver::xdotool({u"mousedown"_s, u"1"_s});
+        const int startTop = m->y();
+        for (int step = 1; step <= 8; ++step) {
+            const int top = startTop + (targetTop - startTop) * step / 8;
+            programDriver::xdotool({u"mousemove"_s, u"--sync"_s, QString::number(grip.x()), QString::number(grip.y() + top - startTop)});
+            // Each bit of the way once the window has followed the last.
+            QVERIFY2(QTest::qWaitFor([&] { return m->y() == top; }, stateWait),
+                     qPrintable(u"the main window stands at %1, not %2"_s.arg(m->y()).arg(top)));
+        }
+        programDriver::xdotool({u"mouseup"_s, u"1"_s});
+        QTRY_VERIFY2_WITH_TIMEOUT(qAbs(m->y() - targetTop) <= 2 && m->geometry().bottom() > area.bottom(),
+                                  qPrintable(u"the main window stands at %1"_s.arg(m->y())), stateWait);
+        bool whole = false, onTop = false, drawn = false;
+        QString where, stacking, difference;
+        m_boxes->onShown = [&](QMessageBox *shownBox) {
+            questions << shownBox->text();
+            const QPointer<QMessageBox> box = shownBox;
+            if (questions.size() == 2) {
+                keyTo(box, u"y"_s);
+                return;
+            }
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            whole = QTest::qWaitFor([&] { return !box || (box->frameGeometry() != box->geometry() && area.contains(box->frameGeometry())); }, stateWait);
+            where = box ? u"%1,%2 %3x%4"_s.arg(box->frameGeometry().x()).arg(box->frameGeometry().y()).arg(box->frameGeometry().width()).arg(box->frameGeometry().height()) : QString();
+            onTop = QTest::qWaitFor([&] { return box && aboveThePlayer(box, &stacking); }, stateWait);
+            drawn = QTest::qWaitFor([&] {
+                if (!box)
+                    return false;
+                QGuiApplication::sync();
+                const QImage screen = screenRead::readLogical(box->geometry(), box->devicePixelRatioF());
+                const screenRead::Difference d = screenRead::compare(screen, box->grab().toImage(), 8);
+                difference = d.text();
+                return !screen.isNull() && !d;
+            }, stateWait);
+            if (box)
+                keyTo(box, u"Return"_s);
+        };
         QVERIFY(keyTo(m, u"Escape"_s));
         QTRY_COMPARE_WITH_TIMEOUT(m_exitCode, 0, stateWait);
-        QCOMPARE(questions.size(), 2);
+        QCOMPARE(questions.size(), 3);
+        QVERIFY2(questions.at(2).contains(u"已成功保存，并匹配"_s), qPrintable(questions.at(2)));
+        QVERIFY2(whole, qPrintable(u"the saved box's frame at "_s + where));
+        QVERIFY2(onTop, qPrintable(stacking));
+        QVERIFY2(drawn, qPrintable(difference));
     }
 };
 
