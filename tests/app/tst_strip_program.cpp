@@ -453,18 +453,23 @@ private slots:
     void scrolledFramesAreWhole_data()
     {
         QTest::addColumn<bool>("compositing");
-        QTest::newRow("no compositor") << false;
-        QTest::newRow("xcompmgr") << true;
+        QTest::addColumn<bool>("madeUnderIt"); // the strip made while the compositor runs
+        QTest::newRow("no compositor") << false << false;
+        QTest::newRow("xcompmgr starting under the strip") << true << false;
+        QTest::newRow("xcompmgr before the strip") << true << true;
     }
     void scrolledFramesAreWhole()
     {
         QFETCH(bool, compositing);
+        QFETCH(bool, madeUnderIt);
         QProcess compositor;
         const auto stopCompositing = qScopeGuard([&] { stripStopCompositor(compositor); });
         if (compositing && !stripStartCompositor(compositor))
             QSKIP("xcompmgr is not installed or does not start (scripts/install-deps --test installs it)");
         // The program has heard of the compositor.
         QTRY_COMPARE_WITH_TIMEOUT(window::CompositorWatch::instance()->running(), compositing, stateWait);
+        if (madeUnderIt)
+            forms::unload<lrcForm>();
         playWithStrip(2);
         // The line moves.
         const int left = strip->lrc_Text->x();
