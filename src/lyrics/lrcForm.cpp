@@ -107,7 +107,7 @@ lrcForm::lrcForm()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     window::CompositorWatch *compositor = window::CompositorWatch::instance();
-    setAttribute(Qt::WA_TranslucentBackground, compositor->running());
+    setAttribute(Qt::WA_TranslucentBackground, compositor->runningNow());
     connect(compositor, &window::CompositorWatch::changed, this, &lrcForm::followCompositor);
 
     lrc_Text = new stripLabel(this, [this] { presentSoon(); });

@@ -122,32 +122,34 @@ CompositorWatch::CompositorWatch()
         selectionNotify = fixes->first_event; // XFixesSelectionNotify is its first event
         selectOwnerChanges(c, roots.data->root, managerSelection);
         xcb_flush(c);
-        // Never removed: the watch lives as long as the program.
-        QCoreApplication::instance()->installNativeEventFilter(new SelectionFilter([this] {
+        // As long as the program: there is one watch.
+        static SelectionFilter filter([this] {
             if (m_checkQueued)
                 return;
             m_checkQueued = true;
-            QMetaObject::invokeMethod(this, &CompositorWatch::check, Qt::QueuedConnection);
-        }));
+            QMetaObject::invokeMethod(this, &CompositorWatch::runningNow, Qt::QueuedConnection);
+        });
+        QCoreApplication::instance()->installNativeEventFilter(&filter);
     }
-    check();
+    runningNow();
 }
 
-void CompositorWatch::check()
+bool CompositorWatch::runningNow()
 {
     m_checkQueued = false;
     xcb_connection_t *c = x11::connection();
     if (!c || managerSelection == XCB_ATOM_NONE)
-        return;
+        return m_running;
     xcb_get_selection_owner_reply_t *owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, managerSelection), nullptr);
     const bool running = owner && owner->owner != XCB_WINDOW_NONE;
     free(owner);
-    if (running == m_running)
-        return;
-    m_running = running;
-    qCInfo(lcCompositor) << (running ? "a compositing manager runs" : "no compositing manager runs");
-    emit changed(running);
+    if (running != m_running) {
+        m_running = running;
+        qCInfo(lcCompositor) << (running ? "a compositing manager runs" : "no compositing manager runs");
+        emit changed(running);
+    }
+    return m_running;
 }
 
 } // namespace window

@@ -13,13 +13,16 @@ public:
     static CompositorWatch *instance();
     // False when the program does not run on X.
     bool running() const { return m_running; }
+    // Asks the X server now, for a window about to be made: news of a
+    // compositor that has just started may still be on its way. Emits
+    // changed() when the answer is news.
+    bool runningNow();
 
 signals:
     void changed(bool running);
 
 private:
     CompositorWatch();
-    void check();
 
     bool m_running = false;
     bool m_checkQueued = false;
