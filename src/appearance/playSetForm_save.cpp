@@ -28,6 +28,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QScopeGuard>
 
 Q_LOGGING_CATEGORY(lcPlaySet, "dq.appearance.playset")
 
@@ -233,15 +235,23 @@ void playSetForm::playSet_Resume_Click()
     const QString title = programTitle();
     if (msgbox::show(resetSet_Ask, msgbox::YesNo | msgbox::Question, title, this) != msgbox::Yes)
         return;
+    // Restoring ends this copy with a restart, so the lyrics editor's
+    // unsaved edits are settled before the store is touched: its Cancel then
+    // leaves the settings as they were.
+    const QPointer<doLrcForm> editor = forms::existing<doLrcForm>();
+    if (editor && !editor->mayEnd())
+        return;
+    // This copy may still go on (the restart refused or failed): edits the
+    // user chose not to save are asked about again at its real end.
+    auto goesOn = qScopeGuard([editor] {
+        if (editor)
+            editor->endCalledOff();
+    });
     if (!del_Play_Set()) {
         msgbox::show(resetSet_Failed, msgbox::Critical, title, this);
         return;
     }
     if (msgbox::show(resetSet_Done, msgbox::YesNo | msgbox::Question, title, this) != msgbox::Yes)
-        return;
-    // This copy ends once the new one has started: the lyrics editor's
-    // unsaved edits are settled before, or the restart waits.
-    if (doLrcForm *editor = forms::existing<doLrcForm>(); editor && !editor->mayEnd())
         return;
 
     // On Linux the program is its one executable file; a deleted file shows
@@ -263,6 +273,7 @@ void playSetForm::playSet_Resume_Click()
         return;
     }
     qCInfo(lcPlaySet) << "defaults restored; a new copy starts while this one ends";
+    goesOn.dismiss();
     if (Form *splash = forms::startObject())
         forms::unload(splash);
     else

@@ -329,6 +329,7 @@ void doLrcForm::copyFromDesktop()
     m_modified = false;
     m_rowsTrack = nowPlay_File;
     m_keepAnswered = false;
+    m_droppedForEnd = false;
     const lrc::EditorLines lines = lrc::forEditor(desktop->List1);
     lrc_Ti_Str->setText(lines.ti);
     lrc_Ar_Str->setText(lines.ar);
@@ -362,6 +363,7 @@ void doLrcForm::markEdited()
 {
     m_modified = true;
     m_keepAnswered = false;
+    m_droppedForEnd = false;
 }
 
 bool doLrcForm::settleEditsBeforeLoad()
@@ -388,7 +390,16 @@ bool doLrcForm::mayEnd()
         return false;
     // Dropped by the user's answer: not asked about again on the way out.
     m_modified = false;
+    m_droppedForEnd = true;
     return true;
+}
+
+void doLrcForm::endCalledOff()
+{
+    if (!m_droppedForEnd)
+        return;
+    m_droppedForEnd = false;
+    m_modified = true;
 }
 
 void doLrcForm::list_Load_Click()
@@ -421,6 +432,7 @@ void doLrcForm::addFile_To_List(const QString &FilePath)
     m_modified = false;
     m_rowsTrack = nowPlay_File;
     m_keepAnswered = false;
+    m_droppedForEnd = false;
     const lrc::FileLines file = lrc::readFile(FilePath);
     if (!file.ok) {
         qCInfo(lcEditor) << "lyrics file unreadable:" << file.error;
@@ -575,6 +587,7 @@ void doLrcForm::saveTo(const QString &path, bool reloadDesktop)
     }
     m_modified = false;
     m_keepAnswered = false;
+    m_droppedForEnd = false;
     if (reloadDesktop) {
         forms::get<lrcForm>()->startLoad(path);
         // The playing track has lyrics now: the track window shows their facts.

@@ -31,6 +31,9 @@ public:
     // (the program then goes on) as the user answers. True when the program
     // may end.
     bool mayEnd();
+    // The end mayEnd agreed to did not come (a restart refused or failed):
+    // edits the user chose not to save are unsaved edits again.
+    void endCalledOff();
     void all_Enabled(bool enabledStyle);
     // Loads a .lrc or .txt file into the editor.
     void addFile_To_List(const QString &FilePath);
@@ -109,6 +112,8 @@ private:
     // The user chose to keep these edits at a track change: no more
     // questions about them until they change.
     bool m_keepAnswered = false;
+    // The user chose not to save these edits because the program was to end.
+    bool m_droppedForEnd = false;
     // The track-change question waits for the change to be done.
     bool m_questionDue = false;
     // One of the editor's questions is open.

@@ -5,6 +5,7 @@
 #include "core/eventTap.h"
 #include "formats/lrcReader.h"
 #include "platform/message_box.h"
+#include "platform/compositorWatch.h"
 #include "platform/shapedPicture.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -96,13 +97,18 @@ lrcForm::lrcForm()
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("lrcForm"));
-    // A plain window cut to the glyphs' shape, with or without a compositor:
-    // without one an alpha window would show black wherever it is
-    // transparent, and every compositor honours the shape. It paints the
-    // picture it last put on the screen, and nothing else.
+    // Without a compositor a plain window cut to the glyphs' shape: an alpha
+    // window would show black wherever it is transparent. With one, a window
+    // with an alpha channel that keeps its rectangle: a compositor reads the
+    // shape apart from the pixels, and a frame of new pixels in the old shape
+    // shows cracked letters. It paints the picture it last put on the
+    // screen, and nothing else.
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    window::CompositorWatch *compositor = window::CompositorWatch::instance();
+    setAttribute(Qt::WA_TranslucentBackground, compositor->runningNow());
+    connect(compositor, &window::CompositorWatch::changed, this, &lrcForm::followCompositor);
 
     lrc_Text = new stripLabel(this, [this] { presentSoon(); });
     QFont f(QStringLiteral("微软雅黑"));
@@ -148,8 +154,41 @@ bool lrcForm::event(QEvent *event)
     return done;
 }
 
+void lrcForm::followCompositor(bool running)
+{
+    if (testAttribute(Qt::WA_TranslucentBackground) == running)
+        return;
+    qCDebug(lcStrip) << "the strip's window made anew" << (running ? "with" : "without") << "an alpha channel";
+    // A window's pixel format is fixed when it is made: the strip gets a new
+    // one, shown again where it was.
+    const bool shown = QWidget::isVisible();
+    const bool made = testAttribute(Qt::WA_WState_Created);
+    if (shown)
+        setVisible(false);
+    if (made)
+        destroy();
+    setAttribute(Qt::WA_TranslucentBackground, running);
+    // Set again when the other kind of window is made.
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_shownValid = false;
+    if (shown) {
+        setVisible(true);
+        window::setTopmost(this, true);
+        present();
+    }
+}
+
 void lrcForm::paintEvent(QPaintEvent *event)
 {
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        // Transparent wherever the picture's shape does not reach.
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(event->rect(), Qt::transparent);
+        if (!m_shownPicture.isNull())
+            p.drawImage(QPointF(), window::cutOut(m_shownPicture, m_shownShape));
+        return;
+    }
     // What the server already shows (the toolkit paints only over the same
     // pixels), with the colour key wherever the picture does not reach.
     QPainter p(this);

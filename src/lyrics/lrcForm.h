@@ -102,6 +102,9 @@ private:
     };
 
     bool lrc_Text_Event(QEvent *event);
+    // A compositing manager started or stopped: the strip's window is made
+    // anew with or without an alpha channel.
+    void followCompositor(bool running);
     // Shrinks the strip's font to fit the work area; true when it did.
     bool capFont();
     void failLoad();

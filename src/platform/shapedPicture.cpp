@@ -4,6 +4,7 @@
 #include "platform/x11.h"
 
 #include <QHash>
+#include <QPainter>
 #include <QSysInfo>
 #include <QWidget>
 
@@ -80,40 +81,43 @@ bool isPlainTrueColour(const xcb_setup_t *setup, xcb_visualid_t visual)
     return false;
 }
 
-// Whether the window's pixels are the toolkit's 32-bit RGB pixels as they
-// lie in memory: depth 24 in 32 bits, the host's byte order.
-bool takesRgb32(xcb_connection_t *c, xcb_window_t window)
+// How the window's pixels lie: the toolkit's 32-bit pixels as they lie in
+// memory, depth 24 (RGB) or depth 32 (premultiplied ARGB), in the host's
+// byte order; 0 for any other window.
+int pixelDepth(xcb_connection_t *c, xcb_window_t window)
 {
-    static QHash<xcb_window_t, bool> known;
+    static QHash<xcb_window_t, int> known;
     if (const auto it = known.constFind(window); it != known.constEnd())
         return *it;
     xcb_get_window_attributes_reply_t *attributes =
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    bool ok = false;
-    if (attributes && geometry && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT && geometry->depth == 24) {
+    int depth = 0;
+    if (attributes && geometry && attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT
+        && (geometry->depth == 24 || geometry->depth == 32)) {
         const xcb_setup_t *setup = xcb_get_setup(c);
         bool thirtyTwoBits = false;
         for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-            if (f.data->depth == 24)
+            if (f.data->depth == geometry->depth)
                 thirtyTwoBits = f.data->bits_per_pixel == 32;
         const bool hostOrder = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST)
                                == (QSysInfo::ByteOrder == QSysInfo::LittleEndian);
-        ok = thirtyTwoBits && hostOrder && isPlainTrueColour(setup, attributes->visual);
+        if (thirtyTwoBits && hostOrder && isPlainTrueColour(setup, attributes->visual))
+            depth = geometry->depth;
     }
     free(attributes);
     free(geometry);
-    known.insert(window, ok);
-    return ok;
+    known.insert(window, depth);
+    return depth;
 }
 
-// A pixmap of the window's depth holding `picture`, sent in as many puts as
-// the server's request size needs.
-xcb_pixmap_t uploaded(xcb_connection_t *c, xcb_window_t window, const QImage &picture)
+// A pixmap of the window's depth holding `pixels` (RGB32 for depth 24,
+// premultiplied ARGB for 32), sent in as many puts as the server's request
+// size needs.
+xcb_pixmap_t uploaded(xcb_connection_t *c, xcb_window_t window, uint8_t depth, const QImage &pixels)
 {
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, 24, pixmap, window, uint16_t(pixels.width()), uint16_t(pixels.height()));
+    xcb_create_pixmap(c, depth, pixmap, window, uint16_t(pixels.width()), uint16_t(pixels.height()));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
     const qsizetype stride = pixels.bytesPerLine();
@@ -122,13 +126,30 @@ xcb_pixmap_t uploaded(xcb_connection_t *c, xcb_window_t window, const QImage &pi
     for (int y = 0; y < pixels.height(); y += band) {
         const int rows = std::min(band, pixels.height() - y);
         xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(pixels.width()), uint16_t(rows), 0,
-                      int16_t(y), 0, 24, uint32_t(stride * rows), pixels.constScanLine(y));
+                      int16_t(y), 0, depth, uint32_t(stride * rows), pixels.constScanLine(y));
     }
     xcb_free_gc(c, gc);
     return pixmap;
 }
 
 } // namespace
+
+QImage cutOut(const QImage &picture, const QRegion &shape)
+{
+    QImage pixels = picture;
+    const qreal ratio = pixels.devicePixelRatio();
+    pixels.setDevicePixelRatio(1);
+    QImage cut(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    cut.fill(Qt::transparent);
+    {
+        QPainter p(&cut);
+        p.setClipRegion(shape);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, pixels);
+    }
+    cut.setDevicePixelRatio(ratio);
+    return cut;
+}
 
 bool showShapedPicture(QWidget *widget, const QImage &picture, const QRegion &shape)
 {
@@ -138,19 +159,28 @@ bool showShapedPicture(QWidget *widget, const QImage &picture, const QRegion &sh
         return false;
     const xcb_query_extension_reply_t *shapeInfo = xcb_get_extension_data(c, &shapeExtension);
     const xcb_window_t window = xcb_window_t(widget->internalWinId());
-    if (!shapeInfo || !shapeInfo->present || !takesRgb32(c, window))
+    const int depth = pixelDepth(c, window);
+    if (depth == 0 || (depth == 24 && (!shapeInfo || !shapeInfo->present)))
         return false;
     // The picture goes to the server first, out of sight.
-    const xcb_pixmap_t pixmap = uploaded(c, window, picture);
+    const xcb_pixmap_t pixmap =
+        depth == 32 ? uploaded(c, window, 32, cutOut(picture, shape))
+                    : uploaded(c, window, 24, picture.convertToFormat(QImage::Format_RGB32));
     // Then picture and shape change while no other client is served: a
-    // screen read, a compositor or the screen itself (without a compositor
-    // the X server draws straight onto it) sees both before or both after.
+    // screen read or the screen itself (without a compositor the X server
+    // draws straight onto it) sees both before or both after.
     // The picture becomes the window's background, which the server paints
     // itself wherever the window is uncovered, before the toolkit hears of it.
+    // A window with an alpha channel (a compositor composes the screen) keeps
+    // its whole rectangle and is cut by its alpha alone: a compositor reads
+    // a window's shape and its pixels in requests of its own, and a frame it
+    // composed from the old shape and the new pixels showed letters cracked
+    // wherever the two lines' strokes met.
     xcb_grab_server(c);
     const uint32_t background = pixmap;
     xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXMAP, &background);
-    setBoundingShape(c, window, shape);
+    if (depth == 24)
+        setBoundingShape(c, window, shape);
     xcb_clear_area(c, 0, window, 0, 0, 0, 0);
     xcb_ungrab_server(c);
     // The window holds on to its background.

@@ -10,6 +10,10 @@ namespace window {
 // the picture's own pixels (device pixels on a scaled screen).
 QRegion keyedShape(const QImage &picture);
 
+// `picture` with an alpha channel: opaque inside `shape` (device pixels),
+// transparent outside it.
+QImage cutOut(const QImage &picture, const QRegion &shape);
+
 // Puts `picture` (the window's size in device pixels) on the top-level
 // `widget` and cuts the window to `shape` (device pixels) as one change for
 // whoever looks at the screen: no frame, with or without a compositor, shows
@@ -17,7 +21,8 @@ QRegion keyedShape(const QImage &picture);
 // picture also becomes what the X server paints wherever the window is
 // uncovered, so a window shown again or moved out of the way shows it at
 // once. The window must draw the same picture when the toolkit asks it to
-// paint.
+// paint. A window with an alpha channel (made so for a compositor) is not
+// shaped: it shows cutOut(picture, shape) over its whole rectangle.
 //
 // False, changing nothing, when the window cannot be shown this way (not on
 // X, not created yet, a screen whose pixels are not 24-bit TrueColor): the

@@ -6,9 +6,12 @@
 // dialog has closed, and the letters typed meanwhile go into the dialog;
 // ending the program asks too, Cancel keeps it running, and after Yes the
 // box that says the file was saved lies whole in the work area above the
-// strip. Real X windows with openbox, real playback on null audio.
+// strip; restoring the defaults asks before it deletes a setting. Real X
+// windows with openbox, real playback on null audio.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
+#include "appearance/playSetForm.h"
+#include "controls/dqButton.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "engine/player.h"
@@ -17,12 +20,14 @@
 #include "platform/app.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
+#include "platform/registry.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
 #include "support/screenRead.h"
 #include "support/stateWait.h"
+#include "support/testFiles.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -381,6 +386,74 @@ private slots:
         QVERIFY(editor->isModified());
         QCOMPARE(editor->lrcList->item(1)->text(), stamped);
 
+        clickOn(m->mini_Button);
+        QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible() && !m->isVisible(), stateWait);
+    }
+
+    void restoreDefaultsAsksBeforeItWipes()
+    {
+        // Restoring the defaults restarts the program: the editor's question
+        // comes before the store is touched, and its Cancel (Esc) leaves the
+        // store byte for byte as it was. A second restore then deletes the
+        // settings; No at the editor and No to the restart keep the program
+        // running with the edits still unsaved.
+        miniForm *mini = forms::get<miniForm>();
+        QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible(), stateWait);
+        QVERIFY(programDriver::bringDownFromTopEdge(mini, stateWait));
+        clickOn(mini->mini_Button);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible() && !mini->isVisible(), stateWait);
+        QVERIFY(programDriver::activate(m));
+        clickOn(m->playSet_Button);
+        playSetForm *settings = forms::get<playSetForm>();
+        QVERIFY(programDriver::activateShown(settings, stateWait));
+        // Apply stores the settings the dialog shows.
+        clickOn(settings->yy);
+        QTRY_VERIFY_WITH_TIMEOUT(registry::keyExists(u"SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet"_s), stateWait);
+        const QByteArray before = readAll(registry::filePath());
+        QVERIFY(!before.isEmpty());
+
+        QStringList boxes;
+        int editorAnswer = 0; // the key for the editor's question: Escape, then n
+        m_boxes->onShown = [&](QMessageBox *box) {
+            boxes << box->text();
+            if (box->text() == resetSet_Ask)
+                keyTo(box, u"y"_s);
+            else if (box->text().contains(u"song"_s))
+                keyTo(box, editorAnswer++ == 0 ? u"Escape"_s : u"n"_s);
+            else if (box->text() == resetSet_Done)
+                keyTo(box, u"n"_s);
+            else
+                keyTo(box, u"Return"_s);
+        };
+        const auto restore = [&] {
+            QVERIFY(programDriver::activate(settings));
+            clickOn(settings->playSet_Resume);
+        };
+        const auto said = [&] { return boxes.join(u"\n----\n"_s); };
+        restore();
+        QTRY_VERIFY2_WITH_TIMEOUT(boxes.size() == 2 && !shownBox(), qPrintable(said()), stateWait);
+        QVERIFY2(readAll(registry::filePath()) == before,
+                 registry::keyExists(u"SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet"_s) ? "the store changed"
+                                                                                : "the settings were deleted");
+        QCOMPARE(boxes.first(), resetSet_Ask);
+        QCOMPARE(editorAnswer, 1);
+        QVERIFY(forms::get<doLrcForm>()->isModified());
+        QCOMPARE(m_exitCode, -1);
+
+        boxes.clear();
+        restore();
+        QTRY_VERIFY2_WITH_TIMEOUT(boxes.size() == 3 && !shownBox(), qPrintable(said()), stateWait);
+        QVERIFY2(!boxes.contains(resetSet_Failed), qPrintable(said()));
+        QCOMPARE(boxes.last(), resetSet_Done);
+        QVERIFY(!registry::keyExists(u"SOFTWARE\\DQ SoftWare\\dqPlayer\\playSet"_s));
+        QCOMPARE(m_exitCode, -1);
+        // The program goes on: the edits are still unsaved, asked about at its end.
+        QVERIFY(forms::get<doLrcForm>()->isModified());
+        m_boxes->onShown = nullptr;
+
+        clickOn(settings->qx);
+        QTRY_VERIFY_WITH_TIMEOUT(!settings->isVisible() && m->isEnabled(), stateWait);
+        QVERIFY(programDriver::activate(m));
         clickOn(m->mini_Button);
         QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible() && !m->isVisible(), stateWait);
     }

@@ -5,8 +5,9 @@
 // second): the strip lies inside the work area; a stop from any of its
 // places empties the strip on the screen, and the next play brings the
 // lyrics back; across a track change no frame shows the strip's colour key;
-// every frame of a scrolling line, over another client's window and with no
-// compositor, shows the strip's whole picture in its whole shape.
+// every frame of a scrolling line, over another client's window, with and
+// without a compositor (xcompmgr), shows the strip's whole picture in its
+// whole shape.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
 #include "core/publciParameter.h"
@@ -14,7 +15,9 @@
 #include "platform/app.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
+#include "platform/compositorWatch.h"
 #include "platform/window.h"
+#include "platform/x11.h"
 #include "playback/Main.h"
 #include "playback/MenuForm.h"
 #include "playback/mediaMaker.h"
@@ -147,6 +150,42 @@ bool stripFrameShows(const QImage &frame, const StripShown &shown)
                     return false;
         }
     return true;
+}
+
+// A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
+bool stripCompositorRunning()
+{
+    xcb_connection_t *c = x11::connection();
+    if (!c)
+        return false;
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    if (!atom)
+        return false;
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    free(atom);
+    return owned;
+}
+
+// xcompmgr on the test's screen, once it owns the screen.
+bool stripStartCompositor(QProcess &compositor)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
+        return false;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    return compositor.waitForStarted(10000) && QTest::qWaitFor(stripCompositorRunning, stateWait);
+}
+
+void stripStopCompositor(QProcess &compositor)
+{
+    if (compositor.state() == QProcess::NotRunning)
+        return;
+    compositor.terminate();
+    if (!compositor.waitForFinished(10000))
+        compositor.kill();
+    compositor.waitForFinished(5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!stripCompositorRunning(), stateWait);
 }
 
 } // namespace
@@ -406,12 +445,31 @@ private slots:
         }
     }
 
-    // A line wider than the screen scrolls over another client's window
-    // with no compositor: each frame another client reads shows one of the
-    // pictures the strip put on the screen, whole inside its whole shape
-    // (never a new shape over an old picture, nor glyphs cut).
+    // A line wider than the screen scrolls over another client's window,
+    // with no compositor and with one: each frame another client reads
+    // shows one of the pictures the strip put on the screen, whole inside
+    // its whole shape (never a new shape over an old picture, nor glyphs
+    // cut), and no pixel of the colour key.
+    void scrolledFramesAreWhole_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::addColumn<bool>("madeUnderIt"); // the strip made while the compositor runs
+        QTest::newRow("no compositor") << false << false;
+        QTest::newRow("xcompmgr starting under the strip") << true << false;
+        QTest::newRow("xcompmgr before the strip") << true << true;
+    }
     void scrolledFramesAreWhole()
     {
+        QFETCH(bool, compositing);
+        QFETCH(bool, madeUnderIt);
+        QProcess compositor;
+        const auto stopCompositing = qScopeGuard([&] { stripStopCompositor(compositor); });
+        if (compositing && !stripStartCompositor(compositor))
+            QSKIP("xcompmgr is not installed or does not start (scripts/install-deps --test installs it)");
+        // The program has heard of the compositor.
+        QTRY_COMPARE_WITH_TIMEOUT(window::CompositorWatch::instance()->running(), compositing, stateWait);
+        if (madeUnderIt)
+            forms::unload<lrcForm>();
         playWithStrip(2);
         // The line moves.
         const int left = strip->lrc_Text->x();
@@ -440,10 +498,14 @@ private slots:
             for (int j = k; j < shown.size() && found < 0; ++j)
                 if (stripFrameShows(frames[i], shown[j]))
                     found = j;
-            if (found < 0)
-                frames[i].save(QStringLiteral(DQ_TEST_OUTPUT_DIR "/strip_torn_frame.png"));
+            const int grey = stripPixelsOf(frames[i], stripKeyGrey);
+            if (found < 0 || grey > 0)
+                frames[i].save(QStringLiteral(DQ_TEST_OUTPUT_DIR "/strip_torn_frame_%1.png")
+                                   .arg(compositing ? QStringLiteral("composited") : QStringLiteral("shaped")));
             QVERIFY2(found >= 0, qPrintable(QStringLiteral("frame %1 of %2 shows none of the %3 pictures the strip showed whole")
                                                 .arg(i).arg(frames.size()).arg(shown.size() - k)));
+            QVERIFY2(grey == 0, qPrintable(QStringLiteral("frame %1 of %2 shows %3 pixel(s) of the colour key")
+                                               .arg(i).arg(frames.size()).arg(grey)));
             k = found;
             matched.insert(found);
         }
