@@ -24,6 +24,7 @@
 #include "playback/miniForm.h"
 #include "engine/player.h"
 #include "playlist/playList_Form.h"
+#include "support/compositorRun.h"
 #include "support/screenRead.h"
 #include "support/stateWait.h"
 
@@ -150,42 +151,6 @@ bool stripFrameShows(const QImage &frame, const StripShown &shown)
                     return false;
         }
     return true;
-}
-
-// A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
-bool stripCompositorRunning()
-{
-    xcb_connection_t *c = x11::connection();
-    if (!c)
-        return false;
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
-    if (!atom)
-        return false;
-    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
-    free(owner);
-    free(atom);
-    return owned;
-}
-
-// xcompmgr on the test's screen, once it owns the screen.
-bool stripStartCompositor(QProcess &compositor)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty())
-        return false;
-    compositor.start(QStringLiteral("xcompmgr"), {});
-    return compositor.waitForStarted(10000) && QTest::qWaitFor(stripCompositorRunning, stateWait);
-}
-
-void stripStopCompositor(QProcess &compositor)
-{
-    if (compositor.state() == QProcess::NotRunning)
-        return;
-    compositor.terminate();
-    if (!compositor.waitForFinished(10000))
-        compositor.kill();
-    compositor.waitForFinished(5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!stripCompositorRunning(), stateWait);
 }
 
 } // namespace
@@ -463,8 +428,8 @@ private slots:
         QFETCH(bool, compositing);
         QFETCH(bool, madeUnderIt);
         QProcess compositor;
-        const auto stopCompositing = qScopeGuard([&] { stripStopCompositor(compositor); });
-        if (compositing && !stripStartCompositor(compositor))
+        const auto stopCompositing = qScopeGuard([&] { QVERIFY(compositorRun::stop(compositor, stateWait)); });
+        if (compositing && !compositorRun::start(compositor, stateWait))
             QSKIP("xcompmgr is not installed or does not start (scripts/install-deps --test installs it)");
         // The program has heard of the compositor.
         QTRY_COMPARE_WITH_TIMEOUT(window::CompositorWatch::instance()->running(), compositing, stateWait);

@@ -20,6 +20,7 @@
 #include "playlist/playList_Form.h"
 #include "appearance/playSetForm.h"
 #include "online/welcomeForm.h"
+#include "support/compositorRun.h"
 #include "support/screenRead.h"
 #include "support/stateWait.h"
 #include "support/testFiles.h"
@@ -157,51 +158,13 @@ bool waitFor(F ok, int ms = 20000)
     return true;
 }
 
-// A compositing manager owns the _NET_WM_CM_S0 selection while it runs.
-bool compositorRunning()
-{
-    xcb_connection_t *c = connection();
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 13, "_NET_WM_CM_S0"), nullptr);
-    if (!atom)
-        return false;
-    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
-    free(owner);
-    free(atom);
-    return owned;
-}
-
-// Starts the compositing manager and waits until it owns the screen.
-bool startCompositor(QProcess &compositor)
-{
-    compositor.start(u"xcompmgr"_s, {});
-    if (!compositor.waitForStarted(10000))
-        return false;
-    QElapsedTimer t;
-    t.start();
-    while (!compositorRunning() && t.elapsed() < 20000)
-        QTest::qWait(50);
-    return compositorRunning();
-}
-
-void stopCompositor(QProcess &compositor)
-{
-    if (compositor.state() == QProcess::NotRunning)
-        return;
-    compositor.terminate();
-    if (!compositor.waitForFinished(10000))
-        compositor.kill();
-    compositor.waitForFinished(5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!compositorRunning(), 20000);
-}
-
 // Without a compositor the X server shows a window with an alpha channel
 // black wherever it is transparent: every window and menu the program shows
 // then has the screen's own depth. Empty when so, else the fault.
 QString alphaFault(const QWidget *w)
 {
     xcb_connection_t *c = connection();
-    if (!c || compositorRunning())
+    if (!c || compositorRun::running())
         return {};
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(w->winId())), nullptr);
@@ -334,11 +297,11 @@ private slots:
     {
         QFETCH(bool, compositing);
         QProcess compositor;
-        if (compositing && !startCompositor(compositor))
+        if (compositing && !compositorRun::start(compositor, 20000))
             QSKIP("xcompmgr is not installed or does not start (scripts/install-deps installs it)");
         const auto stop = qScopeGuard([&] {
             forms::unload<lrcForm>();
-            stopCompositor(compositor);
+            QVERIFY(compositorRun::stop(compositor, 20000));
         });
         lrcForm *strip = forms::get<lrcForm>();
         strip->isVisible = true;
@@ -438,7 +401,7 @@ private slots:
         QProcess compositor;
         const auto stop = qScopeGuard([&] {
             forms::unload<lrcForm>();
-            stopCompositor(compositor);
+            QVERIFY(compositorRun::stop(compositor, 20000));
         });
         lrcForm *strip = forms::get<lrcForm>();
         strip->isVisible = true;
@@ -447,11 +410,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(strip, stateWait));
         QString fault;
         QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }), qPrintable(fault));
-        if (!startCompositor(compositor))
+        if (!compositorRun::start(compositor, 20000))
             QSKIP("xcompmgr is not installed or does not start (scripts/install-deps installs it)");
         QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }),
                  qPrintable(u"once the compositor runs: "_s + fault));
-        stopCompositor(compositor);
+        QVERIFY(compositorRun::stop(compositor, 20000));
         QVERIFY2(waitFor([&] { return (fault = stripFault(readScreen(), strip)).isEmpty(); }),
                  qPrintable(u"once the compositor is gone: "_s + fault));
     }
