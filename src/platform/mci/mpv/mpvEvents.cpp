@@ -167,6 +167,18 @@ void MpvDevice::onTimePos(const mpv_event_property &p)
             seek(position());
         return;
     }
+    // mpv's clock leaps ahead, with no seek of ours, when its audio output
+    // dropped what it still had queued: the sound server went away (the null
+    // output takes on from what was decoded, seconds past what was heard) or
+    // the output was opened anew on it. None of that was heard: the track
+    // plays on from where our clock, running on from what was heard, has got to.
+    constexpr double leapMs = 250;
+    const double heard = m_anchorMs + double(m_anchorClock.elapsed());
+    if (moved && !m_ended && m_anchorClock.isValid() && ms > heard + leapMs) {
+        qCDebug(lcMpv) << "mpv's clock leapt from" << heard << "to" << ms << "ms unheard; on from" << heard;
+        seek(qBound<qint64>(0, std::llround(heard), length()));
+        return;
+    }
     anchorAt(ms);
 }
 
