@@ -86,7 +86,7 @@ void MpvDevice::anchorAt(double ms)
 {
     m_anchorMs = ms;
     m_anchorClock.start();
-    m_anchorReported = false;
+    m_anchorReadLate = false;
 }
 
 void MpvDevice::command(std::initializer_list<const char *> args, quint64 tag)

@@ -168,7 +168,7 @@ private:
     // while playing, and stands still otherwise.
     double m_anchorMs = 0;
     QElapsedTimer m_anchorClock;
-    bool m_anchorReported = false;      // the anchor is a time-pos mpv reported, not a point we set
+    bool m_anchorReadLate = false;      // dated when mpv's news of it was read (a seek's landing)
     // mpv has decoded everything (eof-reached) and, with the output drained,
     // paused itself (keep-open): together they are the end of the track.
     bool m_eof = false;
