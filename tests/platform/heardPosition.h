@@ -29,11 +29,13 @@ constexpr int kRate = 44100;
 constexpr double kSegmentMs = 500;
 constexpr int kPitches = 50;
 
+inline double pitchHz(int index) { return 400.0 + 40.0 * index; }
+
 // The pitch of half second `segment`: neighbours are seven steps of 40 Hz
 // apart, so a stretch that holds two of them never reads as a third.
 inline double pitchOf(qint64 segment)
 {
-    return 400.0 + 40.0 * double((segment * 7) % kPitches);
+    return pitchHz(int((segment * 7) % kPitches));
 }
 
 // 16-bit stereo WAV of `seconds` of the place tone, both sides alike.
@@ -146,7 +148,7 @@ inline std::vector<Stretch> stretches(const Recording &recording, double expecte
 
     double coefficient[kPitches];
     for (int p = 0; p < kPitches; ++p)
-        coefficient[p] = 2 * std::cos(2 * M_PI * (400.0 + 40.0 * p) / kRate);
+        coefficient[p] = 2 * std::cos(2 * M_PI * pitchHz(p) / kRate);
     const auto frameMs = [&](double frame) { return recording.startMs() + frame * 1000.0 / kRate; };
 
     std::vector<Stretch> out;
