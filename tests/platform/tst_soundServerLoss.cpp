@@ -3,9 +3,11 @@
 // track: every command still returns, the time runs on as on the null
 // output, the track is not given up, a track opened meanwhile plays on the
 // same clock, and once the server answers again (or a new one is started)
-// the track is heard again from where it had got to. On the libmpv device,
+// the track is heard again from where it had got to, never further on and at
+// most 2 s back (read from what the sink hears). On the libmpv device,
 // a channel setting never changes the stream's volume on the server.
 #include "platform/mci/mci.h"
+#include "platform/heardPosition.h"
 #include "platform/mciSend.h"
 #include "playback/mediaMaker.h"
 #include "privateSoundServer.h"
@@ -110,6 +112,18 @@ class tst_soundServerLoss : public QObject
     QTemporaryDir m_dir;
     PrivateSoundServer m_server;
     bool m_madeMedia = false;
+    bool m_madePlaceMedia = false;
+
+    bool encode(const QString &from, const QString &to, bool picture) const
+    {
+        QStringList args{"-v", "error", "-y", "-i", track(from)};
+        if (picture)
+            args << "-f" << "lavfi" << "-i" << "color=c=blue:s=64x48:r=5" << "-shortest" << "-c:v" << "mpeg4";
+        args << "-c:a" << (to.endsWith(QLatin1String(".mp3")) ? "libmp3lame" : "aac") << track(to);
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), args);
+        return p.waitForFinished(120000) && p.exitCode() == 0;
+    }
 
     QString track(const QString &name) const { return m_dir.filePath(name); }
 
@@ -145,6 +159,10 @@ private slots:
             && makeLossMedia(track(QStringLiteral("long clip.mp4")), 240, 2, true)
             && makeLossMedia(track(QStringLiteral("mono tone.m4a")), 60, 1, false)
             && makeLossMedia(track(QStringLiteral("stereo tone.m4a")), 60, 2, false);
+        QVERIFY(heard::writePlaceTone(track(QStringLiteral("place tone.wav")), 120));
+        m_madePlaceMedia = m_madeMedia && encode(QStringLiteral("place tone.wav"), QStringLiteral("place tone.mp3"), false)
+            && encode(QStringLiteral("place tone.wav"), QStringLiteral("place tone.m4a"), false)
+            && encode(QStringLiteral("place tone.wav"), QStringLiteral("place clip.mp4"), true);
         QVERIFY2(m_server.start(m_dir.path()), qPrintable(m_server.log()));
         qputenv("PULSE_SERVER", m_server.address().toUtf8());
         setAudioOutput(QStringLiteral("pulse"));
@@ -247,6 +265,79 @@ private slots:
         const qint64 heard = position();
         QVERIFY(QTest::qWaitFor([heard] { return position() >= heard + 1000; }, 30000));
         QVERIFY2(position() >= lost, qPrintable(QStringLiteral("%1 after %2").arg(position()).arg(lost)));
+    }
+
+    // What is heard once the server is back: the track plays on from where
+    // it was heard when the server stopped taking it, as a track keeps time
+    // through the silence, or up to 2 s before that (a second queued on
+    // the server that went unheard, the new stream's start). Never further
+    // on: nothing of the track is skipped. Read from the recorded sink, in
+    // the place tone's pitches, against the clock.
+    void heardWhereTheServerStopped_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("kill");
+        for (const char *file : {"place tone.wav", "place tone.mp3", "place tone.m4a", "place clip.mp4"})
+            for (bool kill : {true, false})
+                QTest::addRow("%s, %s", file, kill ? "killed, then started again" : "stopped, then answering again")
+                    << QString::fromLatin1(file) << kill;
+    }
+    void heardWhereTheServerStopped()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, kill);
+        if (!file.endsWith(QLatin1String(".wav")) && !m_madePlaceMedia)
+            QSKIP("ffmpeg could not make the place tone's MP3, M4A and MP4");
+        // What the recordings' dates and the stretches' edges may be off by.
+        constexpr double measureMs = 150;
+        QVERIFY(openAndPlay(track(file), 0));
+        QVERIFY(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000));
+
+        // How the track runs against the clock while the server takes it.
+        heard::Recording before;
+        QVERIFY(before.start(m_server));
+        QVERIFY2(QTest::qWaitFor([&before] { return before.soundMs() >= 2500; }, 30000),
+                 qPrintable(QStringLiteral("%1 ms of sound").arg(before.soundMs())));
+        before.stop();
+        const double steady = heard::steadyOffset(heard::stretches(before, double(position()) - heard::wallMs()));
+        QVERIFY2(!std::isnan(steady), "the place tone was not heard whole before the server went");
+
+        Rescue rescue(m_server);
+        const qint64 lostAt = position();
+        QVERIFY(kill ? m_server.killHard() : m_server.stopAnswering());
+        // Past the moment a stopped server is noticed.
+        QVERIFY2(QTest::qWaitFor([lostAt] { return position() >= lostAt + 3000; }, 60000),
+                 qPrintable(QString::number(position())));
+        QVERIFY2(!rescue.cancel(), "a command waited for the stopped server");
+
+        QVERIFY(kill ? m_server.startAgain() : m_server.answerAgain());
+        const double backMs = heard::wallMs();
+        heard::Recording after;
+        QVERIFY(after.start(m_server));
+        QVERIFY2(QTest::qWaitFor([&after] { return after.soundMs() >= 2500; }, 60000),
+                 qPrintable(QStringLiteral("%1 ms of sound; %2").arg(after.soundMs()).arg(m_server.log())));
+        after.stop();
+
+        // Against the track as it ran before: past that point is skipped.
+        // How long the player takes to be heard again is its own (told, not
+        // held to): the track may come back that much later, and from up to
+        // 2 s before where it had got to when the server came back.
+        double resumeMs = -1;
+        for (const heard::Stretch &st : heard::stretches(after, steady)) {
+            if (st.lengthMs() < 50)
+                continue;
+            const double low = st.lowOffset - steady, high = st.highOffset - steady;
+            if (resumeMs < 0) {
+                resumeMs = qMax(0.0, st.fromMs - backMs);
+                qInfo("heard again %.0f ms after the server came back, %.0f..%.0f ms from where the track had got to",
+                      resumeMs, low, high);
+            }
+            const QString where = QStringLiteral("half second %1 heard %2..%3 ms from where the track had got to, %4 ms after the server came back")
+                                      .arg(st.segment).arg(low, 0, 'f', 0).arg(high, 0, 'f', 0).arg(st.fromMs - backMs, 0, 'f', 0);
+            QVERIFY2(low <= measureMs, qPrintable(where + QStringLiteral(": skipped")));
+            QVERIFY2(high >= -2000 - resumeMs - measureMs, qPrintable(where + QStringLiteral(": more than 2 s back")));
+        }
+        QVERIFY2(resumeMs >= 0, "no stretch of the place tone heard after the server came back");
     }
 
     // mpv's own first try after the loss does not end on the server: the

@@ -66,6 +66,7 @@ public:
         m_drained = false;
         m_corked = true;
         m_played = 0;
+        m_playedAt = 0;
         m_alone->restart();
         // A stream asked for earlier and ready by now is taken as it is.
         pa_stream *stream = std::exchange(m_probe, nullptr);
@@ -111,7 +112,12 @@ public:
         Locked lock(loop());
         if (!m_stream)
             return m_alone->setPaused(paused);
-        if (streamReady() && paused != m_corked) {
+        if (!streamReady()) {
+            runOnAlone();
+            m_corked = paused;
+            return true;
+        }
+        if (paused != m_corked) {
             m_corked = paused;
             if (pa_operation *op = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
                 pa_operation_unref(op);
@@ -137,10 +143,12 @@ public:
         if (!m_stream)
             return m_alone->playedFrames();
         pa_usec_t usec = 0;
-        // A stream that failed stands where it was last heard until the
-        // device starts again from there.
-        if (streamReady() && pa_stream_get_time(m_stream, &usec) >= 0)
+        if (streamReady() && pa_stream_get_time(m_stream, &usec) >= 0) {
             m_played = qint64(usec * uint64_t(m_format.rate) / PA_USEC_PER_SEC);
+            m_playedAt = pa_rtclock_now();
+        } else if (!streamReady()) {
+            runOnAlone();
+        }
         return m_played;
     }
 
@@ -234,6 +242,19 @@ private:
     }
 
     bool streamReady() const { return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY; }
+
+    // With the loop locked, the stream failed (the server went away): the
+    // track keeps time from where it was last heard, as the null output
+    // will once the device starts again from there. Our last look at the
+    // stream may be a second old, and the device may notice the failure a
+    // second later: neither is time the track stood still.
+    void runOnAlone() const
+    {
+        const pa_usec_t now = pa_rtclock_now();
+        if (!m_corked && m_playedAt && now > m_playedAt)
+            m_played += qint64((now - m_playedAt) * uint64_t(m_format.rate) / PA_USEC_PER_SEC);
+        m_playedAt = now;
+    }
 
     // With the loop locked: a corked stream on the server as it answers now,
     // still being made; null when no connection is ready (one is tried).
@@ -402,6 +423,7 @@ private:
     pa_usec_t m_timingAskedAt = 0;
     pa_usec_t m_silentSince = 0;
     mutable qint64 m_played = 0;
+    mutable pa_usec_t m_playedAt = 0;  // when m_played was last brought up to date
     bool m_corked = true;
     bool m_drained = false;
     bool m_interrupted = false;

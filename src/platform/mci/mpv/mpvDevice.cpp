@@ -86,6 +86,7 @@ void MpvDevice::anchorAt(double ms)
 {
     m_anchorMs = ms;
     m_anchorClock.start();
+    m_anchorReadLate = false;
 }
 
 void MpvDevice::command(std::initializer_list<const char *> args, quint64 tag)

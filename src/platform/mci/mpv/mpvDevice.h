@@ -143,7 +143,10 @@ private:
     // a stream yet) is tried again, after a second, then every two. A server that
     // stops answering in the middle holds mpv's clock still: the device's
     // clock then runs on alone, and once mpv plays again it is sent to where
-    // that clock has got to.
+    // that clock has got to. One that goes away, or an output opened anew,
+    // drops what mpv had queued unheard, and mpv's clock leaps past it: the
+    // track is sent back to where the device's clock, running on from what
+    // was heard, has got to (onTimePos).
     QByteArray m_aoList;                // the outputs to try, in order
     std::function<bool(int)> m_serverAnswers;
     bool m_waitingForServer = false;
@@ -165,6 +168,7 @@ private:
     // while playing, and stands still otherwise.
     double m_anchorMs = 0;
     QElapsedTimer m_anchorClock;
+    bool m_anchorReadLate = false;      // dated when mpv's news of it was read (a seek's landing)
     // mpv has decoded everything (eof-reached) and, with the output drained,
     // paused itself (keep-open): together they are the end of the track.
     bool m_eof = false;

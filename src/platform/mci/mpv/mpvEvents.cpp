@@ -102,6 +102,7 @@ void MpvDevice::handleEvent(const mpv_event &event)
         if (m_seekPending && m_seekIssued) {
             m_seekPending = false;
             anchorAt(double(m_seekTarget));
+            m_anchorReadLate = true;
             checkEnd();
         }
         break;
@@ -165,6 +166,22 @@ void MpvDevice::onTimePos(const mpv_event_property &p)
         // time has got to, as a track heard again after a silence.
         if (moved && !m_ended)
             seek(position());
+        return;
+    }
+    // mpv's clock leaps ahead, with no seek of ours, when its audio output
+    // dropped what it still had queued: the sound server went away (the null
+    // output takes on from what was decoded, seconds past what was heard) or
+    // the output was opened anew on it. None of that was heard: the track
+    // plays on from where our clock, running on from what was heard, has got to.
+    // Not measured from a seek's landing, which is dated when we read of it
+    // and may be read late; at the end of the file mpv's clock goes to the
+    // end at once.
+    constexpr double leapMs = 250;
+    constexpr double endMs = 50;
+    const double heard = m_anchorMs + double(m_anchorClock.elapsed());
+    if (moved && !m_anchorReadLate && !m_ended && ms > heard + leapMs && ms < m_duration * 1000.0 - endMs) {
+        qCDebug(lcMpv) << "mpv's clock leapt from" << heard << "to" << ms << "ms unheard; on from" << heard;
+        seek(qBound<qint64>(0, std::llround(heard), length()));
         return;
     }
     anchorAt(ms);
