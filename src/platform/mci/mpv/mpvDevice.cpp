@@ -114,6 +114,8 @@ int MpvDevice::play()
         // A clock running alone goes on doing so: the output still holds mpv.
         m_clockMoved = false;
         m_timePosClock.start();
+        m_playFromMs = m_anchorMs;
+        m_playClock.start();
         setFlag("pause", false);
         ensureWatching();
     }
@@ -143,6 +145,7 @@ int MpvDevice::stop()
 int MpvDevice::seek(qint64 ms)
 {
     m_ended = false;
+    m_landedAtEnd = false;
     m_seekPending = true;
     m_seekIssued = false;
     m_seekTarget = ms;
@@ -218,6 +221,10 @@ void MpvDevice::watchOutput()
         m_freeClock = false;
         finishTrack();
     }
+    // Everything decoded, and time enough to hear it has passed: mpv's
+    // output has played it all, whether or not it told mpv so (checkEnd()).
+    if (m_run == Run::Playing && m_eof && !m_seekPending && !m_freeClock && soundPlayedOut())
+        finishTrack();
     if (m_run != Run::Playing && !m_waitingForServer)
         m_watch.stop();
     else

@@ -86,6 +86,7 @@ private:
     bool belongsOnServer(const QByteArray &name) const;
     void reopenOutput();
     void checkEnd();
+    bool soundPlayedOut() const;
     void watchOutput();
     void ensureWatching();
     void finishTrack();
@@ -175,6 +176,11 @@ private:
     // until then the target is the position.
     bool m_seekPending = false;
     bool m_seekIssued = false;
+    bool m_landedAtEnd = false;         // the newest seek landed at the end: nothing is left to play
+    // Since playing began or went on from a point (a play, a seek landing),
+    // and that point: the longest the rest of the file takes to be heard.
+    QElapsedTimer m_playClock;
+    double m_playFromMs = 0;
     quint64 m_seekTag = 0;
     qint64 m_seekTarget = 0;
 };
