@@ -279,6 +279,9 @@ void MpvDevice::reopenOutput()
 
 int MpvDevice::setSource(int source)
 {
+    // Left or right: that channel of the source on both sides, at its own
+    // level (the pan copies; the source is made stereo first so that it
+    // has a right channel to copy).
     static const char *const filters[] = {
         "",
         "lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=c0|c1=c0]",
@@ -286,16 +289,20 @@ int MpvDevice::setSource(int source)
     };
     if (source < 0 || source > 2)
         return ErrBadConstant;
+    // A mono source is heard alike on both sides at every channel: its one
+    // channel is both. Made stereo it would be 3 dB lower on each side,
+    // the level a centre channel gets when spread over two.
+    const int filter = m_sourceChannels == 1 ? 0 : source;
     // Playing on after a pause or a seek sets the channel again: the same
-    // channel leaves what is queued alone.
-    if (source == m_source)
+    // filter leaves what is queued alone.
+    if (filter == m_filter)
         return NoError;
-    const char *value = filters[source];
+    const char *value = filters[filter];
     // Asynchronous requests are carried out in the order they were made: a
     // "play" sent right after already hears the new channel, and the window
     // never waits for a player that is busy.
     mpv_set_property_async(m_mpv, kTagChannel, "af", MPV_FORMAT_STRING, &value);
-    m_source = source;
+    m_filter = filter;
     // The output's queue (about a second) still holds the old channel: a
     // seek to where we are empties it.
     if (!m_ended)

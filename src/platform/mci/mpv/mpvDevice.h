@@ -132,7 +132,8 @@ private:
     enum class Output { None, Pulse, Other };
     Output m_output = Output::None;     // mpv's audio output, once it is up
     int m_aoVolumeSets = 0;             // stream volume settings not yet answered
-    int m_source = 0;
+    int m_filter = 0;                   // the channel filter in force (setSource())
+    int m_sourceChannels = 0;           // of the audio track played; 0 when not known
     std::atomic_bool m_drainQueued{false};
 
     // A sound server that goes away, or was not answering when the file
