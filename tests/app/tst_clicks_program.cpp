@@ -5,7 +5,8 @@
 // all count; a seek bar's last pixels seek to the end; a video window made
 // while a track plays shows the main window's volume; quick track changes
 // into a video leave the playing entry's position on the title; the list's
-// path tooltip is one line wide. Real playback on null audio.
+// path tooltip is one line wide. Real playback on null audio, and on a
+// private sound server where that is what shows the fault.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
 #include "core/publciParameter.h"
@@ -20,6 +21,7 @@
 #include "playback/miniForm.h"
 #include "playlist/ListBox.h"
 #include "playlist/playList_Form.h"
+#include "privateSoundServer.h"
 #include "support/nowMusic.h"
 #include "support/stateWait.h"
 #include "controls/listScrollbar.h"
@@ -31,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -122,6 +126,31 @@ class tst_clicks_program : public QObject
     QList<QPair<QString, int>> m_commands;
     Main *m = nullptr;
     playList_Form *list = nullptr;
+    std::unique_ptr<PrivateSoundServer> m_server;   // started by the first row that plays on it
+
+    // Plays on the private sound server from here to the test's cleanup.
+    void playOnTheServer()
+    {
+        if (!m_server) {
+            if (!PrivateSoundServer::available())
+                QSKIP("pulseaudio and pulseaudio-utils are not installed");
+            auto server = std::make_unique<PrivateSoundServer>();
+            const QString folder = m_media.filePath(QStringLiteral("server"));
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY2(server->start(folder), qPrintable(server->log()));
+            qputenv("PULSE_SERVER", server->address().toUtf8());
+            m_server = std::move(server);
+        }
+        mci::setAudioOutput(QStringLiteral("pulse"));
+    }
+
+    // A 20 s tone made by ffmpeg, its kind chosen by the name; false without ffmpeg.
+    bool makeTone(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=20", path});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
 
     void fillList(const QStringList &paths)
     {
@@ -223,6 +252,7 @@ private slots:
         close_Music(0);
         if (VideoScreen_Form *video = forms::existing<VideoScreen_Form>())
             video->hide();
+        mci::setAudioOutput(QStringLiteral("null"));
     }
 
     // The open-file dialog, opened by its key or its button and ended by
@@ -357,53 +387,93 @@ private slots:
 
     // A click anywhere on a seek bar seeks, on its last pixels too: a point
     // past the end is the end, and the track then ends as at its end (the
-    // next entry plays).
+    // next entry plays). On the sound server the libmpv module's output may
+    // run dry before mpv drains it (not every time): there a click on the
+    // last pixel ends each of three tracks of a kind in a row, sound files
+    // on the main and mini windows, a video in its window on the main
+    // window's bar and its own.
     void seekBarEnds_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("fromEnd"); // pixels from the bar's last one
+        QTest::addColumn<QString>("file"); // on the sound server; none: a WAV, or the long clip on the video window, on null audio
         for (const char *window : {"main", "mini", "video"})
             for (int k : {0, 1, 2, 3, 6})
-                QTest::addRow("%s, %d px from the end", window, k) << QString::fromLatin1(window) << k;
+                QTest::addRow("%s, %d px from the end", window, k) << QString::fromLatin1(window) << k << QString();
+        const struct { const char *window, *file; } served[] = {
+            {"main", "song.mp3"}, {"main", "song.m4a"}, {"mini", "song.m4a"}, {"main", "long clip.mp4"}, {"video", "long clip.mp4"},
+        };
+        for (const auto &row : served)
+            QTest::addRow("%s, %s on the sound server, last pixel", row.window, row.file)
+                << QString::fromLatin1(row.window) << 0 << QString::fromLatin1(row.file);
     }
     void seekBarEnds()
     {
         QFETCH(QString, window);
         QFETCH(int, fromEnd);
-        const bool video = window == QLatin1String("video");
+        QFETCH(QString, file);
+        const bool video = window == QLatin1String("video") || file.endsWith(QLatin1String(".mp4"));
         videoInterface_Value = video ? 1 : 0;
-        fillList({m_long.at(0), video ? m_longClip : m_long.at(1), m_long.at(2)});
+        QString track = video ? m_longClip : m_long.at(1);
+        int tracks = 1;
+        if (!file.isEmpty()) {
+            playOnTheServer();
+            if (!m_server)
+                return;
+            if (!file.endsWith(QLatin1String(".mp4"))) {
+                track = m_media.filePath(file);
+                if (!QFile::exists(track) && !makeTone(track))
+                    QSKIP("ffmpeg could not make the tone");
+            }
+            tracks = 3;
+        }
+        QStringList entries{m_long.at(0)};
+        for (int i = 0; i < tracks; ++i)
+            entries << track;
+        fillList(entries << m_long.at(2));
         playRow(1);
-        Image *bar = m->load_Played_BG;
-        if (video) {
-            VideoScreen_Form *v = forms::existing<VideoScreen_Form>();
-            QVERIFY(v);
-            QTRY_VERIFY_WITH_TIMEOUT(v->isVisible(), stateWait);
-            QVERIFY(QTest::qWaitForWindowExposed(v, stateWait));
-            bar = v->load_Played_BG;
-        } else if (window == QLatin1String("mini")) {
+        if (window == QLatin1String("mini")) {
             QVERIFY(activate(m, mainEmptyPlace));
             clicksAt(m->mini_Button, m->mini_Button->rect().center());
             miniForm *mini = forms::get<miniForm>();
             QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible(), stateWait);
             QVERIFY(programDriver::bringDownFromTopEdge(mini, stateWait));
-            bar = mini->load_Played_BG;
         }
-        const qint64 length = get_Length();
-        QVERIFY(length > 0);
-        const int x = bar->width() - 1 - fromEnd;
-        const double scale = twips::width(bar) - 60;
-        const qint64 wanted = std::min<qint64>(qRound64(x * 15 / scale * length), length);
-        m_commands.clear();
-        clicksAt(bar, QPoint(x, bar->height() / 2));
-        QTRY_VERIFY_WITH_TIMEOUT(!lastSeek().first.isEmpty(), stateWait);
-        // Rounded the other way by the bar's own twips, at most a pixel's worth.
-        const qint64 sent = lastSeek().first.section(u' ', -1).toLongLong();
-        QVERIFY2(sent <= length && std::abs(sent - wanted) <= length / bar->width() + 1,
-                 qPrintable(QStringLiteral("%1 of %2 ms, %3 wanted").arg(sent).arg(length).arg(wanted)));
-        QCOMPARE(lastSeek().second, 0);
-        if (wanted >= length) {
-            QTRY_COMPARE_WITH_TIMEOUT(nowPlay_File, list->List1->List(2), stateWait);
+        for (int played = 1; played <= tracks; ++played) {
+            Image *bar = m->load_Played_BG;
+            if (video) {
+                VideoScreen_Form *v = forms::existing<VideoScreen_Form>();
+                QVERIFY(v);
+                QTRY_VERIFY_WITH_TIMEOUT(v->isVisible(), stateWait);
+                QVERIFY(QTest::qWaitForWindowExposed(v, stateWait));
+                if (window == QLatin1String("video"))
+                    bar = v->load_Played_BG;
+                else
+                    QVERIFY(activate(m, mainEmptyPlace));   // over the video window, which may cover its bar
+            } else if (window == QLatin1String("mini")) {
+                bar = forms::get<miniForm>()->load_Played_BG;
+            }
+            const qint64 length = get_Length();
+            QVERIFY(length > 0);
+            const int x = bar->width() - 1 - fromEnd;
+            const double scale = twips::width(bar) - 60;
+            const qint64 wanted = std::min<qint64>(qRound64(x * 15 / scale * length), length);
+            m_commands.clear();
+            clicksAt(bar, QPoint(x, bar->height() / 2));
+            QTRY_VERIFY_WITH_TIMEOUT(!lastSeek().first.isEmpty(), stateWait);
+            // Rounded the other way by the bar's own twips, at most a pixel's worth.
+            const qint64 sent = lastSeek().first.section(u' ', -1).toLongLong();
+            QVERIFY2(sent <= length && std::abs(sent - wanted) <= length / bar->width() + 1,
+                     qPrintable(QStringLiteral("%1 of %2 ms, %3 wanted").arg(sent).arg(length).arg(wanted)));
+            QCOMPARE(lastSeek().second, 0);
+            if (wanted < length)
+                continue;
+            // current_Play_Index counts from 1: the entry after the one ended.
+            QTRY_VERIFY2_WITH_TIMEOUT(current_Play_Index == played + 2,
+                                      qPrintable(QStringLiteral("track %1 of %2 never ended: %3 at %4 of %5 ms, entry %6")
+                                                     .arg(played).arg(tracks).arg(mode()).arg(nowMusic::position())
+                                                     .arg(length).arg(current_Play_Index)),
+                                      stateWait);
             QTRY_COMPARE_WITH_TIMEOUT(mode(), QStringLiteral("playing"), stateWait);
         }
     }

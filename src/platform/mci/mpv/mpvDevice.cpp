@@ -115,6 +115,8 @@ int MpvDevice::play()
         // A clock running alone goes on doing so: the output still holds mpv.
         m_clockMoved = false;
         m_timePosClock.start();
+        m_playFromMs = m_anchorMs;
+        m_playClock.start();
         setFlag("pause", false);
         ensureWatching();
     }
@@ -144,6 +146,7 @@ int MpvDevice::stop()
 int MpvDevice::seek(qint64 ms)
 {
     m_ended = false;
+    m_landedAtEnd = false;
     m_seekPending = true;
     m_seekIssued = false;
     m_seekTarget = ms;
@@ -219,6 +222,10 @@ void MpvDevice::watchOutput()
         m_freeClock = false;
         finishTrack();
     }
+    // Everything decoded, and time enough to hear it has passed: mpv's
+    // output has played it all, whether or not it told mpv so (checkEnd()).
+    if (m_run == Run::Playing && m_eof && !m_seekPending && !m_freeClock && soundPlayedOut())
+        finishTrack();
     if (m_run != Run::Playing && !m_waitingForServer)
         m_watch.stop();
     else
@@ -273,6 +280,9 @@ void MpvDevice::reopenOutput()
 
 int MpvDevice::setSource(int source)
 {
+    // Left or right: that channel of the source on both sides, at its own
+    // level (the pan copies; the source is made stereo first so that it
+    // has a right channel to copy).
     static const char *const filters[] = {
         "",
         "lavfi=[aformat=channel_layouts=stereo,pan=stereo|c0=c0|c1=c0]",
@@ -280,16 +290,20 @@ int MpvDevice::setSource(int source)
     };
     if (source < 0 || source > 2)
         return ErrBadConstant;
+    // A mono source is heard alike on both sides at every channel: its one
+    // channel is both. Made stereo it would be 3 dB lower on each side,
+    // the level a centre channel gets when spread over two.
+    const int filter = m_sourceChannels == 1 ? 0 : source;
     // Playing on after a pause or a seek sets the channel again: the same
-    // channel leaves what is queued alone.
-    if (source == m_source)
+    // filter leaves what is queued alone.
+    if (filter == m_filter)
         return NoError;
-    const char *value = filters[source];
+    const char *value = filters[filter];
     // Asynchronous requests are carried out in the order they were made: a
     // "play" sent right after already hears the new channel, and the window
     // never waits for a player that is busy.
     mpv_set_property_async(m_mpv, kTagChannel, "af", MPV_FORMAT_STRING, &value);
-    m_source = source;
+    m_filter = filter;
     // The output's queue (about a second) still holds the old channel: a
     // seek to where we are empties it.
     if (!m_ended)

@@ -86,6 +86,7 @@ private:
     bool belongsOnServer(const QByteArray &name) const;
     void reopenOutput();
     void checkEnd();
+    bool soundPlayedOut() const;
     void watchOutput();
     void ensureWatching();
     void finishTrack();
@@ -131,7 +132,8 @@ private:
     enum class Output { None, Pulse, Other };
     Output m_output = Output::None;     // mpv's audio output, once it is up
     int m_aoVolumeSets = 0;             // stream volume settings not yet answered
-    int m_source = 0;
+    int m_filter = 0;                   // the channel filter in force (setSource())
+    int m_sourceChannels = 0;           // of the audio track played; 0 when not known
     std::atomic_bool m_drainQueued{false};
 
     // A sound server that goes away, or was not answering when the file
@@ -179,6 +181,11 @@ private:
     // until then the target is the position.
     bool m_seekPending = false;
     bool m_seekIssued = false;
+    bool m_landedAtEnd = false;         // the newest seek landed at the end: nothing is left to play
+    // Since playing began or went on from a point (a play, a seek landing),
+    // and that point: the longest the rest of the file takes to be heard.
+    QElapsedTimer m_playClock;
+    double m_playFromMs = 0;
     quint64 m_seekTag = 0;
     qint64 m_seekTarget = 0;
 };

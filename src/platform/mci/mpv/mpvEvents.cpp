@@ -100,9 +100,15 @@ void MpvDevice::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (m_seekPending && m_seekIssued) {
+            // How far short of the length a seek may land and still be at
+            // its end: the length is rounded to the millisecond.
+            constexpr double endSlackMs = 1;
             m_seekPending = false;
             anchorAt(double(m_seekTarget));
             m_anchorReadLate = true;
+            m_landedAtEnd = double(m_seekTarget) + endSlackMs >= m_duration * 1000.0;
+            m_playFromMs = double(m_seekTarget);
+            m_playClock.start();
             checkEnd();
         }
         break;
@@ -238,8 +244,24 @@ void MpvDevice::checkEnd()
     // eof-reached comes while the output still plays its buffer; the track
     // has ended when mpv then pauses by itself. A seek in flight may still
     // see the end it is leaving.
-    if (m_eof && m_mpvPaused && m_run == Run::Playing && !m_seekPending)
+    if (!m_eof || m_run != Run::Playing || m_seekPending)
+        return;
+    // mpv pauses only once its output says it has played the last of it,
+    // and an output that ran dry just before mpv began to drain it (a seek
+    // into the file's last moments) never says so: mpv would play on in
+    // silence for good. A seek that landed at the end left nothing to
+    // play; after any other, the time it takes to play the rest tells
+    // (soundPlayedOut()).
+    if (m_mpvPaused || m_landedAtEnd)
         finishTrack();
+}
+
+bool MpvDevice::soundPlayedOut() const
+{
+    // More than the output's queue (about a second) and the server's
+    // latency add to the time the rest of the file takes to play.
+    constexpr double drainMs = 1500;
+    return m_playClock.isValid() && double(m_playClock.elapsed()) > m_duration * 1000.0 - m_playFromMs + drainMs;
 }
 
 void MpvDevice::finishTrack()

@@ -260,8 +260,11 @@ void MpvDevice::readTracks()
         for (int i = 0; i < list.u.list->num; ++i) {
             const mpv_node &t = list.u.list->values[i];
             const QString kind = mpv_map::stringValue(t, "type");
-            if (kind == QLatin1String("audio"))
+            if (kind == QLatin1String("audio")) {
                 audio = true;
+                if (mpv_map::flagValue(t, "selected"))
+                    m_sourceChannels = mpv_map::intValue(t, "demux-channel-count");
+            }
             if (kind != QLatin1String("video"))
                 continue;
             m_videoTracks = true;
