@@ -30,15 +30,6 @@ xcb_atom_t managerSelection = XCB_ATOM_NONE;
 // XFixesSelectionNotify's event code; 0 when the server has no XFixes.
 uint8_t selectionNotify = 0;
 
-xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
 // XFixesSelectSelectionInput: an event whenever the selection gets an owner,
 // or its owner's window or connection goes.
 void selectOwnerChanges(xcb_connection_t *c, xcb_window_t window, xcb_atom_t selection)
@@ -114,7 +105,7 @@ CompositorWatch::CompositorWatch()
         xcb_screen_next(&roots);
     if (!roots.rem)
         return;
-    managerSelection = internAtom(c, "_NET_WM_CM_S" + QByteArray::number(screen));
+    managerSelection = x11::atom(c, ("_NET_WM_CM_S" + QByteArray::number(screen)).constData());
     if (managerSelection == XCB_ATOM_NONE)
         return;
     const xcb_query_extension_reply_t *fixes = xcb_get_extension_data(c, &fixesExtension);

@@ -21,14 +21,6 @@ namespace window {
 
 namespace {
 
-xcb_atom_t atomNamed(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
 QByteArray propertyBytes(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
 {
     xcb_get_property_reply_t *reply = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, type, 0, 256), nullptr);
@@ -74,8 +66,8 @@ public:
         if (!c)
             return;
         if (m_active == XCB_ATOM_NONE) {
-            m_active = atomNamed(c, "_NET_ACTIVE_WINDOW");
-            m_pid = atomNamed(c, "_NET_WM_PID");
+            m_active = x11::atom(c, "_NET_ACTIVE_WINDOW");
+            m_pid = x11::atom(c, "_NET_WM_PID");
             m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
             // Added to the root's events this program hears, not in place of
             // those the toolkit chose.
