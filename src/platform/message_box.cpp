@@ -134,11 +134,7 @@ public:
     // Asks the window manager to activate the box as soon as it is on the
     // screen: an activation asked for before the window manager has taken
     // the window in is dropped.
-    void comeForwardWhenShown()
-    {
-        m_comeForward = true;
-        window::keepActiveOverOtherCopies(this);
-    }
+    void comeForwardWhenShown() { m_comeForward = true; }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -386,9 +382,14 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     window::attachDialog(box, owner);
     box->belongTo(owner);
     // One that waited comes forward when the dialog it waited for has gone,
-    // whichever window the window manager activates then.
+    // whichever window the window manager activates then. Only a box asked
+    // to be in the foreground (the second copy's) also keeps the activation
+    // against the other copies' windows: two boxes that each took it back
+    // would trade it between them for as long as both are up.
     if ((style & SetForeground) || waited)
         box->comeForwardWhenShown();
+    if (style & SetForeground)
+        window::keepActiveOverOtherCopies(box);
     box->exec();
     // The keyboard goes back where it was (the playlist's list after its
     // Del question), whatever the window manager activates meanwhile.
