@@ -147,6 +147,8 @@ int MpvDevice::seek(qint64 ms)
 {
     m_ended = false;
     m_landedAtEnd = false;
+    m_draining = false;
+    m_leapMs = -1;
     m_seekPending = true;
     m_seekIssued = false;
     m_seekTarget = ms;
@@ -343,7 +345,7 @@ qint64 MpvDevice::position() const
         return len;
     double ms = m_anchorMs;
     if (m_run == Run::Playing && m_anchorClock.isValid())
-        ms += double(m_freeClock ? m_anchorClock.elapsed() : qMin(m_anchorClock.elapsed(), maxRunOnMs));
+        ms += double(m_freeClock || m_draining ? m_anchorClock.elapsed() : qMin(m_anchorClock.elapsed(), maxRunOnMs));
     return qBound<qint64>(0, std::llround(ms), len);
 }
 
