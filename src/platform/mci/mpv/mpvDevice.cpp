@@ -22,6 +22,9 @@ namespace mci {
 MpvDevice::MpvDevice()
 {
     connect(&m_watch, &QTimer::timeout, this, &MpvDevice::watchOutput);
+    m_heardOut.setSingleShot(true);
+    m_heardOut.setTimerType(Qt::PreciseTimer);
+    connect(&m_heardOut, &QTimer::timeout, this, &MpvDevice::checkEnd);
 }
 
 void MpvDevice::shutdown()

@@ -180,6 +180,7 @@ private:
     // on from what was heard until the output has played it out.
     bool m_draining = false;
     double m_leapMs = -1;               // mpv's clock leapt ahead to here: judged once the batch of news is read
+    QTimer m_heardOut;                  // the last of it reaches the listener after mpv's output has drained
     bool m_mpvPaused = true;
     bool m_hasVideo = false;
     int m_videoWidth = 0, m_videoHeight = 0;

@@ -284,7 +284,19 @@ void MpvDevice::checkEnd()
     // silence for good. A seek that landed at the end left nothing to
     // play; after any other, the time it takes to play the rest tells
     // (soundPlayedOut()).
-    if (m_mpvPaused || m_landedAtEnd)
+    if (m_landedAtEnd) {
+        finishTrack();
+        return;
+    }
+    if (!m_mpvPaused)
+        return;
+    // mpv's output has drained once the sound server has taken the last of
+    // it, which the server plays a little later: on our clock, which runs
+    // on from what was heard, the rest is still to be heard.
+    const qint64 restMs = m_draining ? length() - position() : 0;
+    if (restMs > 0)
+        m_heardOut.start(int(restMs));
+    else
         finishTrack();
 }
 
