@@ -3,20 +3,26 @@
 // asked every 70 ms, as the engine's tick does, and each whole second's
 // tick (the time text's seconds) must show within 0.2 s of that second of
 // the track being heard, the end (the position at the length) too. What is
-// heard when is read from the recorded sink, in the place tone's pitches.
+// heard when is read from the recorded sink, in the place tone's pitches;
+// on the null output, which has nothing to record, from the device's own
+// steady clock before the end.
 #include "platform/mci/mci.h"
 #include "platform/heardPosition.h"
 #include "platform/mciSend.h"
 #include "privateSoundServer.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace mci;
 
@@ -42,6 +48,78 @@ class tst_heardTicks : public QObject
         QProcess p;
         p.start(QStringLiteral("ffmpeg"), args);
         return p.waitForFinished(120000) && p.exitCode() == 0;
+    }
+
+    // Played from 8 s before the end; the last four seconds and the end are
+    // judged, well past the stream's start on the server.
+    static constexpr qint64 kFromMs = (kSeconds - 8) * 1000;
+    static constexpr qint64 kFirstJudged = kSeconds - 4;
+
+    // What the 70 ms tick saw: when each whole second of the position first
+    // showed, every reading, and when the mode first was not "playing"
+    // (wall ms).
+    struct Ticks {
+        std::map<qint64, double> shown;
+        std::vector<std::pair<double, qint64>> readings;
+        double endedAt = 0;
+    };
+
+    bool openTone(const QString &file, qint64 &length) const
+    {
+        const QString type = file.endsWith(QLatin1String(".wav")) ? QStringLiteral("Waveaudio") : QStringLiteral("MPEGVideo");
+        if (send(QStringLiteral("open \"%1\" type %2 alias NOWMUSIC").arg(track(file), type)) != 0)
+            return false;
+        length = status(QStringLiteral("length")).toLongLong();
+        if (length >= kSeconds * 1000 && length < kSeconds * 1000 + 500)
+            return true;
+        qWarning("length %lld", length);
+        return false;
+    }
+
+    // Seeks to kFromMs, plays, and reads the position as the engine's tick
+    // does until the track has ended.
+    static bool playToTheEnd(Ticks &ticks)
+    {
+        if (send(QStringLiteral("seek NOWMUSIC to %1").arg(kFromMs)) != 0 || send(QStringLiteral("play NOWMUSIC")) != 0)
+            return false;
+        bool ended = false;
+        QTimer tick;
+        tick.setInterval(70);
+        QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+            const qint64 at = position();
+            const double now = heard::wallMs();
+            ticks.readings.emplace_back(now, at);
+            for (qint64 s = kFromMs / 1000 + 1; s * 1000 <= at; ++s)
+                ticks.shown.try_emplace(s, now);
+            if (!ended && status(QStringLiteral("mode")) != QLatin1String("playing")) {
+                ended = true;
+                ticks.endedAt = now;
+            }
+        });
+        tick.start();
+        if (QTest::qWaitFor([&ended] { return ended; }, 60000))
+            return true;
+        qWarning("the track did not end; at %lld", position());
+        return false;
+    }
+
+    // Each tick from kFirstJudged to the end within the bound of
+    // its second being heard, `offset` (track ms minus wall ms) placing it.
+    static void judge(const Ticks &ticks, double offset, qint64 length)
+    {
+        constexpr double boundMs = 200;
+        QString table;
+        bool away = false;
+        for (qint64 s = kFirstJudged; s <= length / 1000; ++s) {
+            const auto it = ticks.shown.find(s);
+            const double off = it == ticks.shown.end() ? qQNaN() : it->second - (double(s) * 1000 - offset);
+            table += QStringLiteral("\n  %1 s: shown %2 ms after it was heard").arg(s).arg(off, 0, 'f', 0);
+            away = away || !(std::abs(off) <= boundMs);
+        }
+        // Told, not held to: when the device said the track had ended.
+        table += QStringLiteral("\n  ended %1 ms after the end was heard").arg(ticks.endedAt - (double(length) - offset), 0, 'f', 0);
+        qInfo("%s", qPrintable(table));
+        QVERIFY2(!away, qPrintable(QStringLiteral("a tick more than %1 ms away from its second heard:").arg(boundMs) + table));
     }
 
 private slots:
@@ -78,72 +156,63 @@ private slots:
         QFETCH(bool, seekWhilePlaying);
         if (!file.endsWith(QLatin1String(".wav")) && !m_encoded)
             QSKIP("ffmpeg could not make the place tone's MP3, M4A and MP4");
-        // The bound.
-        constexpr double boundMs = 200;
-        // Played from 8 s before the end; the last four seconds and the end
-        // are judged, well past the stream's start on the server.
-        constexpr qint64 fromMs = (kSeconds - 8) * 1000;
-        constexpr qint64 firstJudged = kSeconds - 4;
-        const QString type = file.endsWith(QLatin1String(".wav")) ? QStringLiteral("Waveaudio") : QStringLiteral("MPEGVideo");
-        QCOMPARE(send(QStringLiteral("open \"%1\" type %2 alias NOWMUSIC").arg(track(file), type)), 0);
-        const qint64 length = status(QStringLiteral("length")).toLongLong();
-        QVERIFY2(length >= kSeconds * 1000 && length < kSeconds * 1000 + 500, qPrintable(QString::number(length)));
-
+        qint64 length = 0;
+        QVERIFY(openTone(file, length));
         heard::Recording recording;
         QVERIFY(recording.start(m_server));
         if (seekWhilePlaying) {
             QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
             QVERIFY(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000));
         }
-        QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(fromMs)), 0);
-        QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
-
-        // When each whole second of the position first showed (wall ms).
-        std::map<qint64, double> shown;
-        bool ended = false;
-        double endedAt = 0;
-        QTimer tick;
-        tick.setInterval(70);
-        QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-            const qint64 at = position();
-            const double now = heard::wallMs();
-            if (qEnvironmentVariableIsSet("TRACE")) qInfo("trace %.0f %lld", now, at);
-            for (qint64 s = fromMs / 1000 + 1; s * 1000 <= at; ++s)
-                shown.try_emplace(s, now);
-            if (!ended && status(QStringLiteral("mode")) != QLatin1String("playing")) {
-                ended = true;
-                endedAt = now;
-            }
-        });
-        tick.start();
-        QVERIFY2(QTest::qWaitFor([&ended] { return ended; }, 60000), qPrintable(QString::number(position())));
-        tick.stop();
+        Ticks ticks;
+        QVERIFY(playToTheEnd(ticks));
         recording.stop();
         QCOMPARE(position(), length);
 
         // Where the track stood against the clock while it played, from
         // what was heard past the seek.
-        std::vector<heard::Stretch> stretches = heard::stretches(recording, double(fromMs) + 1000 - shown.begin()->second);
+        std::vector<heard::Stretch> stretches = heard::stretches(recording, double(kFromMs) + 1000 - ticks.shown.begin()->second);
         std::erase_if(stretches, [](const heard::Stretch &st) {
-            return double(st.segment) * heard::kSegmentMs < fromMs || st.segment >= 2 * kSeconds;
+            return double(st.segment) * heard::kSegmentMs < kFromMs || st.segment >= 2 * kSeconds;
         });
         const double offset = heard::steadyOffset(stretches);
         QVERIFY2(!std::isnan(offset), "the place tone was not heard whole past the seek");
+        judge(ticks, offset, length);
+    }
 
-        QString table;
-        bool late = false;
-        for (qint64 s = firstJudged; s <= length / 1000; ++s) {
-            const double heardAt = double(s) * 1000 - offset;
-            const auto it = shown.find(s);
-            const double off = it == shown.end() ? qQNaN() : it->second - heardAt;
-            table += QStringLiteral("\n  %1 s: shown %2 ms after it was heard").arg(s).arg(off, 0, 'f', 0);
-            late = late || !(std::abs(off) <= boundMs);
-        }
-        // Told, not held to: when the device said the track had ended.
-        table += QStringLiteral("\n  ended %1 ms after the end was heard").arg(endedAt - (double(length) - offset), 0, 'f', 0);
-        qInfo("%s", qPrintable(table));
-        if (qEnvironmentVariableIsSet("TRACE")) { qInfo("offset %.0f", offset); for (auto &st : stretches) qInfo("st %lld %.0f..%.0f", st.segment, st.fromMs, st.toMs); }
-        QVERIFY2(!late, qPrintable(QStringLiteral("a tick more than %1 ms away from its second heard:").arg(boundMs) + table));
+    // The null output plays in real time, and what it has played is the
+    // device's own clock while that runs steadily (before the last of the
+    // file is decoded): the ticks of the last seconds and the end keep to it.
+    void nullOutputTicksKeepPace_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("light path (WAV)") << "place tone.wav";
+        QTest::newRow("libmpv (M4A)") << "place tone.m4a";
+    }
+    void nullOutputTicksKeepPace()
+    {
+        QFETCH(QString, file);
+        if (!file.endsWith(QLatin1String(".wav")) && !m_encoded)
+            QSKIP("ffmpeg could not make the place tone's M4A");
+        setAudioOutput(QStringLiteral("null"));
+        const auto restore = qScopeGuard([] {
+            send(QStringLiteral("close NOWMUSIC"));
+            setAudioOutput(QStringLiteral("pulse"));
+        });
+        qint64 length = 0;
+        QVERIFY(openTone(file, length));
+        Ticks ticks;
+        QVERIFY(playToTheEnd(ticks));
+        QCOMPARE(position(), length);
+        // The clock's place against the wall clock from the second to the
+        // fifth second played, well before the decoding ends.
+        std::vector<double> offsets;
+        for (const auto &[wall, at] : ticks.readings)
+            if (at >= kFromMs + 2000 && at <= kFromMs + 5000)
+                offsets.push_back(double(at) - wall);
+        QVERIFY2(offsets.size() >= 10, qPrintable(QString::number(offsets.size())));
+        std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
+        judge(ticks, offsets[offsets.size() / 2], length);
     }
 
     void cleanupTestCase()
