@@ -152,6 +152,7 @@ int MpvDevice::seek(qint64 ms)
     m_landedAtEnd = false;
     m_draining = false;
     m_leapMs = -1;
+    m_heardOut.stop();
     m_seekPending = true;
     m_seekIssued = false;
     m_seekTarget = ms;

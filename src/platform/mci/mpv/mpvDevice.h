@@ -149,7 +149,7 @@ private:
     // that clock has got to. One that goes away, or an output opened anew,
     // drops what mpv had queued unheard, and mpv's clock leaps past it: the
     // track is sent back to where the device's clock, running on from what
-    // was heard, has got to (onTimePos).
+    // was heard, has got to (judgeLeap()).
     QByteArray m_aoList;                // the outputs to try, in order
     std::function<bool(int)> m_serverAnswers;
     bool m_waitingForServer = false;

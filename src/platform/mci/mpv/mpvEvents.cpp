@@ -292,8 +292,11 @@ void MpvDevice::checkEnd()
         return;
     // mpv's output has drained once the sound server has taken the last of
     // it, which the server plays a little later: on our clock, which runs
-    // on from what was heard, the rest is still to be heard.
-    const qint64 restMs = m_draining ? length() - position() : 0;
+    // on from what was heard, the rest is still to be heard. No more than
+    // the server's own latency, though: a length past the end of the sound
+    // (a longer picture track that is not shown) is not waited for.
+    constexpr qint64 serverLatencyMs = 500;
+    const qint64 restMs = m_draining ? qMin(length() - position(), serverLatencyMs) : 0;
     if (restMs > 0)
         m_heardOut.start(int(restMs));
     else
