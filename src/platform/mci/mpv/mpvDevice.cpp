@@ -22,6 +22,9 @@ namespace mci {
 MpvDevice::MpvDevice()
 {
     connect(&m_watch, &QTimer::timeout, this, &MpvDevice::watchOutput);
+    m_heardOut.setSingleShot(true);
+    m_heardOut.setTimerType(Qt::PreciseTimer);
+    connect(&m_heardOut, &QTimer::timeout, this, &MpvDevice::checkEnd);
 }
 
 void MpvDevice::shutdown()
@@ -147,6 +150,9 @@ int MpvDevice::seek(qint64 ms)
 {
     m_ended = false;
     m_landedAtEnd = false;
+    m_draining = false;
+    m_leapMs = -1;
+    m_heardOut.stop();
     m_seekPending = true;
     m_seekIssued = false;
     m_seekTarget = ms;
@@ -343,7 +349,7 @@ qint64 MpvDevice::position() const
         return len;
     double ms = m_anchorMs;
     if (m_run == Run::Playing && m_anchorClock.isValid())
-        ms += double(m_freeClock ? m_anchorClock.elapsed() : qMin(m_anchorClock.elapsed(), maxRunOnMs));
+        ms += double(m_freeClock || m_draining ? m_anchorClock.elapsed() : qMin(m_anchorClock.elapsed(), maxRunOnMs));
     return qBound<qint64>(0, std::llround(ms), len);
 }
 

@@ -82,6 +82,7 @@ private:
     void onEofReached(const mpv_event_property &property);
     void onPause(const mpv_event_property &property);
     void onCurrentAo(const mpv_event_property &property);
+    void judgeLeap();
     void onOutputChecked(const QByteArray &name);
     bool belongsOnServer(const QByteArray &name) const;
     void reopenOutput();
@@ -148,7 +149,7 @@ private:
     // that clock has got to. One that goes away, or an output opened anew,
     // drops what mpv had queued unheard, and mpv's clock leaps past it: the
     // track is sent back to where the device's clock, running on from what
-    // was heard, has got to (onTimePos).
+    // was heard, has got to (judgeLeap()).
     QByteArray m_aoList;                // the outputs to try, in order
     std::function<bool(int)> m_serverAnswers;
     bool m_waitingForServer = false;
@@ -174,6 +175,12 @@ private:
     // mpv has decoded everything (eof-reached) and, with the output drained,
     // paused itself (keep-open): together they are the end of the track.
     bool m_eof = false;
+    // mpv's clock went to the end of the file once it had decoded the last
+    // of it, while its output still plays what it holds: the position runs
+    // on from what was heard until the output has played it out.
+    bool m_draining = false;
+    double m_leapMs = -1;               // mpv's clock leapt ahead to here: judged once the batch of news is read
+    QTimer m_heardOut;                  // the last of it reaches the listener after mpv's output has drained
     bool m_mpvPaused = true;
     bool m_hasVideo = false;
     int m_videoWidth = 0, m_videoHeight = 0;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace mci {
 
@@ -41,6 +42,7 @@ void MpvDevice::drainEvents()
             break;
         handleEvent(*event);
     }
+    judgeLeap();
 }
 
 void MpvDevice::handleEvent(const mpv_event &event)
@@ -167,6 +169,9 @@ void MpvDevice::onTimePos(const mpv_event_property &p)
         m_timePosClock.start();
         m_clockMoved = true;
     }
+    // Past the end of the decoding mpv's clock stands there.
+    if (m_draining)
+        return;
     if (m_freeClock) {
         // mpv plays again after its output held it: on from where the
         // time has got to, as a track heard again after a silence.
@@ -174,23 +179,50 @@ void MpvDevice::onTimePos(const mpv_event_property &p)
             seek(position());
         return;
     }
-    // mpv's clock leaps ahead, with no seek of ours, when its audio output
-    // dropped what it still had queued: the sound server went away (the null
-    // output takes on from what was decoded, seconds past what was heard) or
-    // the output was opened anew on it. None of that was heard: the track
-    // plays on from where our clock, running on from what was heard, has got to.
-    // Not measured from a seek's landing, which is dated when we read of it
-    // and may be read late; at the end of the file mpv's clock goes to the
-    // end at once.
+    // mpv's clock leaping ahead of ours is judged once the news read with
+    // it is known (judgeLeap()): whether mpv has decoded to the end comes in
+    // the same batch, before or after it. Until then the position runs on
+    // from what was last heard.
     constexpr double leapMs = 250;
     constexpr double endMs = 50;
     const double heard = m_anchorMs + double(m_anchorClock.elapsed());
-    if (moved && !m_anchorReadLate && !m_ended && ms > heard + leapMs && ms < m_duration * 1000.0 - endMs) {
-        qCDebug(lcMpv) << "mpv's clock leapt from" << heard << "to" << ms << "ms unheard; on from" << heard;
-        seek(qBound<qint64>(0, std::llround(heard), length()));
+    const bool atEnd = m_eof || ms >= m_duration * 1000.0 - endMs;
+    if (moved && !m_ended && (ms > heard + leapMs || (atEnd && ms > heard))) {
+        m_leapMs = ms;
         return;
     }
     anchorAt(ms);
+}
+
+void MpvDevice::judgeLeap()
+{
+    const double ms = std::exchange(m_leapMs, -1.0);
+    if (ms < 0 || m_run != Run::Playing || m_seekPending || m_freeClock || m_ended || m_draining)
+        return;
+    // How far short of the length mpv's clock may stand and be at its end.
+    constexpr double endMs = 50;
+    // mpv's clock goes to the end of what it decoded once it has decoded
+    // the last of the file, while its output still holds a second or two of
+    // it: the rest is heard on our clock, until mpv's output has played it out
+    // (checkEnd()).
+    if (m_eof || ms >= m_duration * 1000.0 - endMs) {
+        qCDebug(lcMpv) << "mpv has decoded to the end; what it queued plays out from" << double(position());
+        m_draining = true;
+        return;
+    }
+    // A seek's landing is dated when we read of it, and may be read late.
+    if (m_anchorReadLate) {
+        anchorAt(ms);
+        return;
+    }
+    // Else mpv's audio output dropped what it still had queued: the sound
+    // server went away (the null output takes on from what was decoded,
+    // seconds past what was heard) or the output was opened anew on it.
+    // None of that was heard: the track plays on from where our clock,
+    // running on from what was heard, has got to.
+    const double heard = m_anchorMs + double(m_anchorClock.elapsed());
+    qCDebug(lcMpv) << "mpv's clock leapt from" << heard << "to" << ms << "ms unheard; on from" << heard;
+    seek(qBound<qint64>(0, std::llround(heard), length()));
 }
 
 void MpvDevice::onDuration(const mpv_event_property &p)
@@ -252,7 +284,22 @@ void MpvDevice::checkEnd()
     // silence for good. A seek that landed at the end left nothing to
     // play; after any other, the time it takes to play the rest tells
     // (soundPlayedOut()).
-    if (m_mpvPaused || m_landedAtEnd)
+    if (m_landedAtEnd) {
+        finishTrack();
+        return;
+    }
+    if (!m_mpvPaused)
+        return;
+    // mpv's output has drained once the sound server has taken the last of
+    // it, which the server plays a little later: on our clock, which runs
+    // on from what was heard, the rest is still to be heard. No more than
+    // the server's own latency, though: a length past the end of the sound
+    // (a longer picture track that is not shown) is not waited for.
+    constexpr qint64 serverLatencyMs = 500;
+    const qint64 restMs = m_draining ? qMin(length() - position(), serverLatencyMs) : 0;
+    if (restMs > 0)
+        m_heardOut.start(int(restMs));
+    else
         finishTrack();
 }
 
@@ -268,6 +315,7 @@ void MpvDevice::finishTrack()
 {
     m_run = Run::Stopped;
     m_ended = true;
+    m_draining = false;
     setFlag("pause", true);
 }
 
