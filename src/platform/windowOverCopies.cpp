@@ -39,23 +39,45 @@ QByteArray windowClass(xcb_connection_t *c, xcb_window_t w)
     return parts.size() >= 2 ? parts.at(1) : QByteArray();
 }
 
+bool holdsAtom(xcb_connection_t *c, xcb_window_t w, const char *list, const char *name)
+{
+    const QByteArray atoms = propertyBytes(c, w, x11::atom(c, list), XCB_ATOM_ATOM);
+    const xcb_atom_t wanted = x11::atom(c, name);
+    for (qsizetype at = 0; at + qsizetype(sizeof(xcb_atom_t)) <= atoms.size(); at += sizeof(xcb_atom_t)) {
+        xcb_atom_t a;
+        memcpy(&a, atoms.constData() + at, sizeof a);
+        if (a == wanted)
+            return true;
+    }
+    return false;
+}
+
 // A box, a question or a picker: what the toolkit makes of a QMessageBox or
 // a QDialog (a dialog's type, or modal). The player's other windows are
 // normal (the main window) or utility windows (the skinned ones).
 bool isBoxOrDialog(xcb_connection_t *c, xcb_window_t w)
 {
-    const auto holds = [&](const char *list, const char *name) {
-        const QByteArray atoms = propertyBytes(c, w, x11::atom(c, list), XCB_ATOM_ATOM);
-        const xcb_atom_t wanted = x11::atom(c, name);
-        for (qsizetype at = 0; at + qsizetype(sizeof(xcb_atom_t)) <= atoms.size(); at += sizeof(xcb_atom_t)) {
-            xcb_atom_t a;
-            memcpy(&a, atoms.constData() + at, sizeof a);
-            if (a == wanted)
-                return true;
-        }
-        return false;
-    };
-    return holds("_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG") || holds("_NET_WM_STATE", "_NET_WM_STATE_MODAL");
+    return holdsAtom(c, w, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG")
+        || holdsAtom(c, w, "_NET_WM_STATE", "_NET_WM_STATE_MODAL");
+}
+
+// Whether `ours` is the highest of the boxes kept above all windows (those
+// of every copy, of window class `windowClass`) in the window manager's
+// stacking order. Every copy reads the same order, so when another copy's
+// window comes up exactly one box takes the activation back, not each box
+// in turn.
+bool topOfKeptBoxes(xcb_connection_t *c, xcb_window_t root, xcb_window_t ours, const QByteArray &cls)
+{
+    const QByteArray order = propertyBytes(c, root, x11::atom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    for (qsizetype at = order.size() - qsizetype(sizeof(xcb_window_t)); at >= 0; at -= sizeof(xcb_window_t)) {
+        xcb_window_t w;
+        memcpy(&w, order.constData() + at, sizeof w);
+        if (w == ours)
+            return true;
+        if (isBoxOrDialog(c, w) && holdsAtom(c, w, "_NET_WM_STATE", "_NET_WM_STATE_ABOVE") && windowClass(c, w) == cls)
+            return false;
+    }
+    return true;
 }
 
 // The copy that starts second speaks in a box while the first comes up, and
@@ -71,7 +93,9 @@ bool isBoxOrDialog(xcb_connection_t *c, xcb_window_t w)
 // activation back from the other would trade it for as long as both are up
 // (thousands of times a second, the window manager and the X server busy
 // with nothing else), each key landing on whichever held it that instant.
-// The first to be activated keeps it; the others wait their turn.
+// The first to be activated keeps it; the others wait their turn. When
+// another copy's ordinary window takes it, only the box on top takes it
+// back.
 class CopyWatch : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -203,12 +227,17 @@ private:
         quint32 pid = 0;
         if (pidBytes.size() >= 4)
             memcpy(&pid, pidBytes.constData(), sizeof pid);
-        const QByteArray ours = windowClass(c, xcb_window_t(kept->windowHandle()->winId()));
+        const xcb_window_t keptId = xcb_window_t(kept->windowHandle()->winId());
+        const QByteArray ours = windowClass(c, keptId);
         if (ours.isEmpty() || windowClass(c, active) != ours || pid == quint32(getpid()))
             return;
         if (isBoxOrDialog(c, active)) {
             qCDebug(lcOverCopies) << "leaving the activation with the box" << Qt::hex << active << "of process" << Qt::dec
                                   << pid;
+            return;
+        }
+        if (!topOfKeptBoxes(c, m_root, keptId, ours)) {
+            qCDebug(lcOverCopies) << "leaving the activation of window" << Qt::hex << active << "to the box on top";
             return;
         }
         qCDebug(lcOverCopies) << "taking the activation back from window" << Qt::hex << active << "of process" << Qt::dec
