@@ -181,6 +181,7 @@ private:
             xcb_change_window_attributes(c, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c);
         m_listening = true;
+        qCDebug(lcOverCopies, "watching the root's activation (its event mask was 0x%x)", unsigned(m_rootMask));
     }
 
     void stopWhenNoneShown()

@@ -5,8 +5,10 @@
 // minimised away; it opens over its owner; a video the player brings up at
 // a track change does not cover it; and when it closes the keyboard is back
 // in the window that opened it. The box of a second copy keeps the keys from
-// the copy that runs. The boxes and pickers are the real
-// ones, answered with real keys; clicks and keys are real X input.
+// the copy that runs; the boxes of several copies started together leave
+// the keyboard with one another and are answered one by one. The boxes and
+// pickers are the real ones, answered with real keys; clicks and keys are
+// real X input.
 #include "app/programDriver.h"
 #include "app/trayHost.h"
 #include "platform/registry.h"
@@ -835,8 +837,11 @@ void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
     QFETCH(int, running);
     QFETCH(int, together);
     // The window manager's own moves of the focus as the boxes map and go
-    // (to the new box, to none, back) are a few each; boxes that take the
-    // activation back from each other make thousands a second.
+    // (to the new box, to none, back) are a few each, and the running copy
+    // coming up after its own box (its splash asking for the keyboard back,
+    // its main window showing, a box taking it back from each) up to eight;
+    // boxes that take the activation back from each other make thousands a
+    // second.
     constexpr int bound = 10;
     constexpr qint64 stillMs = 1000;
     ActivationChanges changes;
@@ -909,9 +914,10 @@ void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
         }, 120000);
         qInfo().noquote() << seen << "changes of the active window since" << since << ":" << changes.lastSeen(seen);
         QVERIFY2(still && seen <= bound,
-                 qPrintable(QStringLiteral("%1 changes of the active window since %2, still changing\n")
+                 qPrintable(QStringLiteral("%1 changes of the active window since %2, the last %3 ms ago\n")
                                 .arg(seen)
                                 .arg(since)
+                                .arg(changes.stillFor())
                             + QStringLiteral("the last made active:") + changes.lastSeen(20) + QStringLiteral("\nwindows:")
                             + windowsOf(copies.pids) + QStringLiteral("\n") + describe(activeWindow(), {})));
         if (ending.isEmpty() && !hasBox(runner))
