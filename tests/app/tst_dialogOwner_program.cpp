@@ -837,12 +837,13 @@ void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
     QFETCH(int, running);
     QFETCH(int, together);
     // The window manager's own moves of the focus as the boxes map and go
-    // (to the new box, to none, back) are a few each, and the running copy
-    // coming up after its own box (its splash asking for the keyboard back,
-    // its main window showing, a box taking it back from each) up to eight;
-    // boxes that take the activation back from each other make thousands a
-    // second.
-    constexpr int bound = 10;
+    // (to the new box, to none, back) are a few each. The running copy
+    // coming up after its own box is answered makes the most: its box going,
+    // its splash asking for the keyboard back, its main window showing, the
+    // box on top taking the activation back from each, with "none" between
+    // some of them (up to ten were seen). Boxes that take the activation
+    // back from each other make thousands a second.
+    constexpr int bound = 10, boundAfterRunnersBox = 16;
     constexpr qint64 stillMs = 1000;
     ActivationChanges changes;
     QVERIFY2(changes.works(), "the test's own X connection does not hear the root window");
@@ -898,7 +899,7 @@ void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
     while (ending.contains(runner))
         ++runner;
 
-    int from = atLastBox;
+    int from = atLastBox, allowed = bound;
     QString since = QStringLiteral("the last box showed");
     for (;;) {
         // Still for a while (the running copy up, or waiting in a box of its
@@ -910,10 +911,10 @@ void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
             const bool runnerWaits = upAndRunning(runner) || hasBox(runner);
             seen = changes.count() - from;
             still = runnerWaits && changes.stillFor() >= stillMs;
-            return still || seen > bound;
+            return still || seen > allowed;
         }, 120000);
         qInfo().noquote() << seen << "changes of the active window since" << since << ":" << changes.lastSeen(seen);
-        QVERIFY2(still && seen <= bound,
+        QVERIFY2(still && seen <= allowed,
                  qPrintable(QStringLiteral("%1 changes of the active window since %2, the last %3 ms ago\n")
                                 .arg(seen)
                                 .arg(since)
@@ -928,6 +929,7 @@ void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
         QVERIFY2(owner >= 0, qPrintable(QStringLiteral("the active window is no box that is waiting: ") + describe(active, endingBoxes.keys())));
         from = changes.count();
         since = QStringLiteral("Return answered the box of copy %1").arg(owner);
+        allowed = owner == runner ? boundAfterRunnersBox : bound;
         key(QStringLiteral("Return"));
         if (owner == runner) {
             QVERIFY2(waitUntilHidden(active), qPrintable(QStringLiteral("Return did not answer the running copy's box\n") + copies.logs()));
