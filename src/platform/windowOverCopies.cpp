@@ -62,7 +62,7 @@ bool isBoxOrDialog(xcb_connection_t *c, xcb_window_t w)
 }
 
 // Whether `ours` is the highest of the boxes kept above all windows (those
-// of every copy, of window class `windowClass`) in the window manager's
+// of every copy, of window class `cls`) in the window manager's
 // stacking order. Every copy reads the same order, so when another copy's
 // window comes up exactly one box takes the activation back, not each box
 // in turn.

@@ -767,7 +767,9 @@ void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog(
 // Two copies started together: the one that ends says so in a box that is
 // the active window, also once the other's main window has come up, so the
 // key the user gives answers it; the key never reaches the copy that goes
-// on (Esc there would end it).
+// on (Esc there would end it). A box of the copy that goes on (a machine
+// without a sound card is told so) that has the keyboard keeps it while it
+// is up, and is answered first.
 void tst_dialogOwner_program::secondCopysBoxTakesTheKeys_data()
 {
     QTest::addColumn<QString>("answer");
@@ -780,6 +782,7 @@ void tst_dialogOwner_program::secondCopysBoxTakesTheKeys_data()
 void tst_dialogOwner_program::secondCopysBoxTakesTheKeys()
 {
     QFETCH(QString, answer);
+    ActivationChanges changes;
     CopyGroup pair;
     QVERIFY(pair.start());
     // The box of the copy that ends is kept above all windows; the copy that
@@ -798,17 +801,27 @@ void tst_dialogOwner_program::secondCopysBoxTakesTheKeys()
              }, 120000),
              qPrintable("no copy showed its box\n" + pair.logs()));
     const int winner = 1 - loser;
-    QVERIFY2(waitFor([&] {
-                 if (pair.log(winner).contains(QLatin1String("main window exposed")))
-                     return true;
-                 for (qulonglong id : shownWindows())
-                     if (id != box && windowPid(id) == pair.pids[winner] && hasState(id, "_NET_WM_STATE_MODAL"))
-                         return true;
-                 return false;
-             }, 120000),
-             qPrintable("the running copy showed neither its main window nor a box\n" + pair.logs()));
-    QVERIFY2(waitFor([&] { return activeWindow() == box; }, 20000),
-             qPrintable(QStringLiteral("the box is not the active window: ") + describe(box, {})));
+    const auto winnersBox = [&] {
+        for (qulonglong id : shownWindows())
+            if (id != box && windowPid(id) == pair.pids[winner] && hasState(id, "_NET_WM_STATE_MODAL"))
+                return id;
+        return qulonglong(0);
+    };
+    // Once the activation has been still for a while: the box has the
+    // keyboard, or the running copy's box does and is answered first.
+    for (;;) {
+        QVERIFY2(waitFor([&] {
+                     const bool shown = pair.log(winner).contains(QLatin1String("main window exposed")) || winnersBox() != 0;
+                     return shown && changes.stillFor() >= 1000;
+                 }, 120000),
+                 qPrintable("the running copy showed neither its main window nor a box\n" + pair.logs()));
+        const qulonglong active = activeWindow(), theirs = winnersBox();
+        if (active == box)
+            break;
+        QVERIFY2(theirs && active == theirs, qPrintable(QStringLiteral("the box is not the active window: ") + describe(box, {})));
+        key(QStringLiteral("Return"));
+        QVERIFY2(waitUntilHidden(theirs), qPrintable("Return did not answer the running copy's box\n" + pair.logs()));
+    }
     key(answer);
     QVERIFY2(waitFor([&] { return !pair.alive(loser); }, 60000),
              qPrintable(QStringLiteral("the key did not answer the box: ") + describe(box, {}) + "\n" + pair.logs()));
@@ -865,7 +878,7 @@ void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
         QList<qulonglong> answered;
         QVERIFY2(waitFor([&] {
                      const qulonglong active = activeWindow();
-                     if (!answered.contains(active) && boxOwner(active) >= 0) {
+                     if (!answered.contains(active) && boxOwner(active) >= 0 && changes.stillFor() >= stillMs) {
                          answered << active;
                          key(QStringLiteral("Return"));
                      }
