@@ -5,8 +5,10 @@
 // minimised away; it opens over its owner; a video the player brings up at
 // a track change does not cover it; and when it closes the keyboard is back
 // in the window that opened it. The box of a second copy keeps the keys from
-// the copy that runs. The boxes and pickers are the real
-// ones, answered with real keys; clicks and keys are real X input.
+// the copy that runs; the boxes of several copies started together leave
+// the keyboard with one another and are answered one by one. The boxes and
+// pickers are the real ones, answered with real keys; clicks and keys are
+// real X input.
 #include "app/programDriver.h"
 #include "app/trayHost.h"
 #include "platform/registry.h"
@@ -23,6 +25,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
 
@@ -252,51 +258,63 @@ public:
     Window main, playlist;
 };
 
-// Two copies of the player started by one shell, one right after the other
+// Copies of the player started by one shell, one right after the other
 // (a few milliseconds apart), in one home, with the real boxes and each
-// start-up step in its log.
-class CopyPair
+// start-up step in its log; more may be started later the same way.
+class CopyGroup
 {
 public:
-    CopyPair()
+    CopyGroup()
     {
         const QString home = dir.path() + QStringLiteral("/home");
         QDir().mkpath(home + QStringLiteral("/Documents"));
         QDir().mkpath(dir.path() + QStringLiteral("/run"));
         QFile::setPermissions(dir.path() + QStringLiteral("/run"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QProcessEnvironment env = programDriver::environment(home, dir.path());
+        env = programDriver::environment(home, dir.path());
         env.remove(QStringLiteral("DQ_MSGBOX_LOG"));
         env.remove(QStringLiteral("DQ_DIALOG_ANSWER"));
         env.insert(QStringLiteral("DQ_AUDIO_OUTPUT"), QStringLiteral("null"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dq.*.info=true"));
-        shell.setProcessEnvironment(env);
-        shell.setWorkingDirectory(dir.path());
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("dq.*.info=true;dq.platform.overcopies.debug=true;dq.platform.dialogkeeper.debug=true"));
     }
-    ~CopyPair()
+    ~CopyGroup()
     {
         for (qint64 pid : pids)
             ::kill(pid_t(pid), SIGKILL);
-        shell.waitForFinished(10000);
+        for (auto &shell : shells)
+            shell->waitForFinished(10000);
     }
-    bool start()
+    // `count` more copies, numbered on from those started before.
+    bool start(int count = 2)
     {
-        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                           QStringLiteral("\"$0\" >0.log 2>&1 & echo $!; \"$0\" >1.log 2>&1 & echo $!; wait"),
-                                           QStringLiteral(DQ_PLAYER_EXE)});
-        if (!shell.waitForStarted())
+        QString line;
+        for (int i = 0; i < count; ++i)
+            line += QStringLiteral("\"$0\" >%1.log 2>&1 & echo $!; ").arg(pids.size() + i);
+        auto &shell = shells.emplace_back(std::make_unique<QProcess>());
+        shell->setProcessEnvironment(env);
+        shell->setWorkingDirectory(dir.path());
+        shell->start(QStringLiteral("sh"), {QStringLiteral("-c"), line + QStringLiteral("wait"), QStringLiteral(DQ_PLAYER_EXE)});
+        if (!shell->waitForStarted())
             return false;
         QByteArray out;
-        while (out.count('\n') < 2 && shell.waitForReadyRead(30000))
-            out += shell.readAllStandardOutput();
+        while (out.count('\n') < count && shell->waitForReadyRead(30000))
+            out += shell->readAllStandardOutput();
+        const qsizetype before = pids.size();
         for (const QByteArray &pid : out.trimmed().split('\n'))
             pids << pid.toLongLong();
-        return pids.size() == 2;
+        return pids.size() == before + count;
     }
     QString log(int copy) const
     {
         QFile f(dir.path() + QStringLiteral("/%1.log").arg(copy));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QString logs() const
+    {
+        QString all;
+        for (int i = 0; i < pids.size(); ++i)
+            all += QStringLiteral("---- copy %1 (pid %2)\n").arg(i).arg(pids[i]) + log(i);
+        return all;
     }
     // Running (an ended child not yet reaped by its shell counts as ended).
     bool alive(int copy) const
@@ -308,8 +326,81 @@ public:
     }
 
     QTemporaryDir dir;
-    QProcess shell;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> shells;
     QList<qint64> pids;
+};
+
+// Every change of the window manager's active window, as the root window's
+// _NET_ACTIVE_WINDOW property tells it to a connection of the test's own
+// (which the player's copies cannot see or disturb).
+class ActivationChanges
+{
+public:
+    ActivationChanges()
+    {
+        m_c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_c))
+            return;
+        const QByteArray name("_NET_ACTIVE_WINDOW");
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, name.size(), name.constData()), nullptr);
+        m_atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_c);
+        m_still.start();
+    }
+    ~ActivationChanges() { xcb_disconnect(m_c); }
+    bool works() const { return !xcb_connection_has_error(m_c) && m_atom != XCB_ATOM_NONE; }
+
+    // How many there have been so far.
+    int count()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_c)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                && reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == m_atom) {
+                ++m_count;
+                m_still.start();
+                xcb_get_property_reply_t *reply = xcb_get_property_reply(
+                    m_c, xcb_get_property(m_c, 0, m_root, m_atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+                quint32 now = 0;
+                if (reply && xcb_get_property_value_length(reply) >= 4)
+                    memcpy(&now, xcb_get_property_value(reply), 4);
+                free(reply);
+                m_seen << now;
+                if (m_seen.size() > 40)
+                    m_seen.removeFirst();
+            }
+            free(event);
+        }
+        return m_count;
+    }
+    // For how long the active window has not changed.
+    qint64 stillFor()
+    {
+        count();
+        return m_still.elapsed();
+    }
+    // The windows the last changes made active (as read right after each:
+    // a change soon followed by the next may read as that one), oldest first.
+    QString lastSeen(int n)
+    {
+        count();
+        QString s;
+        for (qsizetype i = std::max<qsizetype>(0, m_seen.size() - n); i < m_seen.size(); ++i)
+            s += QStringLiteral(" 0x%1").arg(m_seen[i], 0, 16);
+        return s;
+    }
+
+private:
+    xcb_connection_t *m_c = nullptr;
+    xcb_atom_t m_atom = XCB_ATOM_NONE;
+    xcb_window_t m_root = XCB_WINDOW_NONE;
+    int m_count = 0;
+    QList<quint32> m_seen;
+    QElapsedTimer m_still;
 };
 
 qint64 windowPid(qulonglong id)
@@ -317,6 +408,15 @@ qint64 windowPid(qulonglong id)
     const QString out = programDriver::toolOutput(QStringLiteral("xprop"), {"-id", QString::number(id), "_NET_WM_PID"});
     const auto m = QRegularExpression(QStringLiteral("= (\\d+)")).match(out);
     return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// The copies' shown windows, each with its copy's number (-1: none of them).
+QString windowsOf(const QList<qint64> &pids)
+{
+    QString s;
+    for (qulonglong id : shownWindows())
+        s += QStringLiteral(" 0x%1 (copy %2)").arg(id, 0, 16).arg(pids.indexOf(windowPid(id)));
+    return s;
 }
 
 bool hasState(qulonglong id, const char *state)
@@ -343,6 +443,8 @@ private slots:
     void videoStartingAtATrackChangeStaysUnderAnOpenDialog();
     void secondCopysBoxTakesTheKeys_data();
     void secondCopysBoxTakesTheKeys();
+    void boxesOfCopiesStartedTogetherTakeTurns_data();
+    void boxesOfCopiesStartedTogetherTakeTurns();
 
 private:
     WindowManager m_wm;
@@ -665,7 +767,9 @@ void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog(
 // Two copies started together: the one that ends says so in a box that is
 // the active window, also once the other's main window has come up, so the
 // key the user gives answers it; the key never reaches the copy that goes
-// on (Esc there would end it).
+// on (Esc there would end it). A box of the copy that goes on (a machine
+// without a sound card is told so) that has the keyboard keeps it while it
+// is up, and is answered first.
 void tst_dialogOwner_program::secondCopysBoxTakesTheKeys_data()
 {
     QTest::addColumn<QString>("answer");
@@ -678,9 +782,9 @@ void tst_dialogOwner_program::secondCopysBoxTakesTheKeys_data()
 void tst_dialogOwner_program::secondCopysBoxTakesTheKeys()
 {
     QFETCH(QString, answer);
-    CopyPair pair;
+    ActivationChanges changes;
+    CopyGroup pair;
     QVERIFY(pair.start());
-    const auto logs = [&pair] { return pair.log(0) + QStringLiteral("\n----\n") + pair.log(1); };
     // The box of the copy that ends is kept above all windows; the copy that
     // goes on may have a box of its own (no sound card) before its main
     // window shows.
@@ -695,24 +799,165 @@ void tst_dialogOwner_program::secondCopysBoxTakesTheKeys()
                      }
                  return box != 0;
              }, 120000),
-             qPrintable("no copy showed its box\n" + logs()));
+             qPrintable("no copy showed its box\n" + pair.logs()));
     const int winner = 1 - loser;
-    QVERIFY2(waitFor([&] {
-                 if (pair.log(winner).contains(QLatin1String("main window exposed")))
-                     return true;
-                 for (qulonglong id : shownWindows())
-                     if (id != box && windowPid(id) == pair.pids[winner] && hasState(id, "_NET_WM_STATE_MODAL"))
-                         return true;
-                 return false;
-             }, 120000),
-             qPrintable("the running copy showed neither its main window nor a box\n" + logs()));
-    QVERIFY2(waitFor([&] { return activeWindow() == box; }, 20000),
-             qPrintable(QStringLiteral("the box is not the active window: ") + describe(box, {})));
+    const auto winnersBox = [&] {
+        for (qulonglong id : shownWindows())
+            if (id != box && windowPid(id) == pair.pids[winner] && hasState(id, "_NET_WM_STATE_MODAL"))
+                return id;
+        return qulonglong(0);
+    };
+    // Once the activation has been still for a while: the box has the
+    // keyboard, or the running copy's box does and is answered first.
+    for (;;) {
+        QVERIFY2(waitFor([&] {
+                     const bool shown = pair.log(winner).contains(QLatin1String("main window exposed")) || winnersBox() != 0;
+                     return shown && changes.stillFor() >= 1000;
+                 }, 120000),
+                 qPrintable("the running copy showed neither its main window nor a box\n" + pair.logs()));
+        const qulonglong active = activeWindow(), theirs = winnersBox();
+        if (active == box)
+            break;
+        QVERIFY2(theirs && active == theirs, qPrintable(QStringLiteral("the box is not the active window: ") + describe(box, {})));
+        key(QStringLiteral("Return"));
+        QVERIFY2(waitUntilHidden(theirs), qPrintable("Return did not answer the running copy's box\n" + pair.logs()));
+    }
     key(answer);
     QVERIFY2(waitFor([&] { return !pair.alive(loser); }, 60000),
-             qPrintable(QStringLiteral("the key did not answer the box: ") + describe(box, {}) + "\n" + logs()));
-    QVERIFY2(pair.log(loser).contains(QLatin1String("another copy is running; ending")), qPrintable(logs()));
-    QVERIFY2(pair.alive(winner), qPrintable("the running copy ended\n" + logs()));
+             qPrintable(QStringLiteral("the key did not answer the box: ") + describe(box, {}) + "\n" + pair.logs()));
+    QVERIFY2(pair.log(loser).contains(QLatin1String("another copy is running; ending")), qPrintable(pair.logs()));
+    QVERIFY2(pair.alive(winner), qPrintable("the running copy ended\n" + pair.logs()));
+}
+
+// Copies started together, beside a running one or with none running: each
+// that ends says so in a box kept above the running copy's windows, and no
+// box takes the activation from another box (the running copy may have one
+// of its own: a machine without a sound card is told so). The activation
+// settles after a handful of changes (the bound), not a loop between the
+// boxes; then each Return goes to the box that is active and answers
+// exactly that one (a copy that ends, ends), until only the running copy is
+// left, still running.
+void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns_data()
+{
+    QTest::addColumn<int>("running");
+    QTest::addColumn<int>("together");
+    QTest::newRow("two more beside a running one") << 1 << 2;
+    QTest::newRow("three together, none running") << 0 << 3;
+}
+
+void tst_dialogOwner_program::boxesOfCopiesStartedTogetherTakeTurns()
+{
+    QFETCH(int, running);
+    QFETCH(int, together);
+    // The window manager's own moves of the focus as the boxes map and go
+    // (to the new box, to none, back) are a few each. The running copy
+    // coming up after its own box is answered makes the most: its box going,
+    // its splash asking for the keyboard back, its main window showing, the
+    // box on top taking the activation back from each, with "none" between
+    // some of them (up to ten were seen). Boxes that take the activation
+    // back from each other make thousands a second.
+    constexpr int bound = 10, boundAfterRunnersBox = 16;
+    constexpr qint64 stillMs = 1000;
+    ActivationChanges changes;
+    QVERIFY2(changes.works(), "the test's own X connection does not hear the root window");
+    CopyGroup copies;
+    // The copy that shows this window, where it is a box waiting for its answer.
+    const auto boxOwner = [&](qulonglong id) {
+        const int copy = int(copies.pids.indexOf(windowPid(id)));
+        return copy >= 0 && hasState(id, "_NET_WM_STATE_MODAL") ? copy : -1;
+    };
+    const auto hasBox = [&](int copy) {
+        for (qulonglong id : shownWindows())
+            if (boxOwner(id) == copy)
+                return true;
+        return false;
+    };
+    const auto upAndRunning = [&](int copy) { return copies.log(copy).contains(QLatin1String("main window exposed")); };
+    if (running > 0) {
+        QVERIFY(copies.start(running));
+        QList<qulonglong> answered;
+        QVERIFY2(waitFor([&] {
+                     const qulonglong active = activeWindow();
+                     if (!answered.contains(active) && boxOwner(active) >= 0 && changes.stillFor() >= stillMs) {
+                         answered << active;
+                         key(QStringLiteral("Return"));
+                     }
+                     return upAndRunning(0);
+                 }, 120000),
+                 qPrintable("the first copy did not come up\n" + copies.logs()));
+    }
+    QVERIFY(copies.start(together));
+    const int all = running + together;
+
+    // Every copy but one shows the box of a copy that ends, kept above all.
+    QHash<qulonglong, int> endingBoxes;
+    int atLastBox = 0;
+    QVERIFY2(waitFor([&] {
+                 for (qulonglong id : shownWindows()) {
+                     const int copy = boxOwner(id);
+                     if (copy >= 0 && !endingBoxes.contains(id) && hasState(id, "_NET_WM_STATE_ABOVE")) {
+                         endingBoxes.insert(id, copy);
+                         atLastBox = changes.count();
+                     }
+                 }
+                 return endingBoxes.size() >= all - 1;
+             }, 120000),
+             qPrintable(QStringLiteral("%1 boxes of copies that end\n").arg(endingBoxes.size()) + copies.logs()));
+    QCOMPARE(endingBoxes.size(), all - 1);
+    QSet<int> ending;
+    for (int copy : std::as_const(endingBoxes))
+        ending.insert(copy);
+    QCOMPARE(ending.size(), all - 1);
+    int runner = 0;
+    while (ending.contains(runner))
+        ++runner;
+
+    int from = atLastBox, allowed = bound;
+    QString since = QStringLiteral("the last box showed");
+    for (;;) {
+        // Still for a while (the running copy up, or waiting in a box of its
+        // own), or past the bound. The running copy is looked at first: a
+        // change while that is asked counts against the stillness.
+        int seen = 0;
+        bool still = false;
+        waitFor([&] {
+            const bool runnerWaits = upAndRunning(runner) || hasBox(runner);
+            seen = changes.count() - from;
+            still = runnerWaits && changes.stillFor() >= stillMs;
+            return still || seen > allowed;
+        }, 120000);
+        qInfo().noquote() << seen << "changes of the active window since" << since << ":" << changes.lastSeen(seen);
+        QVERIFY2(still && seen <= allowed,
+                 qPrintable(QStringLiteral("%1 changes of the active window since %2, the last %3 ms ago\n")
+                                .arg(seen)
+                                .arg(since)
+                                .arg(changes.stillFor())
+                            + QStringLiteral("the last made active:") + changes.lastSeen(20) + QStringLiteral("\nwindows:")
+                            + windowsOf(copies.pids) + QStringLiteral("\n") + describe(activeWindow(), {})));
+        if (ending.isEmpty() && !hasBox(runner))
+            break;
+        // A box that waits has the keyboard.
+        const qulonglong active = activeWindow();
+        const int owner = boxOwner(active);
+        QVERIFY2(owner >= 0, qPrintable(QStringLiteral("the active window is no box that is waiting: ") + describe(active, endingBoxes.keys())));
+        from = changes.count();
+        since = QStringLiteral("Return answered the box of copy %1").arg(owner);
+        allowed = owner == runner ? boundAfterRunnersBox : bound;
+        key(QStringLiteral("Return"));
+        if (owner == runner) {
+            QVERIFY2(waitUntilHidden(active), qPrintable(QStringLiteral("Return did not answer the running copy's box\n") + copies.logs()));
+        } else {
+            QVERIFY2(waitFor([&] { return !copies.alive(owner); }, 60000),
+                     qPrintable(QStringLiteral("Return did not answer the active box of copy %1\n").arg(owner) + copies.logs()));
+            QVERIFY2(copies.log(owner).contains(QLatin1String("another copy is running; ending")), qPrintable(copies.logs()));
+            ending.remove(owner);
+        }
+        for (int other : std::as_const(ending))
+            QVERIFY2(copies.alive(other), qPrintable(QStringLiteral("Return for copy %1 ended copy %2 too\n").arg(owner).arg(other)
+                                                     + copies.logs()));
+        QVERIFY2(copies.alive(runner), qPrintable(QStringLiteral("Return for copy %1 ended the running copy\n").arg(owner) + copies.logs()));
+    }
+    QVERIFY2(upAndRunning(runner) && copies.alive(runner), qPrintable("the running copy is not up\n" + copies.logs()));
 }
 
 QTEST_MAIN(tst_dialogOwner_program)
