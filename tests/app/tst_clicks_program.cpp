@@ -476,18 +476,20 @@ private slots:
                         x = at;
             }
             const qint64 wanted = landing(x);
+            // A video that ends at the click may take its window, and the bar, with it.
+            const int barWidth = bar->width();
             m_commands.clear();
             clicksAt(bar, QPoint(x, bar->height() / 2));
             QTRY_VERIFY_WITH_TIMEOUT(!lastSeek().first.isEmpty(), stateWait);
             // Rounded the other way by the bar's own twips, at most a pixel's worth.
             const qint64 sent = lastSeek().first.section(u' ', -1).toLongLong();
-            QVERIFY2(sent <= length && std::abs(sent - wanted) <= length / bar->width() + 1,
+            QVERIFY2(sent <= length && std::abs(sent - wanted) <= length / barWidth + 1,
                      qPrintable(QStringLiteral("%1 of %2 ms, %3 wanted").arg(sent).arg(length).arg(wanted)));
             QCOMPARE(lastSeek().second, 0);
             if (shortOfEndMs > 0) {
                 QVERIFY2(sent < length && length - sent <= 2 * shortOfEndMs,
                          qPrintable(QStringLiteral("landed at %1 of %2 ms").arg(sent).arg(length)));
-                qInfo("track %d: the click at pixel %d of %d lands %lld ms before the end", played, x, bar->width(), length - sent);
+                qInfo("track %d: the click at pixel %d of %d lands %lld ms before the end", played, x, barWidth, length - sent);
             } else if (wanted < length)
                 continue;
             // current_Play_Index counts from 1: the entry after the one ended.
