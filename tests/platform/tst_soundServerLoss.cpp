@@ -245,12 +245,14 @@ private slots:
 
     // The track keeps time through the silence: when the server comes back
     // its place is where it had got to as it was heard, or up to 300 ms
-    // behind; 500 ms after a server that stopped answering, which holds
-    // the place for the quarter second a new stream is waited for (longer
-    // on a loaded machine). Nothing but the device's own refills asks for
-    // the place in the seconds before the server goes, as with the
-    // player's windows hidden: what the output last saw of its stream may
-    // then be a whole refill (a second) old.
+    // behind on the light path after a server that went away, and up to
+    // 500 ms otherwise: a server that stops answering holds the place for
+    // the quarter second a new stream is waited for, and the libmpv
+    // module's place falls a tenth of a second or two behind (more on a
+    // loaded machine). Nothing but the device's own refills asks for the
+    // place in the seconds before the server goes, as with the player's
+    // windows hidden: what the light path's output last saw of its stream
+    // may then be a whole refill (a second) old.
     //
     // What is heard once the server is back, read from the recorded sink in
     // the place tone's pitches against the clock: never further on than
@@ -302,7 +304,8 @@ private slots:
 
         const double kept = double(position()) - heard::wallMs() - steady;
         qInfo("the track's place when the server comes back: %.0f ms from where it had got to", kept);
-        QVERIFY2(kept >= (kill ? -300 : -500) && kept <= measureMs,
+        const bool light = file.endsWith(QLatin1String(".wav")) || file.endsWith(QLatin1String(".mp3"));
+        QVERIFY2(kept >= (kill && light ? -300 : -500) && kept <= measureMs,
                  qPrintable(QStringLiteral("the place is %1 ms from where the track had got to").arg(kept, 0, 'f', 0)));
         QVERIFY(kill ? m_server.startAgain() : m_server.answerAgain());
         const double backMs = heard::wallMs();
