@@ -391,27 +391,37 @@ private slots:
     // run dry before mpv drains it (not every time): there a click on the
     // last pixel ends each of three tracks of a kind in a row, sound files
     // on the main and mini windows, a video in its window on the main
-    // window's bar and its own.
+    // window's bar and its own. A click a little short of the last pixel,
+    // landing a fifth of a second before the end, leaves a rest to play
+    // that the output may never say it has played: the track still ends,
+    // for an M4A and a video on the main window's bar.
     void seekBarEnds_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("fromEnd"); // pixels from the bar's last one
         QTest::addColumn<QString>("file"); // on the sound server; none: a WAV, or the long clip on the video window, on null audio
+        // When above 0, the click is at the pixel that lands nearest this
+        // many ms before the end instead, and the track is to end.
+        QTest::addColumn<int>("shortOfEndMs");
         for (const char *window : {"main", "mini", "video"})
             for (int k : {0, 1, 2, 3, 6})
-                QTest::addRow("%s, %d px from the end", window, k) << QString::fromLatin1(window) << k << QString();
+                QTest::addRow("%s, %d px from the end", window, k) << QString::fromLatin1(window) << k << QString() << 0;
         const struct { const char *window, *file; } served[] = {
             {"main", "song.mp3"}, {"main", "song.m4a"}, {"mini", "song.m4a"}, {"main", "long clip.mp4"}, {"video", "long clip.mp4"},
         };
         for (const auto &row : served)
             QTest::addRow("%s, %s on the sound server, last pixel", row.window, row.file)
-                << QString::fromLatin1(row.window) << 0 << QString::fromLatin1(row.file);
+                << QString::fromLatin1(row.window) << 0 << QString::fromLatin1(row.file) << 0;
+        for (const char *file : {"song.m4a", "long clip.mp4"})
+            QTest::addRow("main, %s on the sound server, 200 ms short of the end", file)
+                << QStringLiteral("main") << 0 << QString::fromLatin1(file) << 200;
     }
     void seekBarEnds()
     {
         QFETCH(QString, window);
         QFETCH(int, fromEnd);
         QFETCH(QString, file);
+        QFETCH(int, shortOfEndMs);
         const bool video = window == QLatin1String("video") || file.endsWith(QLatin1String(".mp4"));
         videoInterface_Value = video ? 1 : 0;
         QString track = video ? m_longClip : m_long.at(1);
@@ -455,18 +465,32 @@ private slots:
             }
             const qint64 length = get_Length();
             QVERIFY(length > 0);
-            const int x = bar->width() - 1 - fromEnd;
             const double scale = twips::width(bar) - 60;
-            const qint64 wanted = std::min<qint64>(qRound64(x * 15 / scale * length), length);
+            const auto landing = [&](int x) { return std::min<qint64>(qRound64(x * 15 / scale * length), length); };
+            int x = bar->width() - 1 - fromEnd;
+            if (shortOfEndMs > 0) {
+                // The bar's last pixels are all past the end.
+                const auto miss = [&](int at) { return std::abs(length - landing(at) - shortOfEndMs); };
+                for (int at = x; at >= 0; --at)
+                    if (miss(at) < miss(x))
+                        x = at;
+            }
+            const qint64 wanted = landing(x);
+            // A video that ends at the click may take its window, and the bar, with it.
+            const int barWidth = bar->width();
             m_commands.clear();
             clicksAt(bar, QPoint(x, bar->height() / 2));
             QTRY_VERIFY_WITH_TIMEOUT(!lastSeek().first.isEmpty(), stateWait);
             // Rounded the other way by the bar's own twips, at most a pixel's worth.
             const qint64 sent = lastSeek().first.section(u' ', -1).toLongLong();
-            QVERIFY2(sent <= length && std::abs(sent - wanted) <= length / bar->width() + 1,
+            QVERIFY2(sent <= length && std::abs(sent - wanted) <= length / barWidth + 1,
                      qPrintable(QStringLiteral("%1 of %2 ms, %3 wanted").arg(sent).arg(length).arg(wanted)));
             QCOMPARE(lastSeek().second, 0);
-            if (wanted < length)
+            if (shortOfEndMs > 0) {
+                QVERIFY2(sent < length && length - sent <= 2 * shortOfEndMs,
+                         qPrintable(QStringLiteral("landed at %1 of %2 ms").arg(sent).arg(length)));
+                qInfo("track %d: the click at pixel %d of %d lands %lld ms before the end", played, x, barWidth, length - sent);
+            } else if (wanted < length)
                 continue;
             // current_Play_Index counts from 1: the entry after the one ended.
             QTRY_VERIFY2_WITH_TIMEOUT(current_Play_Index == played + 2,

@@ -4,7 +4,8 @@
 // output, the track is not given up, a track opened meanwhile plays on the
 // same clock, and once the server answers again (or a new one is started)
 // the track is heard again from where it had got to, never further on and at
-// most 2 s back (read from what the sink hears).
+// most 2 s back beyond the time it takes to be heard again (read from what
+// the sink hears), its place kept through the silence.
 #include "platform/mci/mci.h"
 #include "platform/heardPosition.h"
 #include "platform/mciSend.h"
@@ -242,12 +243,26 @@ private slots:
         QVERIFY2(position() >= lost, qPrintable(QStringLiteral("%1 after %2").arg(position()).arg(lost)));
     }
 
-    // What is heard once the server is back: the track plays on from where
-    // it was heard when the server stopped taking it, as a track keeps time
-    // through the silence, or up to 2 s before that (a second queued on
-    // the server that went unheard, the new stream's start). Never further
-    // on: nothing of the track is skipped. Read from the recorded sink, in
-    // the place tone's pitches, against the clock.
+    // The track keeps time through the silence: when the server comes back
+    // its place is where it had got to as it was heard, or up to 300 ms
+    // behind on the light path after a server that went away, and up to
+    // 500 ms otherwise: a server that stops answering holds the place for
+    // the quarter second a new stream is waited for, and the libmpv
+    // module's place falls a tenth of a second or two behind (more on a
+    // loaded machine). Nothing but the device's own refills asks for the
+    // place in the seconds before the server goes, as with the player's
+    // windows hidden: what the light path's output last saw of its stream
+    // may then be a whole refill (a second) old.
+    //
+    // What is heard once the server is back, read from the recorded sink in
+    // the place tone's pitches against the clock: never further on than
+    // where the track had got to (nothing is skipped), and at most 2 s
+    // before it plus the time the player took to be heard again after the
+    // server came back. That time is told, not held to: the player finds
+    // the server on its own schedule, and a stream that starts on the
+    // test's null sink, new or just woken, waits out the up to 2 s of
+    // silence the sink has already rendered ahead, with the track's place
+    // standing meanwhile.
     void heardWhereTheServerStopped_data()
     {
         QTest::addColumn<QString>("file");
@@ -269,22 +284,29 @@ private slots:
         QVERIFY(QTest::qWaitFor([this] { return m_server.playerStreamPlaying(); }, 30000));
 
         // How the track runs against the clock while the server takes it.
+        // Its place is asked last here, seconds before the server goes.
         heard::Recording before;
         QVERIFY(before.start(m_server));
+        const double roughly = double(position()) - heard::wallMs();
         QVERIFY2(QTest::qWaitFor([&before] { return before.soundMs() >= 2500; }, 30000),
                  qPrintable(QStringLiteral("%1 ms of sound").arg(before.soundMs())));
         before.stop();
-        const double steady = heard::steadyOffset(heard::stretches(before, double(position()) - heard::wallMs()));
+        const double steady = heard::steadyOffset(heard::stretches(before, roughly));
         QVERIFY2(!std::isnan(steady), "the place tone was not heard whole before the server went");
 
         Rescue rescue(m_server);
-        const qint64 lostAt = position();
         QVERIFY(kill ? m_server.killHard() : m_server.stopAnswering());
         // Past the moment a stopped server is noticed.
+        const qint64 lostAt = position();
         QVERIFY2(QTest::qWaitFor([lostAt] { return position() >= lostAt + 3000; }, 60000),
                  qPrintable(QString::number(position())));
         QVERIFY2(!rescue.cancel(), "a command waited for the stopped server");
 
+        const double kept = double(position()) - heard::wallMs() - steady;
+        qInfo("the track's place when the server comes back: %.0f ms from where it had got to", kept);
+        const bool light = file.endsWith(QLatin1String(".wav")) || file.endsWith(QLatin1String(".mp3"));
+        QVERIFY2(kept >= (kill && light ? -300 : -500) && kept <= measureMs,
+                 qPrintable(QStringLiteral("the place is %1 ms from where the track had got to").arg(kept, 0, 'f', 0)));
         QVERIFY(kill ? m_server.startAgain() : m_server.answerAgain());
         const double backMs = heard::wallMs();
         heard::Recording after;
