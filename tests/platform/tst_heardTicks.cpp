@@ -1,8 +1,9 @@
-// The time a device reports against what its sound server plays, over a
-// track's last seconds up to its end, on both back-ends: the position is
-// asked every 70 ms, as the engine's tick does, and each whole second's
-// tick (the time text's seconds) must show within 0.2 s of that second of
-// the track being heard, the end (the position at the length) too. What is
+// The time a device reports against what its sound server plays, from the
+// first second after a seek to the track's end, on both back-ends: the
+// position is asked every 70 ms, as the engine's tick does, and each whole
+// second's tick (the time text's seconds) must show within 0.2 s of that
+// second of the track being heard, the end (the position at the length)
+// too. What is
 // heard when is read from the recorded sink, in the place tone's pitches;
 // on the null output, which has nothing to record, from the device's own
 // steady clock before the end.
@@ -50,10 +51,12 @@ class tst_heardTicks : public QObject
         return p.waitForFinished(120000) && p.exitCode() == 0;
     }
 
-    // Played from 8 s before the end; the last four seconds and the end are
-    // judged, well past the stream's start on the server.
+    // Played from 8 s before the end; every second from the first one after
+    // the seek to the end is judged: a server may take seconds to start a
+    // new stream (the private server's null sink holds up to two seconds of
+    // silence ahead), and the time stands until the sound has started.
     static constexpr qint64 kFromMs = (kSeconds - 8) * 1000;
-    static constexpr qint64 kFirstJudged = kSeconds - 4;
+    static constexpr qint64 kFirstJudged = kFromMs / 1000 + 1;
 
     // What the 70 ms tick saw: when each whole second of the position first
     // showed, every reading, and when the mode first was not "playing"
