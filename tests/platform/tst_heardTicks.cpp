@@ -1,8 +1,9 @@
-// The time a device reports against what its sound server plays, over a
-// track's last seconds up to its end, on both back-ends: the position is
-// asked every 70 ms, as the engine's tick does, and each whole second's
-// tick (the time text's seconds) must show within 0.2 s of that second of
-// the track being heard, the end (the position at the length) too. What is
+// The time a device reports against what its sound server plays, from the
+// first second after a seek to the track's end, on both back-ends: the
+// position is asked every 70 ms, as the engine's tick does, and each whole
+// second's tick (the time text's seconds) must show within 0.2 s of that
+// second of the track being heard, the end (the position at the length)
+// too. What is
 // heard when is read from the recorded sink, in the place tone's pitches;
 // on the null output, which has nothing to record, from the device's own
 // steady clock before the end.
@@ -50,10 +51,16 @@ class tst_heardTicks : public QObject
         return p.waitForFinished(120000) && p.exitCode() == 0;
     }
 
-    // Played from 8 s before the end; the last four seconds and the end are
-    // judged, well past the stream's start on the server.
+    // Played from 8 s before the end. On the light path every second from
+    // the first one after the seek to the end is judged: a server may take
+    // seconds to start a new stream (the private server's null sink holds up
+    // to two seconds of silence ahead), and the time stands until the sound
+    // has started. The libmpv device's time comes from mpv's own output,
+    // whose clock runs from the moment its stream is started, heard or not:
+    // its last four seconds and the end are judged, well past that start.
     static constexpr qint64 kFromMs = (kSeconds - 8) * 1000;
-    static constexpr qint64 kFirstJudged = kSeconds - 4;
+    static constexpr qint64 kFirstJudgedLight = kFromMs / 1000 + 1;
+    static constexpr qint64 kFirstJudgedModule = kSeconds - 4;
 
     // What the 70 ms tick saw: when each whole second of the position first
     // showed, every reading, and when the mode first was not "playing"
@@ -103,14 +110,14 @@ class tst_heardTicks : public QObject
         return false;
     }
 
-    // Each tick from kFirstJudged to the end within the bound of
+    // Each tick from `firstJudged` to the end within the bound of
     // its second being heard, `offset` (track ms minus wall ms) placing it.
-    static void judge(const Ticks &ticks, double offset, qint64 length)
+    static void judge(const Ticks &ticks, double offset, qint64 length, qint64 firstJudged)
     {
         constexpr double boundMs = 200;
         QString table;
         bool away = false;
-        for (qint64 s = kFirstJudged; s <= length / 1000; ++s) {
+        for (qint64 s = firstJudged; s <= length / 1000; ++s) {
             const auto it = ticks.shown.find(s);
             const double off = it == ticks.shown.end() ? qQNaN() : it->second - (double(s) * 1000 - offset);
             table += QStringLiteral("\n  %1 s: shown %2 ms after it was heard").arg(s).arg(off, 0, 'f', 0);
@@ -177,7 +184,8 @@ private slots:
         });
         const double offset = heard::steadyOffset(stretches);
         QVERIFY2(!std::isnan(offset), "the place tone was not heard whole past the seek");
-        judge(ticks, offset, length);
+        const bool lightPath = file.endsWith(QLatin1String(".wav")) || file.endsWith(QLatin1String(".mp3"));
+        judge(ticks, offset, length, lightPath ? kFirstJudgedLight : kFirstJudgedModule);
     }
 
     // The null output plays in real time, and what it has played is the
@@ -212,7 +220,7 @@ private slots:
                 offsets.push_back(double(at) - wall);
         QVERIFY2(offsets.size() >= 10, qPrintable(QString::number(offsets.size())));
         std::nth_element(offsets.begin(), offsets.begin() + offsets.size() / 2, offsets.end());
-        judge(ticks, offsets[offsets.size() / 2], length);
+        judge(ticks, offsets[offsets.size() / 2], length, kFirstJudgedModule);
     }
 
     void cleanupTestCase()

@@ -15,6 +15,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(lcOutput)
@@ -37,6 +38,9 @@ constexpr pa_usec_t kSilenceUs = 1500 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kVolumeGapUs = 10 * PA_USEC_PER_MSEC;
 // The least time between two timing reports asked for after writes.
 constexpr pa_usec_t kTimingGapUs = 500 * PA_USEC_PER_MSEC;
+// The same while the server has not started playing the stream: the
+// position stands until a report says it has, so reports come often then.
+constexpr pa_usec_t kStartTimingGapUs = 40 * PA_USEC_PER_MSEC;
 
 class PulseOutput final : public AudioOutput
 {
@@ -103,7 +107,7 @@ public:
         const size_t bytes = size_t(count) * sizeof(float) * size_t(m_format.channels);
         if (pa_stream_write(m_stream, frames, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return true;
-        askTiming(false);
+        askTiming(kTimingGapUs);
         return true;
     }
 
@@ -121,7 +125,7 @@ public:
             m_corked = paused;
             if (pa_operation *op = pa_stream_cork(m_stream, paused ? 1 : 0, nullptr, nullptr))
                 pa_operation_unref(op);
-            askTiming(true);
+            askTiming(0);
         }
         return true;
     }
@@ -142,13 +146,13 @@ public:
         Locked lock(loop());
         if (!m_stream)
             return m_alone->playedFrames();
-        pa_usec_t usec = 0;
-        if (streamReady() && pa_stream_get_time(m_stream, &usec) >= 0) {
-            m_played = qint64(usec * uint64_t(m_format.rate) / PA_USEC_PER_SEC);
-            m_playedAt = pa_rtclock_now();
-        } else if (!streamReady()) {
+        if (!streamReady()) {
             runOnAlone();
+            return m_played;
         }
+        if (!m_corked)
+            heardFromTiming();
+        m_playedAt = pa_rtclock_now();
         return m_played;
     }
 
@@ -178,7 +182,7 @@ public:
             return m_alone->finished(written);
         // The tail is the time a server may stop answering unseen: no writes
         // ask for timing then.
-        const_cast<PulseOutput *>(this)->askTiming(false);
+        const_cast<PulseOutput *>(this)->askTiming(kTimingGapUs);
         return m_drained;
     }
 
@@ -279,10 +283,11 @@ private:
         pa_cvolume volume;
         pa_cvolume_set(&volume, m_spec.channels, pa_sw_volume_from_linear(m_volume));
         m_streamVolume = m_volume;
-        // The position is interpolated from timing reports asked for after
-        // each write and each pause or resume. The library's own automatic
-        // reports would start again at ten a second after every write.
-        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING);
+        // The position is run on from timing reports asked for after each
+        // write and each pause or resume (heardFromTiming). The library's
+        // own automatic reports would start again at ten a second after
+        // every write.
+        const auto flags = pa_stream_flags_t(PA_STREAM_START_CORKED);
         if (pa_stream_connect_playback(stream, nullptr, &attr, flags, &volume, nullptr) < 0) {
             release(stream);
             return nullptr;
@@ -295,7 +300,7 @@ private:
     {
         m_stream = stream;
         m_sentVolume = m_streamVolume;
-        askTiming(true);
+        askTiming(0);
         if (m_volume != m_sentVolume)
             setVolumeLocked();
     }
@@ -319,16 +324,43 @@ private:
             release(stream);
     }
 
-    // With the loop locked. Writes ask at most every kTimingGapUs: between
-    // reports the library interpolates with the local clock. The oldest
-    // request still unanswered dates the server's silence.
-    void askTiming(bool now)
+    // With the loop locked, the stream playing: brings m_played up to what
+    // the latest timing report says is heard now. What the server has taken
+    // of the stream (the read index) reaches the speakers after the sink's
+    // latency; from the report on, the local clock runs it on, but only
+    // while the server plays the stream. Until it has started (a sink may
+    // still hold seconds of other sound before ours), or once it has run
+    // dry, nothing beyond what it took is heard. The library's own
+    // interpolation runs from the uncorking on, seconds ahead of the sound
+    // on such a sink, and so is not used. Never backwards: a report that
+    // places the stream earlier leaves the position standing until the
+    // sound has caught up.
+    void heardFromTiming() const
+    {
+        const pa_timing_info *timing = pa_stream_get_timing_info(m_stream);
+        if (!timing || timing->read_index_corrupt || !timing->playing)
+            const_cast<PulseOutput *>(this)->askTiming(kStartTimingGapUs);
+        if (!timing || timing->read_index_corrupt)
+            return;
+        const double taken = double(pa_bytes_to_usec(uint64_t(std::max<int64_t>(timing->read_index, 0)), &m_spec));
+        double heard = taken - double(timing->sink_usec) + double(pa_timeval_age(&timing->timestamp));
+        if (!timing->playing)
+            heard = std::min(heard, taken);
+        const auto frames = qint64(std::max(heard, 0.0) * m_format.rate / double(PA_USEC_PER_SEC));
+        m_played = std::max(m_played, frames);
+    }
+
+    // With the loop locked. A report is asked at most every `gap` (0: now)
+    // unless one is on its way; between reports the local clock runs the
+    // position on. The oldest request still unanswered dates the server's
+    // silence.
+    void askTiming(pa_usec_t gap)
     {
         if (!streamReady())
             return;
         const pa_usec_t time = pa_rtclock_now();
         const bool waiting = m_timingOp && pa_operation_get_state(m_timingOp) == PA_OPERATION_RUNNING;
-        if (!now && (waiting || time < m_timingAskedAt + kTimingGapUs))
+        if (gap && (waiting || time < m_timingAskedAt + gap))
             return;
         pa_operation *op = pa_stream_update_timing_info(m_stream, nullptr, nullptr);
         if (!op)
