@@ -537,7 +537,9 @@ private slots:
                 keyTo(box, u"n"_s);
         };
         QTRY_VERIFY2_WITH_TIMEOUT(steps.done() && !questions.isEmpty() && !shownBox() && !(shownWindow && shownWindow->isVisible()),
-                                  qPrintable(u"%1 steps done, %2 questions"_s.arg(steps.count()).arg(questions.size())), 120000);
+                                  qPrintable(u"%1 steps done, %2 questions, a box %3, the window %4"_s.arg(steps.count()).arg(questions.size())
+                                                .arg(shownBox() ? u"shown"_s : u"not shown"_s)
+                                                .arg(shownWindow && shownWindow->isVisible() ? u"shown"_s : u"gone"_s)), 120000);
         m_boxes->onShown = nullptr;
         QVERIFY(raised);
         QVERIFY2(windowHadKeys, qPrintable(u"the active window was "_s + activeThen));
