@@ -307,8 +307,13 @@ void showByItself(QWidget *widget, const std::function<void()> &show)
         return;
     }
     QWidget *top = widget->window();
-    KeyKeeper::instance().keep(workingWindow(), top);
+    QWidget *working = workingWindow();
+    KeyKeeper::instance().keep(working, top);
     showWithoutAsking(top, showIt);
+    // Mapped last, the window would lie over the one the user is in, which
+    // no activation brings forward now.
+    if (!isTopmost(top))
+        working->raise();
     QWindow *handle = top->windowHandle();
     top->setAttribute(Qt::WA_ShowWithoutActivating, false);
     if (handle)
