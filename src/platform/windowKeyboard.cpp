@@ -242,8 +242,10 @@ public:
         const uint32_t never = 0;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(handle->winId()), atom, XCB_ATOM_CARDINAL, 32, 1, &never);
         xcb_flush(c);
-        if (!handle->findChild<UnaskedMap *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!handle->property(kWatched).toBool()) {
+            handle->setProperty(kWatched, true);
             handle->installEventFilter(new UnaskedMap(handle, atom));
+        }
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -254,6 +256,7 @@ public:
                 xcb_delete_property(c, xcb_window_t(handle->winId()), m_atom);
                 xcb_flush(c);
             }
+            handle->setProperty(kWatched, QVariant());
             handle->removeEventFilter(this);
             deleteLater();
         }
@@ -261,6 +264,8 @@ public:
     }
 
 private:
+    static constexpr const char *kWatched = "_dq_unaskedMapWatched";
+
     UnaskedMap(QWindow *handle, xcb_atom_t atom)
         : QObject(handle), m_atom(atom)
     {
