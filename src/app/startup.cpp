@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/startLoad_Form.h"
+#include "platform/playerApplication.h"
 #include "platform/version_info.h"
 
 #include <QApplication>
@@ -47,7 +48,8 @@ int run(int argc, char **argv)
 
     QApplication::setOrganizationName(QStringLiteral("DQ SoftWare"));
     QApplication::setApplicationName(QStringLiteral("dqPlayer"));
-    QApplication application(argc, argv);
+    // Knows whether the program acts on the user's input or by itself.
+    PlayerApplication application(argc, argv);
     // The program ends only through the splash window's unload.
     application.setQuitOnLastWindowClosed(false);
 

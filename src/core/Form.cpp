@@ -126,7 +126,7 @@ void Form::paintEvent(QPaintEvent *event)
 void Form::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (TakesFocusOnShow && !event->spontaneous()) {
+    if (TakesFocusOnShow && !event->spontaneous() && !testAttribute(Qt::WA_ShowWithoutActivating)) {
         raise();
         activateWindow();
     }

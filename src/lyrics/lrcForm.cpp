@@ -95,6 +95,7 @@ lrcForm::lrcForm()
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
                    | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    window::markPlayerSurface(this);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("lrcForm"));
     // Without a compositor a plain window cut to the glyphs' shape: an alpha

@@ -1,5 +1,6 @@
 #include "platform/message_box.h"
 
+#include "platform/playerApplication.h"
 #include "platform/window.h"
 
 #include <QApplication>
@@ -282,10 +283,9 @@ bool programKeepsAWindowOnTop()
 }
 
 // A modal dialog or box the user is answering now that a box for `parent`
-// would come over: one the box does not speak for. A box raised by the
-// player itself (a track's end, a download, the engine) must not take the
-// keys typed there, and nothing else can raise one while such a dialog holds
-// every window.
+// would come over: one the box does not speak for. Nothing else can raise a
+// box while such a dialog holds every window but the player itself (a
+// track's end, a download, the engine).
 QWidget *otherModal(const QWidget *parent)
 {
     QWidget *modal = QApplication::activeModalWidget();
@@ -296,34 +296,66 @@ QWidget *otherModal(const QWidget *parent)
     return modal;
 }
 
-// Waits, taking every event, until no such dialog or box is shown. True
-// when it had to wait.
-bool waitForOtherModals(const QPointer<QWidget> &parent)
+// The window a box for `parent` must not take the keys from: such a modal
+// dialog, and for a box the player raises by itself also any window of the
+// program the user works in while it has the keyboard (settings, About, an
+// input dialog...), unless the box speaks for that very window.
+QWidget *windowInUse(const QWidget *parent, bool byPlayer)
 {
-    if (!otherModal(parent))
+    if (QWidget *modal = otherModal(parent))
+        return modal;
+    if (!byPlayer)
+        return nullptr;
+    QWidget *working = window::workingWindow();
+    if (working && parent && parent->window() == working)
+        return nullptr;
+    return working;
+}
+
+// Waits, taking every event, until the user is done with that window: it
+// has closed or hidden, or it has lost the keyboard. True when it had to
+// wait.
+bool waitForWindowInUse(const QPointer<QWidget> &parent, bool byPlayer)
+{
+    if (!windowInUse(parent, byPlayer))
         return false;
     QEventLoop loop;
+    // Looked at again once the change is done: a dialog leaves the toolkit's
+    // modal windows as it goes, the keyboard settles in the window that
+    // takes it.
+    const auto again = [&loop, &parent, byPlayer] {
+        QTimer::singleShot(0, &loop, [&loop, &parent, byPlayer] {
+            if (!windowInUse(parent, byPlayer))
+                loop.quit();
+        });
+    };
     struct Watch : QObject {
-        QEventLoop *loop;
-        const QPointer<QWidget> *parent;
+        std::function<void()> again;
         bool eventFilter(QObject *watched, QEvent *event) override
         {
             if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
-                // Checked once the hide is done: the dialog leaves the
-                // toolkit's modal windows as it goes.
-                QTimer::singleShot(0, loop, [l = loop, p = parent] {
-                    if (!otherModal(*p))
-                        l->quit();
-                });
+                again();
             return false;
         }
     } watch;
-    watch.loop = &loop;
-    watch.parent = &parent;
+    watch.again = again;
     qApp->installEventFilter(&watch);
+    const QMetaObject::Connection focus = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &loop, again);
     loop.exec();
+    QObject::disconnect(focus);
     qApp->removeEventFilter(&watch);
     return true;
+}
+
+// A box the player raises by itself: not one the user's own input brings
+// (a key, a click, a window manager's close), nor one of the start-up, nor
+// one asked to be in the foreground, nor the question of the window the user
+// is in.
+bool raisedByItself(int style, const QWidget *parent)
+{
+    if (!eventOrigin::byPlayer() || (style & SetForeground) || !window::playerSurfaceShown())
+        return false;
+    return !(parent && parent->window()->isActiveWindow());
 }
 
 } // namespace
@@ -334,7 +366,11 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
         return answerer()(Request{text, style, title});
 
     const QPointer<QWidget> given = parent;
-    const bool waited = waitForOtherModals(given);
+    const bool byItself = raisedByItself(style, parent);
+    const bool waited = waitForWindowInUse(given, byItself);
+    // Typed into another program, keys stay there: the box comes up
+    // without the keyboard, and takes it when the user turns to it.
+    const bool quiet = byItself && window::anotherProgramHasKeyboard();
     // Belongs to the window it speaks for (or the one the user is in), so
     // the window manager keeps it above that window. The box waits for its
     // answer in an event loop of its own, where any window may be closed and
@@ -386,8 +422,13 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     // to be in the foreground (the second copy's) also keeps the activation
     // against the other copies' windows: two boxes that each took it back
     // would trade it between them for as long as both are up.
-    if ((style & SetForeground) || waited)
+    if (quiet) {
+        // Modal already as it is mapped: its exec then only waits.
+        box->setWindowModality(Qt::ApplicationModal);
+        window::showWithoutAsking(box);
+    } else if ((style & SetForeground) || waited) {
         box->comeForwardWhenShown();
+    }
     if (style & SetForeground)
         window::keepActiveOverOtherCopies(box);
     box->exec();

@@ -118,6 +118,41 @@ QWidget *mainWindow();
 // activated after the dialog closed keeps the focus.
 void returnFocus(QWidget *owner, QWidget *focus = nullptr);
 
+// The player's own surfaces (the main, mini and video windows, the playlist
+// and its control window, the desktop strip) mark themselves as they load.
+// Every other window of the program (settings, About, the input dialogs, the
+// information and search windows, the editor, the pickers, a box) is one the
+// user works in: what the player raises or shows by itself keeps out of it.
+void markPlayerSurface(QWidget *widget);
+bool isPlayerSurface(const QWidget *widget);
+// True once one of those surfaces has been shown: the start-up is over.
+bool playerSurfaceShown();
+
+// The window of the program the user works in, when it has the keyboard
+// now; nullptr when the keyboard is in one of the player's surfaces, in a
+// menu, or in no window of the program.
+QWidget *workingWindow();
+
+// True while another program's window has the keyboard: the desktop's
+// active window is one that is not the program's. False without X11, or
+// when no window is active.
+bool anotherProgramHasKeyboard();
+
+// Shows `widget` (through `show`, or its own show) for the player's own
+// reasons (a video opening at a track change): when the player acts by
+// itself and a window the user works in has the keyboard, the window comes
+// up without taking it. Shown at the user's request it is activated as
+// ever. While such a quiet show is under way the widget carries
+// Qt::WA_ShowWithoutActivating, so that its own show handling leaves the
+// activation alone too.
+void showByItself(QWidget *widget, const std::function<void()> &show = {});
+// Shows `window` (a top-level window) through `show`, or its own show,
+// without taking the keyboard: the toolkit and the window manager are told
+// no user's action asked for it. The window keeps
+// Qt::WA_ShowWithoutActivating; the caller clears it when later shows are
+// to be activated.
+void showWithoutAsking(QWidget *window, const std::function<void()> &show = {});
+
 // The primary screen in pixels, and its work area (the screen without the
 // desktop's panels). Empty rectangles when there is no screen.
 QRect screenRect();

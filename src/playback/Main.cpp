@@ -83,6 +83,7 @@ Main::Main()
     ShowInTaskbar = true;
     // A box whose own window has gone stands over this one's place.
     window::setMainWindow(this);
+    window::markPlayerSurface(this);
     setCaption(QStringLiteral("青禾乐匣"));
     Move(0, 0, 4245, 5775);
 

@@ -90,6 +90,7 @@ VideoScreen_Form::VideoScreen_Form()
     setObjectName(QStringLiteral("VideoScreen_Form"));
     // Borderless and out of the taskbar; not layered: the picture is opaque.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window::markPlayerSurface(this);
     setCaption(QStringLiteral("视频窗口"));
     setBack(this, units::fromVbColor(kBackColour));
     KeyPreview = true;
@@ -201,7 +202,10 @@ double VideoScreen_Form::normalHeight()
 void VideoScreen_Form::showEvent(QShowEvent *event)
 {
     Form::showEvent(event);
-    activateWindow();
+    // Brought up by the player while the user works in another window of
+    // it: the keyboard stays there.
+    if (!testAttribute(Qt::WA_ShowWithoutActivating))
+        activateWindow();
     videoScreen->setFocus();
 }
 

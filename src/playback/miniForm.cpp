@@ -9,6 +9,7 @@
 #include "platform/app.h"
 #include "platform/message_box.h"
 #include "platform/units.h"
+#include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/formSetWindows.h"
 #include "playback/playInfo_Form.h"
@@ -75,6 +76,7 @@ miniForm::miniForm()
     // The window manager must not keep the strip on the screen while it
     // slides out of view, nor list it in the taskbar.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    window::markPlayerSurface(this);
     setCaption(QStringLiteral("迷你模式"));
     QFont f(QStringLiteral("微软雅黑"));
     f.setPointSize(9);

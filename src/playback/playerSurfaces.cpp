@@ -6,6 +6,7 @@
 #include "engine/playerState.h"
 #include "platform/mci/mci.h"
 #include "platform/numbers.h"
+#include "platform/window.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/miniForm.h"
@@ -125,7 +126,7 @@ bool put_Video_Window(int x, int y, int w, int h)
     // Shown once: a hide and a show right after the first map race the window
     // manager, which can take the hide for a withdrawal after it has mapped
     // the window, and the window then stays unmapped for good.
-    video->show();
+    window::showByItself(video);
     // The close image follows the window's width, full screen or not.
     skin_Set_VideoScreen_Form();
     video->update();

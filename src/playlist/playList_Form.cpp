@@ -27,6 +27,7 @@ playList_Form::playList_Form()
 {
     setWindowTitle(QStringLiteral("播放列表"));
     window::makeSkinWindow(this);
+    window::markPlayerSurface(this);
     setFixedSize(units::twipsToPixels(6735), units::twipsToPixels(5820));
 
     title_ICO = new Image(this);

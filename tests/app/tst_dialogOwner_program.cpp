@@ -671,8 +671,9 @@ void tst_dialogOwner_program::dialogsOpenOverTheirOwnerAndSettingsLeaveTheMainWi
 // has open. A video that starts at a song's end (full screen, kept from the
 // video before, or windowed) comes up under the open-file picker (modal) or
 // the settings dialog, which stays above it in the window manager's stacking
-// order; the picker stays the active window, and the key typed next reaches
-// it, not the video (Esc there would leave full screen or hide it).
+// order; the picker or the settings stays the active window, and the key
+// typed next reaches the picker, not the video (Esc there would leave full
+// screen or hide it).
 void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog_data()
 {
     QTest::addColumn<QString>("opener");
@@ -759,7 +760,9 @@ void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog(
         QVERIFY2(waitUntilHidden(dialog), qPrintable(QStringLiteral("Esc did not reach the picker: ") + describe(dialog, held)));
         QVERIFY2(waitForManaged(videoSize, &full, 0), "the key went to the video, which left full screen or hid");
     } else {
-        QVERIFY2(waitFor([&] { return above(); }), qPrintable(describe(dialog, held)));
+        // Settings is not modal: the video the player brings up itself still
+        // leaves it the keyboard.
+        QVERIFY2(waitFor([&] { return above() && activeWindow() == dialog; }), qPrintable(describe(dialog, held)));
     }
     QCOMPARE(s.player.state(), QProcess::Running);
 }

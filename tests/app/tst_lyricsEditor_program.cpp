@@ -10,8 +10,10 @@
 // windows with openbox, real playback on null audio.
 #include "app/programDriver.h"
 #include "app/startLoad_Form.h"
+#include "appearance/aboutForm.h"
 #include "appearance/playSetForm.h"
 #include "controls/dqButton.h"
+#include "core/folderSet.h"
 #include "core/publciParameter.h"
 #include "core/setControl.h"
 #include "engine/player.h"
@@ -20,11 +22,15 @@
 #include "platform/app.h"
 #include "platform/mci/mci.h"
 #include "platform/message_box.h"
+#include "platform/playerApplication.h"
 #include "platform/registry.h"
 #include "playback/Main.h"
 #include "playback/VideoScreen_Form.h"
 #include "playback/mediaMaker.h"
 #include "playback/miniForm.h"
+#include "playback/playInfo_Form.h"
+#include "playlist/listControl_Form.h"
+#include "playlist/playList_Form.h"
 #include "support/screenRead.h"
 #include "support/stateWait.h"
 #include "support/testFiles.h"
@@ -175,6 +181,16 @@ bool aboveThePlayer(QWidget *w, QString *order)
         above = above && i < at;
     }
     return above;
+}
+
+// The lyrics files of a folder, each with its size and time: what a save
+// would change.
+QStringList lyricsFilesIn(const QString &folder)
+{
+    QStringList files;
+    for (const QFileInfo &f : QDir(folder).entryInfoList({u"*.lrc"_s}, QDir::Files))
+        files << u"%1 %2 %3"_s.arg(f.fileName()).arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+    return files;
 }
 
 bool makeM4a(const QString &wav, const QString &to)
@@ -390,6 +406,165 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible() && !m->isVisible(), stateWait);
     }
 
+    void questionAtATrackEndKeepsOutOfTheWindowInUse_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("settings, closed by its Cancel") << u"settings"_s;
+        QTest::newRow("about, closed by F12") << u"about"_s;
+        QTest::newRow("the playlist's rename dialog, closed by Esc") << u"rename"_s;
+        QTest::newRow("track information, closed by Esc") << u"information"_s;
+    }
+
+    void questionAtATrackEndKeepsOutOfTheWindowInUse()
+    {
+        // New stamps in the song's rows while it plays, the editor closed;
+        // then a window that is not modal is opened and has the keyboard
+        // when the song ends and the video after it starts. The question
+        // the change brings waits: the letters typed go into that window,
+        // Y among them, and write nothing. Once the window is closed the
+        // way a user closes it, the question is in front and N answers it.
+        QFETCH(QString, window);
+        videoInterface_Value = 1; // the video after the song plays in the video window
+        miniForm *mini = forms::get<miniForm>();
+        playList_Form *list = forms::get<playList_Form>();
+        doLrcForm *editor = forms::get<doLrcForm>();
+        if (mini->isVisible()) {
+            QVERIFY(programDriver::bringDownFromTopEdge(mini, stateWait));
+            clickOn(mini->mini_Button);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(m->isVisible() && !mini->isVisible() && m->isEnabled(), stateWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::existing<VideoScreen_Form>(), 120000);
+        for (int i = 0; i < 4 && nowPlay_File != m_song; ++i) {
+            const QString was = nowPlay_File;
+            QVERIFY(keyTo(m, u"F6"_s));
+            QTRY_VERIFY_WITH_TIMEOUT(nowPlay_File != was, stateWait);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(nowPlay_File == m_song && forms::get<lrcForm>()->isOK, stateWait);
+        clickOn(m->do_Lrc);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible() && editor->lrcList->count() == 3, stateWait);
+        QVERIFY(programDriver::activate(editor));
+        const QString before = editor->lrcList->item(0)->text();
+        clickOn(editor->lrcList->viewport(), editor->lrcList->visualItemRect(editor->lrcList->item(0)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(editor->currentRow(), 0, stateWait);
+        programDriver::xdotool({u"key"_s, u"F9"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(editor->isModified() && editor->lrcList->item(0)->text() != before, stateWait);
+        const QString stamped = editor->lrcList->item(0)->text();
+        clickOn(editor->close);
+        QTRY_VERIFY_WITH_TIMEOUT(!editor->isVisible(), stateWait);
+        const QStringList filesBefore = lyricsFilesIn(lrcSave_Folder) + lyricsFilesIn(m_media.path());
+
+        // The window, opened the user's way and given the keyboard.
+        QPointer<QWidget> shownWindow;
+        QPointer<QLineEdit> field;
+        QString closeKey;
+        QVERIFY(programDriver::activate(m));
+        if (window == u"settings"_s) {
+            programDriver::xdotool({u"keydown"_s, u"ctrl"_s, u"key"_s, u"s"_s, u"keyup"_s, u"ctrl"_s});
+            shownWindow = forms::get<playSetForm>();
+        } else if (window == u"about"_s) {
+            programDriver::xdotool({u"key"_s, u"F12"_s});
+            shownWindow = forms::get<aboutForm>();
+            closeKey = u"F12"_s;
+        } else if (window == u"rename"_s) {
+            if (!list->isVisible())
+                clickOn(m->playListButton);
+            QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->playList_Item->count() > 3, stateWait);
+            QVERIFY(programDriver::activate(list));
+            clickOn(list->playList_Item->viewport(), list->playList_Item->visualItemRect(list->playList_Item->item(3)).center());
+            QTRY_COMPARE_WITH_TIMEOUT(list->playList_Item->currentRow(), 3, stateWait);
+            clickOn(list->Alter);
+            auto *rename = forms::get<listControl_Form>();
+            shownWindow = rename;
+            field = rename->jieGuo;
+            closeKey = u"Escape"_s;
+        } else {
+            clickOn(m->playInfo);
+            shownWindow = forms::get<playInfo_Form>();
+            closeKey = u"Escape"_s;
+        }
+        QVERIFY(programDriver::activateShown(shownWindow, stateWait));
+        if (field) {
+            // Its text selected, as a user would before typing over it.
+            field->setFocus();
+            programDriver::xdotool({u"key"_s, u"ctrl+a"_s});
+        }
+        const QString fieldBefore = field ? field->text() : QString();
+
+        // The song is taken to its end as if it had played out.
+        bool raised = false, windowHadKeys = false, typed = false, questionShown = false, questionActive = false;
+        bool boxOverWindow = false, activeWhenShown = false, windowGoneWhenShown = false;
+        QString fieldText, activeThen;
+        QStringList filesThen;
+        Steps steps;
+        steps.add([] { return true; }, [] { QTimer::singleShot(0, [] { seek_Music_To_End(); }); });
+        steps.add([&] { return nowPlay_File != m_song && editor->isAsking(); },
+                  [&] {
+                      raised = true;
+                      // The keyboard stays where the user is.
+                      windowHadKeys = programDriver::waitForActive(shownWindow, stateWait);
+                      QWidget *active = QApplication::activeWindow();
+                      activeThen = active ? QLatin1String(active->metaObject()->className()) : u"none"_s;
+                      programDriver::xdotool({u"type"_s, u"my"_s});
+                      // The keys are done with once the program has them all.
+                      typed = QTest::qWaitFor([&] { return field ? field->text() == u"my"_s : true; }, stateWait);
+                      QGuiApplication::sync();
+                      QCoreApplication::processEvents();
+                      fieldText = field ? field->text() : QString();
+                      questionShown = shownBox() != nullptr;
+                      questionActive = shownBox() && QApplication::activeWindow() == shownBox();
+                      filesThen = lyricsFilesIn(lrcSave_Folder) + lyricsFilesIn(m_media.path());
+                      if (!shownWindow || !shownWindow->isVisible())
+                          return;
+                      if (window == u"settings"_s)
+                          clickOn(forms::get<playSetForm>()->qx);
+                      else if (programDriver::activate(shownWindow))
+                          programDriver::xdotool({u"key"_s, closeKey});
+                  });
+        QStringList questions;
+        m_boxes->onShown = [&](QMessageBox *shown) {
+            questions << shown->text();
+            const QPointer<QMessageBox> box = shown;
+            if (questions.size() > 1) {
+                keyTo(box, u"Escape"_s);
+                return;
+            }
+            boxOverWindow = shownWindow && shownWindow->isVisible();
+            // The question is answered only once the window has gone.
+            [[maybe_unused]] const bool settled = QTest::qWaitFor([&] { return !box || !shownWindow || !shownWindow->isVisible(); }, 120000);
+            windowGoneWhenShown = !shownWindow || !shownWindow->isVisible();
+            activeWhenShown = box && programDriver::waitForActive(box, stateWait);
+            if (box)
+                keyTo(box, u"n"_s);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(steps.done() && !questions.isEmpty() && !shownBox() && !(shownWindow && shownWindow->isVisible()),
+                                  qPrintable(u"%1 steps done, %2 questions, a box %3, the window %4"_s.arg(steps.count()).arg(questions.size())
+                                                .arg(shownBox() ? u"shown"_s : u"not shown"_s)
+                                                .arg(shownWindow && shownWindow->isVisible() ? u"shown"_s : u"gone"_s)), 120000);
+        m_boxes->onShown = nullptr;
+        QVERIFY(raised);
+        QVERIFY2(windowHadKeys, qPrintable(u"the active window was "_s + activeThen));
+        QVERIFY2(!questionShown && !boxOverWindow, "the question came over the window in use");
+        QVERIFY(!questionActive);
+        QVERIFY2(filesThen == filesBefore, qPrintable(u"a typed letter saved the lyrics: "_s + filesThen.join(u", "_s)));
+        if (field)
+            QVERIFY2(typed && fieldText == u"my"_s, qPrintable(u"the input line holds \"%1\" (\"%2\" before)"_s.arg(fieldText, fieldBefore)));
+        QVERIFY(windowGoneWhenShown);
+        QVERIFY2(activeWhenShown, "the question was not the active window once the window had closed");
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions.first().contains(u"song"_s), qPrintable(questions.first()));
+        QCOMPARE(lyricsFilesIn(lrcSave_Folder) + lyricsFilesIn(m_media.path()), filesBefore);
+        QVERIFY(editor->isModified());
+        QCOMPARE(editor->lrcList->item(0)->text(), stamped);
+        QCOMPARE(m_exitCode, -1);
+
+        // The video ends by itself; the player is left in mini mode.
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::existing<VideoScreen_Form>() && nowPlay_File != m_clip, 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(m->isEnabled(), stateWait);
+        QVERIFY(programDriver::activate(m));
+        clickOn(m->mini_Button);
+        QTRY_VERIFY_WITH_TIMEOUT(mini->isVisible() && !m->isVisible(), stateWait);
+    }
+
     void restoreDefaultsAsksBeforeItWipes()
     {
         // Restoring the defaults restarts the program: the editor's question
@@ -551,5 +726,7 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_lyricsEditor_program)
+// The player's own application object, as the program makes it: it tells
+// the questions the player raises by itself from those of the user's input.
+DQ_QTEST_ENTRY(tst_lyricsEditor_program, QTEST_QAPP_SETUP(PlayerApplication))
 #include "tst_lyricsEditor_program.moc"
