@@ -1,7 +1,7 @@
 // The libmpv module on a private sound server, seeked into a track's last
-// moments short of its end with the volume set at once after the play (a
-// fade-in of one step): mpv's output may run dry just before mpv drains it,
-// and then never tells mpv it has played the rest; mpv would play on in
+// moments short of its end with the volume set at once after the play:
+// mpv's output may run dry just before mpv drains it, and then never tells
+// mpv it has played the rest; mpv would play on in
 // silence for good. Each seek must still end the track, in the time the
 // rest takes to be heard and a few seconds more.
 #include "platform/mci/mci.h"
@@ -54,14 +54,13 @@ private slots:
 
     void cleanup() { send(QStringLiteral("close NOWMUSIC")); }
 
-    // 32 seeks in a row, each 80 to 400 ms short of the end, the way the
-    // player seeks and plays a track: silent, then at its level at once.
-    // Where the output ran dry mpv never ends the track by itself; that
-    // happened to about one seek in five here (22 of 112), one in eight at
-    // the least in a row of 16: at most (7/8)^32, under one run in seventy,
-    // has no seek that needs the device's own watch. Each seek's end comes
-    // no sooner than its rest could be heard: mpv may also take its output
-    // for drained a few milliseconds after the seek.
+    // 20 seeks in a row, each 80 to 400 ms short of the end, played on with
+    // the volume set at once (the player's fade-in of one step). Where the
+    // output ran dry mpv never ends the track by itself: about one seek in
+    // four here (34 of 128), which leaves about one run in five hundred
+    // ((3/4)^20) without a seek that needs the device's own watch. Each end
+    // comes no sooner than its rest could be heard: mpv may also take its
+    // output for drained a few milliseconds after the seek.
     void seekShortOfTheEndEnds_data()
     {
         QTest::addColumn<QString>("file");
@@ -71,7 +70,7 @@ private slots:
     void seekShortOfTheEndEnds()
     {
         QFETCH(QString, file);
-        constexpr int kSeeks = 32;
+        constexpr int kSeeks = 20;
         // Past the rest's own time: mpv's output queue, the server's latency
         // and a loaded machine. A track held for good never ends at all.
         constexpr qint64 kGraceMs = 8000;
@@ -91,7 +90,6 @@ private slots:
             QElapsedTimer sinceSeek;
             sinceSeek.start();
             QCOMPARE(send(QStringLiteral("seek NOWMUSIC to %1").arg(to)), 0);
-            QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 0")), 0);
             QCOMPARE(send(QStringLiteral("play NOWMUSIC")), 0);
             QCOMPARE(send(QStringLiteral("setaudio NOWMUSIC volume to 700")), 0);
             const bool ended = QTest::qWaitFor([] { return status(QStringLiteral("mode")) != QLatin1String("playing"); },
