@@ -392,9 +392,11 @@ private slots:
     // last pixel ends each of three tracks of a kind in a row, sound files
     // on the main and mini windows, a video in its window on the main
     // window's bar and its own. A click a little short of the last pixel,
-    // landing a fifth of a second before the end, leaves a rest to play
-    // that the output may never say it has played: the track still ends,
-    // for an M4A and a video on the main window's bar.
+    // landing a fifth of a second before the end of an M4A and of a video
+    // on the main window's bar, plays the rest and reaches the next entry.
+    // The output may never say it has played that rest, but the player's
+    // fade-in after the seek hides that here: the device's watch that ends
+    // such a track is held by tst_moduleSeekEnd, which sets the volume at once.
     void seekBarEnds_data()
     {
         QTest::addColumn<QString>("window");

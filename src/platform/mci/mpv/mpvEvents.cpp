@@ -290,6 +290,15 @@ void MpvDevice::checkEnd()
     }
     if (!m_mpvPaused)
         return;
+    // Just after a seek into the last moments mpv may take its output for
+    // drained before the rest could have been heard (its clock never leapt
+    // to the end): that rest too is heard on our clock, from where it has
+    // got to.
+    if (!m_draining && position() < length()) {
+        qCDebug(lcMpv) << "mpv's output drained at" << double(position()) << "of" << double(length()) << "ms";
+        anchorAt(double(position()));
+        m_draining = true;
+    }
     // mpv's output has drained once the sound server has taken the last of
     // it, which the server plays a little later: on our clock, which runs
     // on from what was heard, the rest is still to be heard. No more than
