@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class QWindow;
 
 // Window services the skinned windows need: colour-keyed shapes, stacking,
 // taskbar presence, the work area and system metrics.
@@ -152,6 +153,10 @@ void showByItself(QWidget *widget, const std::function<void()> &show = {});
 // Qt::WA_ShowWithoutActivating; the caller clears it when later shows are
 // to be activated.
 void showWithoutAsking(QWidget *window, const std::function<void()> &show = {});
+// Shows a top-level window that is no widget (a video's own window) for the
+// player's own reasons: while a window the user works in has the keyboard,
+// it comes up without taking it and under that window.
+void showWindowByItself(QWindow *handle);
 
 // The primary screen in pixels, and its work area (the screen without the
 // desktop's panels). Empty rectangles when there is no screen.

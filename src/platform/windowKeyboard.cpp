@@ -325,4 +325,25 @@ void showByItself(QWidget *widget, const std::function<void()> &show)
         handle->setProperty("_q_showWithoutActivating", QVariant());
 }
 
+void showWindowByItself(QWindow *handle)
+{
+    if (!handle)
+        return;
+    QWidget *working = workingWindow();
+    if (!working || handle->isVisible()) {
+        handle->show();
+        return;
+    }
+    if (!handle->handle())
+        handle->create();
+    handle->setProperty("_q_showWithoutActivating", true);
+    UnaskedMap::mark(handle);
+    handle->show();
+    UnaskedMap::mark(handle);
+    handle->setProperty("_q_showWithoutActivating", QVariant());
+    // Mapped last, the window would lie over the one the user is in, and
+    // may be moved or grow over it later.
+    working->raise();
+}
+
 } // namespace window

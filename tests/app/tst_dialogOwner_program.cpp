@@ -678,15 +678,19 @@ void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog_
 {
     QTest::addColumn<QString>("opener");
     QTest::addColumn<bool>("fullScreen");
-    QTest::newRow("open-file picker, full screen") << "F7" << true;
-    QTest::newRow("settings, full screen") << "ctrl+s" << true;
-    QTest::newRow("open-file picker, windowed") << "F7" << false;
+    QTest::addColumn<bool>("videoSetting");
+    QTest::newRow("open-file picker, full screen") << "F7" << true << true;
+    QTest::newRow("settings, full screen") << "ctrl+s" << true << true;
+    QTest::newRow("open-file picker, windowed") << "F7" << false << true;
+    // The video setting off: the video plays in a plain window of its own.
+    QTest::newRow("settings, the video's own window") << "ctrl+s" << false << false;
 }
 
 void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog()
 {
     QFETCH(QString, opener);
     QFETCH(bool, fullScreen);
+    QFETCH(bool, videoSetting);
     KeyboardSession s;
     const QString music = s.dir.path() + QStringLiteral("/music/");
     const QString longClip = music + QStringLiteral("long clip.mp4"), song = music + QStringLiteral("song.wav"),
@@ -695,29 +699,39 @@ void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog(
     QVERIFY(QFile::copy(QStringLiteral(DQ_FIXTURES_DIR "/clip.mp4"), clip));
     // Long enough to open the dialog while it plays, on a loaded machine too.
     QVERIFY(media::writeWav(song, 15000));
-    s.setList({longClip, song, clip});
-    QVERIFY(s.store(QStringLiteral("VideoInterface"), 1));
+    if (videoSetting)
+        s.setList({longClip, song, clip});
+    else
+        s.setList({song, longClip});
+    QVERIFY(s.store(QStringLiteral("VideoInterface"), videoSetting ? 1 : 0));
     QVERIFY2(s.start(), qPrintable("the main window and the playlist did not show\n" + s.said()));
     const QSize windowed(10950 / 15, 7875 / 15);
-    const QSize videoSize = fullScreen ? QGuiApplication::primaryScreen()->geometry().size() : windowed;
+    const QSize ownWindow(160, 120);     // the clips' picture
+    const QSize videoSize = fullScreen ? QGuiApplication::primaryScreen()->geometry().size()
+                            : videoSetting ? windowed : ownWindow;
 
     // The first video from the playlist (full screen with Enter in it, where
-    // the row asks).
+    // the row asks); the song straight away where the video plays in a
+    // window of its own.
     click(geometry(s.playlist.id), 240 + 600, 600 + 100);
     QVERIFY(waitFor([&] { return activeWindow() == s.playlist.id; }));
     key(QStringLiteral("Return"));
     Window full;
-    QVERIFY2(waitForManaged(windowed, &full), qPrintable("no video window\n" + s.said()));
-    if (fullScreen) {
+    if (!videoSetting) {
+        QVERIFY2(waitFor([&] { return windowName(s.main.id).contains(QLatin1String("song")); }), qPrintable(windowName(s.main.id)));
+    } else {
+        QVERIFY2(waitForManaged(windowed, &full), qPrintable("no video window\n" + s.said()));
+        if (fullScreen) {
+            QVERIFY(waitFor([&] { return activeWindow() == full.id; }));
+            key(QStringLiteral("Return"));
+            QVERIFY2(waitForManaged(videoSize, &full), qPrintable("the video did not go full screen\n" + s.said()));
+        }
+        // F6 there: the next track, the song; the video window goes.
         QVERIFY(waitFor([&] { return activeWindow() == full.id; }));
-        key(QStringLiteral("Return"));
-        QVERIFY2(waitForManaged(videoSize, &full), qPrintable("the video did not go full screen\n" + s.said()));
+        key(QStringLiteral("F6"));
+        QVERIFY2(waitUntilHidden(full.id), qPrintable("F6 did not go on to the song\n" + s.said()));
+        QVERIFY2(waitFor([&] { return windowName(s.main.id).contains(QLatin1String("song")); }), qPrintable(windowName(s.main.id)));
     }
-    // F6 there: the next track, the song; the video window goes.
-    QVERIFY(waitFor([&] { return activeWindow() == full.id; }));
-    key(QStringLiteral("F6"));
-    QVERIFY2(waitUntilHidden(full.id), qPrintable("F6 did not go on to the song\n" + s.said()));
-    QVERIFY2(waitFor([&] { return windowName(s.main.id).contains(QLatin1String("song")); }), qPrintable(windowName(s.main.id)));
 
     // The dialog, opened while the song plays.
     qulonglong dialog = 0;
@@ -763,6 +777,13 @@ void tst_dialogOwner_program::videoStartingAtATrackChangeStaysUnderAnOpenDialog(
         // Settings is not modal: the video the player brings up itself still
         // leaves it the keyboard.
         QVERIFY2(waitFor([&] { return above() && activeWindow() == dialog; }), qPrintable(describe(dialog, held)));
+        if (!videoSetting) {
+            // Letters typed now go where the keyboard is: still settings.
+            xdotool({QStringLiteral("type"), QStringLiteral("abc")});
+            QVERIFY2(xdotool({QStringLiteral("getwindowfocus")}).trimmed().toULongLong() == dialog,
+                     qPrintable(QStringLiteral("the keys went elsewhere: ") + describe(dialog, held)));
+            QVERIFY2(activeWindow() == dialog, qPrintable(describe(dialog, held)));
+        }
     }
     QCOMPARE(s.player.state(), QProcess::Running);
 }

@@ -10,6 +10,7 @@
 #include "platform/mci/midiRender.h"
 #include "platform/mci/mpvModule.h"
 #include "platform/wave_out.h"
+#include "platform/window.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -168,6 +169,7 @@ int openMedia(OpenRequest request, std::unique_ptr<MediaDevice> &device)
         request.audioOutput = outputWhenNoneAnswers(request.audioOutput);
     if (request.audioOutput.isEmpty() || request.audioOutput == QLatin1String("pulse"))
         request.serverAnswers = [](int waitMs) { return AudioOutput::serverAnswers(waitMs); };
+    request.showOwnWindow = [](QWindow *own) { window::showWindowByItself(own); };
     return mpv_module::open(request, layer().openTimeoutMs, device);
 }
 

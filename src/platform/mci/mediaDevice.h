@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWindow;
+
 // One open media file as the MCI layer sees it. Two back-ends answer
 // through this interface: the light audio path (decoders feeding the
 // system's sound output, in the platform library) and the libmpv device
@@ -28,6 +30,10 @@ struct OpenRequest {
     // server answers now, asked within the milliseconds given (0: at once).
     // Safe from any thread; the device may keep it for its whole life.
     std::function<bool(int waitMs)> serverAnswers;
+    // Shows a top-level window the device made for the video by itself; it
+    // must not take the keyboard from a window the user works in. Empty:
+    // the device shows the window plainly.
+    std::function<void(QWindow *window)> showOwnWindow;
 };
 
 class MediaDevice

@@ -152,6 +152,7 @@ private:
     // was heard, has got to (judgeLeap()).
     QByteArray m_aoList;                // the outputs to try, in order
     std::function<bool(int)> m_serverAnswers;
+    std::function<void(QWindow *)> m_showOwnWindow;
     bool m_waitingForServer = false;
     bool m_aoSetNull = false;           // "ao" is set to null (the server did not answer at the open)
     bool m_outputAsked = false;         // mpv is asked which output it plays on

@@ -152,6 +152,7 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
         return ErrDeviceNotReady;
     }
     m_serverAnswers = request.serverAnswers;
+    m_showOwnWindow = request.showOwnWindow;
     bool serverAnswers = true;
     const int created = createPlayer(ao, bool(m_serverAnswers), serverAnswers);
     if (created != NoError)
@@ -209,7 +210,7 @@ int MpvDevice::load(const OpenRequest &request, QDeadlineTimer deadline)
 
     if (m_picture.window()) {
         if (m_hasVideo && m_videoWidth > 0 && m_videoHeight > 0) {
-            m_picture.showAtVideoSize(QSize(m_videoWidth, m_videoHeight));
+            m_picture.showAtVideoSize(QSize(m_videoWidth, m_videoHeight), m_showOwnWindow);
         } else if (m_picture.own()) {
             // A sound file: no picture, no window.
             mpv_set_property_string(m_mpv, "vid", "no");

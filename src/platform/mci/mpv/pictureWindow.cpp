@@ -109,7 +109,7 @@ int PictureWindow::createOwn(const QString &title, QObject *filter)
     return NoError;
 }
 
-void PictureWindow::showAtVideoSize(QSize pixels)
+void PictureWindow::showAtVideoSize(QSize pixels, const std::function<void(QWindow *)> &showOwn)
 {
     const qreal dpr = m_window->devicePixelRatio();
     const QSize size(qRound(pixels.width() / dpr), qRound(pixels.height() / dpr));
@@ -117,7 +117,10 @@ void PictureWindow::showAtVideoSize(QSize pixels)
         m_window->resize(size.boundedTo(m_window->screen()->availableSize()));
     else
         m_window->setGeometry(QRect(QPoint(0, 0), size));
-    m_window->show();
+    if (m_own && showOwn)
+        showOwn(m_window);
+    else
+        m_window->show();
 }
 
 void PictureWindow::place(int x, int y, int w, int h)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWindow>
 
+#include <functional>
+
 namespace mci {
 
 // Where a video is shown: a Qt window (a child of a host window of ours, or
@@ -32,8 +34,9 @@ public:
     bool own() const { return m_own; }
     quint32 picture() const { return m_picture; }
 
-    // Shows the window at the video's size (in device pixels).
-    void showAtVideoSize(QSize pixels);
+    // Shows the window at the video's size (in device pixels); a window of
+    // the device's own is shown through `showOwn` when one is given.
+    void showAtVideoSize(QSize pixels, const std::function<void(QWindow *)> &showOwn = {});
     // Places the window in its host (device pixels) and shows it.
     void place(int x, int y, int w, int h);
     // The picture window follows the Qt window's size.
