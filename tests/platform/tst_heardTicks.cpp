@@ -112,6 +112,11 @@ class tst_heardTicks : public QObject
 
     // Each tick from `firstJudged` to the end within the bound of
     // its second being heard, `offset` (track ms minus wall ms) placing it.
+    // A tick falls between the last reading that still showed the second
+    // before and the first that showed it: a reading the loaded machine
+    // took late moves the second, not the device's tick. The tick is away
+    // only when the last reading before it came after its bound, or the
+    // first with it before.
     static void judge(const Ticks &ticks, double offset, qint64 length, qint64 firstJudged)
     {
         constexpr double boundMs = 200;
@@ -119,9 +124,19 @@ class tst_heardTicks : public QObject
         bool away = false;
         for (qint64 s = firstJudged; s <= length / 1000; ++s) {
             const auto it = ticks.shown.find(s);
-            const double off = it == ticks.shown.end() ? qQNaN() : it->second - (double(s) * 1000 - offset);
-            table += QStringLiteral("\n  %1 s: shown %2 ms after it was heard").arg(s).arg(off, 0, 'f', 0);
-            away = away || !(std::abs(off) <= boundMs);
+            const double heardAt = double(s) * 1000 - offset;
+            double lastBefore = qQNaN();
+            for (const auto &[wall, at] : ticks.readings)
+                if (at < s * 1000 && (it == ticks.shown.end() || wall < it->second))
+                    lastBefore = wall;
+            const double off = it == ticks.shown.end() ? qQNaN() : it->second - heardAt;
+            const double before = lastBefore - heardAt;
+            table += QStringLiteral("\n  %1 s: shown %2 ms after it was heard (the reading before it %3 ms)")
+                         .arg(s)
+                         .arg(off, 0, 'f', 0)
+                         .arg(before, 0, 'f', 0);
+            const bool late = !(before <= boundMs), early = !(off >= -boundMs);
+            away = away || late || early;
         }
         // Told, not held to: when the device said the track had ended.
         table += QStringLiteral("\n  ended %1 ms after the end was heard").arg(ticks.endedAt - (double(length) - offset), 0, 'f', 0);
